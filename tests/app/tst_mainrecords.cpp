@@ -1,0 +1,401 @@
+#include "app/frmmaingzt.h"
+#include "app/recordgrid.h"
+#include "app/recordlistmodel.h"
+
+#include "common/dialogrunner.h"
+#include "data/session.h"
+
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using quor::RecordListModel;
+
+namespace {
+
+// The program after its login on a test folder.
+struct Program
+{
+    explicit Program(TestFolder &folder)
+        : tf(folder)
+    {
+        tf.write(u"NotFirst.txt"_s, {});
+        session = std::make_unique<quor::Session>(tf.folder(), messages);
+        window = std::make_unique<quor::TfrmMainGZT>(*session);
+        window->FormActivate();
+        messages.clear();
+    }
+    TestFolder &tf;
+    FakeMessages messages;
+    std::unique_ptr<quor::Session> session;
+    std::unique_ptr<quor::TfrmMainGZT> window;
+
+    template<typename T>
+    T *find(const QString &name) const { return window->findChild<T *>(name); }
+    void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    QString sql(const QString &query) const { return session->dm.GetDataBySQL(query); }
+    QStringList months() const
+    {
+        QStringList keys;
+        QAbstractItemModel *model = find<QTableView>(u"DBGridEh1"_s)->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            keys.append(model->index(row, 1).data().toString());
+        return keys;
+    }
+    QStringList listed(int column) const
+    {
+        QStringList texts;
+        RecordListModel *model = window->records();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(model->index(row, column).data().toString());
+        return texts;
+    }
+    QString title() const { return find<QGroupBox>(u"gbDetail"_s)->title(); }
+};
+
+// Closes the history month dialog by choosing its first month, or by cancelling.
+quor::DialogRunner historyChoice(bool choose)
+{
+    return [choose](QDialog &dialog) {
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(choose ? u"cmdSelect"_s : u"cmdCancel"_s), Qt::LeftButton);
+        return dialog.result();
+    };
+}
+
+const QString kCopyNote = u"注意，需要选择复制哪个月度的工资结构，如果不选择，则采用系统默认工资结构！"_s;
+
+} // namespace
+
+class TestMainRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void addMonthWithCancelledPrompt();
+    void addExistingMonthInOtherCase();
+    void addMonthCopiesChosenHistoryMonth();
+    void historyWithoutRecordsFallsBackToBase();
+    void renameMonth();
+    void deleteOnlyMonth();
+    void recordCommandsNeedAMonth();
+    void loadClearsPrintMarks();
+    void filters();
+    void titleClicksShareOneToggle();
+    void batchDeleteWithNothingSelected();
+    void deleteRecord();
+    void itemSetUpRecalculatesTotals();
+    void headerAndFooterStayAligned();
+};
+
+void TestMainRecords::addMonthWithCancelledPrompt()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    Program p(tf);
+    quor::ScopedDialogRunner runner(historyChoice(false));
+    p.messages.inputs = {std::nullopt}; // cancelled: the proposed key is taken
+    p.click(u"Button1"_s);
+    const QString key = QDate::currentDate().toString(u"yyyyMM"_s);
+    QCOMPARE(p.messages.texts(), (QStringList{u"请输入新的工资发放月度："_s, kCopyNote}));
+    QCOMPARE(p.messages.entries.first().caption, u"请输入新的工资发放月度"_s);
+    QCOMPARE(p.months(), (QStringList{u"202401"_s, key})); // a new month stays at the end
+    QCOMPARE(p.window->selectedMonth(), key);
+    QCOMPARE(p.title(), u"月度["_s + key + u"]工资发放明细表"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='"_s + key + u"'"_s), u"45"_s);
+}
+
+void TestMainRecords::addExistingMonthInOtherCase()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('Jan24'), ('202402')"_s);
+    Program p(tf);
+    QCOMPARE(p.window->selectedMonth(), u"202402"_s);
+    p.messages.inputs = {u"JAN24"_s};
+    p.click(u"Button1"_s);
+    QCOMPARE(p.messages.messages(), QStringList{u"名称为[JAN24]的月度已经存在！"_s});
+    QCOMPARE(p.window->selectedMonth(), u"Jan24"_s); // the list moved to it
+    QCOMPARE(p.sql(u"select Count(*) from TGZMonth"_s), u"2"_s);
+}
+
+void TestMainRecords::addMonthCopiesChosenHistoryMonth()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202402', '乙')"_s);
+    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
+            "values ('202402', 'GZ1', '二月工资', 0, 1, 0)"_s);
+    Program p(tf);
+    quor::ScopedDialogRunner runner(historyChoice(true)); // the first offered month is the newest, 202402
+    p.messages.inputs = {u"2024'03"_s};
+    p.click(u"Button1"_s);
+    QCOMPARE(p.sql(u"select GZName from TGZSet where GZMonth='2024''03' and GZField1='GZ1'"_s), u"二月工资"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='2024''03'"_s), u"45"_s);
+    QCOMPARE(p.window->records()->columnTitle(RecordListModel::ColGZ1), u"应发工资|二月工资"_s);
+    QCOMPARE(p.window->records()->rowCount(), 0);
+
+    // A history month without item rows gives BASE.
+    p.messages.inputs = {u"202404"_s};
+    {
+        quor::ScopedDialogRunner second([](QDialog &dialog) {
+            auto *grid = dialog.findChild<QTableWidget *>();
+            grid->setCurrentCell(1, 0); // 202401, which has no item set
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSelect"_s), Qt::LeftButton);
+            return dialog.result();
+        });
+        p.click(u"Button1"_s);
+    }
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='202404' and GZName='基本工资'"_s), u"1"_s);
+}
+
+void TestMainRecords::historyWithoutRecordsFallsBackToBase()
+{
+    TestFolder tf;
+    Program p(tf);
+    QStringList offered;
+    bool chosenFromEmpty = false;
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        auto *grid = dialog.findChild<QTableWidget *>();
+        for (int row = 0; row < grid->rowCount(); ++row)
+            offered.append(grid->item(row, 0)->text());
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSelect"_s), Qt::LeftButton); // nothing to choose
+        chosenFromEmpty = dialog.result() == QDialog::Accepted;
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
+        return dialog.result();
+    });
+    p.messages.inputs = {u"202401"_s};
+    p.click(u"Button1"_s);
+    QVERIFY(offered.isEmpty());
+    QVERIFY(!chosenFromEmpty);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"45"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='202401' and GZName='基本工资'"_s), u"1"_s);
+}
+
+void TestMainRecords::renameMonth()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202402', '甲')"_s);
+    Program p(tf);
+    p.messages.inputs = {std::nullopt}; // cancelled: its own name, which succeeds
+    p.click(u"Button2"_s);
+    QCOMPARE(p.messages.messages(), QStringList());
+    QCOMPARE(p.months(), (QStringList{u"202402"_s, u"202401"_s}));
+
+    p.messages.inputs = {u"202401"_s};
+    p.click(u"Button2"_s);
+    QCOMPARE(p.messages.messages(), QStringList{u"名称为：202401的月度已经存在！"_s});
+
+    p.messages.inputs = {u"2024-02"_s};
+    p.click(u"Button2"_s);
+    QCOMPARE(p.months(), (QStringList{u"2024-02"_s, u"202401"_s}));
+    QCOMPARE(p.title(), u"月度[2024-02]工资发放明细表"_s);
+    QCOMPARE(p.listed(RecordListModel::ColEmpName), QStringList{u"甲"_s});
+}
+
+void TestMainRecords::deleteOnlyMonth()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲')"_s);
+    Program p(tf);
+    p.messages.yesNo = {false};
+    p.click(u"Button3"_s);
+    QCOMPARE(p.months(), QStringList{u"202401"_s});
+
+    p.click(u"Button3"_s); // unscripted: Yes
+    QCOMPARE(p.messages.texts().last(), u"您确认删除选定月度的数据吗？相应的工资发放明细也将一并删除！"_s);
+    QCOMPARE(p.months(), QStringList());
+    QCOMPARE(p.window->records()->rowCount(), 0);
+    QCOMPARE(p.title(), u"月度[]工资发放明细表"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZ"_s), u"0"_s);
+    QCOMPARE(p.window->records()->columnTitle(RecordListModel::ColGZ1), u"应发工资|基本工资"_s);
+}
+
+void TestMainRecords::recordCommandsNeedAMonth()
+{
+    TestFolder tf;
+    Program p(tf);
+    p.click(u"Button4"_s);
+    p.click(u"Button5"_s);
+    QCOMPARE(p.messages.messages(), (QStringList{u"请首先增加月度！"_s, u"请首先增加月度！"_s}));
+    p.click(u"Button6"_s); // an empty list: nothing
+    QCOMPARE(p.messages.entries.size(), 2);
+}
+
+void TestMainRecords::loadClearsPrintMarks()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, SelectStu) values ('202401', 'A', '甲', 1), "
+            "('202401', 'B', '乙', 1), ('202312', 'B', '丙', 1)"_s);
+    Program p(tf);
+    p.find<QComboBox>(u"cmbDepart"_s)->setEditText(u"A"_s);
+    p.window->applyFilters();
+    QCOMPARE(p.listed(RecordListModel::ColEmpName), QStringList{u"甲"_s});
+    // Also the records the filter hides; other months keep theirs.
+    QCOMPARE(p.sql(u"select group_concat(SelectStu) from TGZ order by ID"_s), u"0,0,1"_s);
+}
+
+void TestMainRecords::filters()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName) values ('202401', '生产部', 'A1', 'Anna'), "
+            "('202401', '财务部', 'B2', 'bob'), ('202401', '生产部', 'C3', 'Bobby')"_s);
+    Program p(tf);
+    auto *depart = p.find<QComboBox>(u"cmbDepart"_s);
+    QCOMPARE(depart->count(), 2);
+    depart->setCurrentIndex(depart->findText(u"生产部"_s));
+    Q_EMIT depart->activated(depart->currentIndex()); // choosing an entry reloads
+    QCOMPARE(p.window->records()->rowCount(), 2);
+
+    auto *name = p.find<QComboBox>(u"cmbEmpName"_s);
+    name->lineEdit()->setText(u"BO"_s);
+    QTest::keyClick(name->lineEdit(), Qt::Key_Return); // Enter reloads with all filters
+    QCOMPARE(p.listed(RecordListModel::ColEmpCode), QStringList{u"C3"_s});
+    QCOMPARE(name->currentText(), u"BO"_s); // the name list refill keeps what was typed
+
+    p.click(u"Button15"_s);
+    QCOMPARE(p.window->records()->rowCount(), 3);
+    QCOMPARE(depart->currentText(), QString());
+    QCOMPARE(name->currentText(), QString());
+}
+
+void TestMainRecords::titleClicksShareOneToggle()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '财务部', '李四'), "
+            "('202401', '销售部', '王五'), ('202401', '财务部', '张三')"_s);
+    Program p(tf);
+    p.window->sortByTitle(RecordListModel::ColEmpName);
+    QCOMPARE(p.listed(RecordListModel::ColEmpName), (QStringList{u"李四"_s, u"王五"_s, u"张三"_s}));
+    QCOMPARE(p.window->sortText(), u"EmpName ASC"_s);
+    p.window->sortByTitle(RecordListModel::ColEmpName);
+    QCOMPARE(p.listed(RecordListModel::ColEmpName), (QStringList{u"张三"_s, u"王五"_s, u"李四"_s}));
+    QCOMPARE(p.window->sortText(), u"EmpName DESC"_s);
+    // The next title, another column, flips the same toggle: ascending.
+    p.window->sortByTitle(RecordListModel::ColDepartName);
+    QCOMPARE(p.window->sortText(), u"DepartName ASC"_s);
+    p.window->sortByTitle(RecordListModel::ColEmpName);
+    QCOMPARE(p.window->sortText(), u"EmpName DESC"_s); // "姓名" then "部门": the second descending
+    QCOMPARE(p.listed(RecordListModel::ColSortIdx), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    QCOMPARE(p.sql(u"select Count(*) from TGZ"_s), u"3"_s);
+}
+
+void TestMainRecords::batchDeleteWithNothingSelected()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202401', '乙'), ('202401', '丙')"_s);
+    Program p(tf);
+    QTableView *view = p.window->recordGrid()->view();
+    view->clearSelection();
+    p.find<QAction>(u"N4"_s)->trigger();
+    QCOMPARE(p.messages.texts(),
+             QStringList{u"您确认删除选定的工资记录吗？\r批量删除一般用于期初批量导入数据出错的情况！"_s});
+    QCOMPARE(p.sql(u"select Count(*) from TGZ"_s), u"3"_s);
+
+    view->selectionModel()->select(p.window->records()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(p.window->records()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    p.find<QAction>(u"N4"_s)->trigger();
+    QCOMPARE(p.sql(u"select Count(*) from TGZ"_s), u"1"_s);
+    QCOMPARE(p.window->records()->rowCount(), 1);
+}
+
+void TestMainRecords::deleteRecord()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202401', '乙')"_s);
+    Program p(tf);
+    QTableView *view = p.window->recordGrid()->view();
+    view->setCurrentIndex(p.window->records()->index(1, RecordListModel::ColEmpName));
+    const QString name = p.listed(RecordListModel::ColEmpName).at(1);
+    p.messages.yesNo = {false, true};
+    p.click(u"Button6"_s);
+    QCOMPARE(p.window->records()->rowCount(), 2);
+    tf.exec(u"create trigger refuse before delete on TGZ begin select raise(abort, 'refused'); end"_s);
+    p.click(u"Button6"_s);
+    QCOMPARE(p.messages.messages(), QStringList{u"删除数据发生错误！"_s});
+    QCOMPARE(p.window->records()->rowCount(), 2);
+    tf.exec(u"drop trigger refuse"_s);
+    p.messages.yesNo = {true};
+    p.click(u"Button6"_s);
+    QCOMPARE(p.window->records()->rowCount(), 1);
+    QVERIFY(!p.listed(RecordListModel::ColEmpName).contains(name));
+}
+
+void TestMainRecords::itemSetUpRecalculatesTotals()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ7, KK1, YFTotal, KKTotal, GZTotal) "
+            "values ('202401', '甲', 1000, 50, 80, 1, 2, 3)"_s);
+    Program p(tf);
+    bool shown = false;
+    quor::ScopedDialogRunner runner([&shown](QDialog &) {
+        shown = true;
+        return int(QDialog::Rejected); // cancelled: the totals are re-added anyway
+    });
+    QTest::mouseClick(p.find<QToolButton>(u"ToolButton21"_s), Qt::LeftButton);
+    QVERIFY(shown);
+    // GZ7 is disabled in BASE, so it is left out.
+    QCOMPARE(p.sql(u"select YFTotal || '/' || KKTotal || '/' || GZTotal from TGZ"_s), u"1000.0/80.0/920.0"_s);
+}
+
+void TestMainRecords::headerAndFooterStayAligned()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ2) values ('202401', '甲', 1000, 200), "
+            "('202401', '乙', 2000.5, 300)"_s);
+    Program p(tf);
+    p.window->resize(900, 600);
+    p.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    quor::RecordGrid *grid = p.window->recordGrid();
+    QTableView *view = grid->view();
+
+    // Earning columns and their total share one upper cell.
+    const auto [first, last] = grid->header()->upperSpan(RecordListModel::ColGZ1);
+    QCOMPARE(grid->header()->logicalIndex(first), int(RecordListModel::ColGZ1));
+    QCOMPARE(grid->header()->logicalIndex(last), int(RecordListModel::ColYFTotal));
+    QVERIFY(grid->header()->height() >= 2 * view->fontMetrics().height());
+
+    const auto aligned = [&](int column) {
+        const QRect cell = view->visualRect(p.window->records()->index(0, column));
+        const QPoint cellLeft = view->viewport()->mapTo(grid, cell.topLeft());
+        const QRect footer = grid->footer()->cellRect(column);
+        const QPoint footerLeft = grid->footer()->mapTo(grid, footer.topLeft());
+        return cellLeft.x() == footerLeft.x() && footer.width() == grid->header()->sectionSize(column);
+    };
+    QVERIFY(aligned(RecordListModel::ColGZ1));
+    QCOMPARE(grid->footer()->cellText(RecordListModel::ColGZ1), u"3000.50"_s);
+    QCOMPARE(grid->footer()->cellText(RecordListModel::ColEmpName), u"2条"_s);
+
+    grid->header()->resizeSection(RecordListModel::ColEmpName, 300);
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
+    QVERIFY(aligned(RecordListModel::ColGZ1));
+    QVERIFY(aligned(RecordListModel::ColGZTotal));
+}
+
+QTEST_MAIN(TestMainRecords)
+#include "tst_mainrecords.moc"
