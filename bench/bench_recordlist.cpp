@@ -1,9 +1,9 @@
 // The record list and the record editor on a month of 10,000 records: loading
 // the list (query, model, footer sums), one title-click sort, the recalculation
 // of all totals written in one transaction, and opening the record editor.
-#include "app/demodata.h"
+#include "cli/demodata.h"
 #include "app/recordlistmodel.h"
-#include "calc/frmgzdetailedit.h"
+#include "calc/ui/frmgzdetailedit.h"
 #include "data/newdatabase.h"
 #include "data/session.h"
 #include "data/structupdate.h"

@@ -1,11 +1,11 @@
 #include "recordlistmodel.h"
 
+#include "common/listroles.h"
 #include "common/numtext.h"
 #include "data/datamodule.h"
+#include "data/wageitems.h"
 
 #include <QCollator>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 #include <numeric>
@@ -19,14 +19,20 @@ namespace {
 
 using Col = RecordListModel::Column;
 
+// The list shows the TGZ columns in table order, with the row number after the ID.
+static_assert(Col::ColZWName - Col::ColGZMonth == WageRecord::ZWName - WageRecord::GZMonth);
+static_assert(Col::ColGZTotal - Col::ColWorkDays == WageRecord::GZTotal - WageRecord::WorkDays);
+static_assert(Col::ColEMail - Col::ColQM == WageRecord::EMail - WageRecord::QM);
+
 bool isTextColumn(int column)
 {
     return (column >= Col::ColGZMonth && column <= Col::ColZWName) || (column >= Col::ColQM && column <= Col::ColEMail);
 }
 
-int textIndex(int column)
+WageRecord::Text textOf(int column)
 {
-    return column <= Col::ColZWName ? column - Col::ColGZMonth : 5 + column - Col::ColQM;
+    return WageRecord::Text(column <= Col::ColZWName ? column - Col::ColGZMonth
+                                                     : WageRecord::QM + column - Col::ColQM);
 }
 
 bool isAmountColumn(int column)
@@ -34,9 +40,9 @@ bool isAmountColumn(int column)
     return column >= Col::ColWorkDays && column <= Col::ColGZTotal;
 }
 
-int amountIndex(int column)
+WageRecord::Amount amountOf(int column)
 {
-    return column - Col::ColWorkDays;
+    return WageRecord::Amount(column - Col::ColWorkDays);
 }
 
 bool hasSum(int column)
@@ -44,24 +50,9 @@ bool hasSum(int column)
     return column == Col::ColWorkDays || (column >= Col::ColGZ1 && column <= Col::ColGZTotal);
 }
 
-// The columns read for each record, in list order (the row number is not stored).
-QString selectList()
+int firstItemColumn(ItemSide side)
 {
-    QStringList fields;
-    for (int column = 0; column < Col::ColumnCount; ++column) {
-        if (column != Col::ColSortIdx)
-            fields.append(RecordListModel::fieldName(column));
-    }
-    fields.append(u"SelectStu"_s);
-    return fields.join(u',');
-}
-
-// "like" text matching the typed text anywhere, with % and _ taken literally.
-QString containsPattern(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', "\\\\"_L1).replace(u'%', "\\%"_L1).replace(u'_', "\\_"_L1);
-    return u'%' + escaped + u'%';
+    return side == ItemSide::Earning ? Col::ColGZ1 : Col::ColKK1;
 }
 
 QCollator chineseCollator()
@@ -81,12 +72,12 @@ RecordListModel::RecordListModel(QObject *parent)
                                u"出勤天数"_s, u"出勤小时"_s, u"工资标准"_s};
     for (int column = 0; column < fixed.size(); ++column)
         m_titles[column] = fixed.at(column);
-    for (int n = 0; n < 30; ++n)
-        m_titles[ColGZ1 + n] = u"应发工资|工资项目"_s;
-    m_titles[ColYFTotal] = u"应发工资|合计"_s;
-    for (int n = 0; n < 15; ++n)
-        m_titles[ColKK1 + n] = u"应扣/代扣工资|工资项目"_s;
-    m_titles[ColKKTotal] = u"应扣/代扣工资|合计"_s;
+    for (ItemSide side : kItemSides) {
+        const QString group = itemGroupCaption(side) + u'|';
+        for (int n = 0; n < maxItems(side); ++n)
+            m_titles[firstItemColumn(side) + n] = group + u"工资项目"_s;
+        m_titles[firstItemColumn(side) + maxItems(side)] = group + u"合计"_s;
+    }
     const QStringList tail = {u"实发工资"_s, u"签名/备注"_s, u"手机号"_s, u"银行帐号"_s, u"电子邮件地址"_s, u"登记时间"_s};
     for (int i = 0; i < tail.size(); ++i)
         m_titles[ColGZTotal + i] = tail.at(i);
@@ -96,10 +87,10 @@ RecordListModel::RecordListModel(QObject *parent)
     m_visible.reset(ColWorkDays);
     m_visible.reset(ColHourCount);
     m_visible.reset(ColOneDayMOney);
-    for (int n = 0; n < 30; ++n)
-        m_visible.reset(ColGZ1 + n);
-    for (int n = 0; n < 15; ++n)
-        m_visible.reset(ColKK1 + n);
+    for (ItemSide side : kItemSides) {
+        for (int n = 0; n < maxItems(side); ++n)
+            m_visible.reset(firstItemColumn(side) + n);
+    }
 }
 
 Qt::Alignment RecordListModel::columnAlignment(int column)
@@ -111,19 +102,15 @@ Qt::Alignment RecordListModel::columnAlignment(int column)
 
 QString RecordListModel::fieldName(int column)
 {
-    static const QStringList fixed = {u"ID"_s, u"SortIdx"_s, u"GZMonth"_s, u"DepartName"_s, u"EmpCode"_s,
-                                      u"EmpName"_s, u"ZWName"_s, u"WorkDays"_s, u"HourCount"_s, u"OneDayMOney"_s};
-    if (column < ColGZ1)
-        return fixed.at(column);
-    if (column < ColYFTotal)
-        return u"GZ"_s + QString::number(column - ColGZ1 + 1);
-    if (column == ColYFTotal)
-        return u"YFTotal"_s;
-    if (column < ColKKTotal)
-        return u"KK"_s + QString::number(column - ColKK1 + 1);
-    static const QStringList tail = {u"KKTotal"_s, u"GZTotal"_s, u"QM"_s, u"MobileCode"_s,
-                                     u"BankNo"_s,  u"EMail"_s,   u"LOGTime"_s};
-    return tail.value(column - ColKKTotal);
+    if (column == ColID)
+        return u"ID"_s;
+    if (column == ColSortIdx)
+        return u"SortIdx"_s;
+    if (isTextColumn(column))
+        return WageRecord::fieldName(textOf(column));
+    if (isAmountColumn(column))
+        return WageRecord::fieldName(amountOf(column));
+    return column == ColLOGTime ? u"LOGTime"_s : QString();
 }
 
 int RecordListModel::GetCol(const QString &field)
@@ -137,103 +124,58 @@ int RecordListModel::GetCol(const QString &field)
 
 bool RecordListModel::ReadyGrid(const TDM &dm, const QString &month, int printDays)
 {
-    // The k-th item of each type, in SortIdx order, goes to the k-th column of its group.
-    const auto readItems = [&](int type, int firstColumn, int maxItems, const QString &group, bool *anyEnabled) {
-        if (!dm.isOpen())
-            return false;
-        QList<std::pair<QString, bool>> items;
-        for (const QString &key : {month, u"BASE"_s}) {
-            QSqlQuery query(dm.ADOLocal());
-            if (!runQuery(query, u"Select GZName, ShowStu from TGZSet where GZType=? and GZMonth=? Order by SortIDx"_s,
-                          {type, key}))
-                return false;
-            while (query.next())
-                items.append({valueText(query.value(0)), query.value(1).toInt() == 0});
-            if (!items.isEmpty())
-                break;
+    // The k-th item of each side, in SortIdx order, goes to the k-th column of its group.
+    const std::optional<ItemSet> items = loadItemSet(dm, month);
+    if (items) {
+        for (ItemSide side : kItemSides) {
+            const QList<ItemDefinition> rows = items->rows(side);
+            const QString group = itemGroupCaption(side) + u'|';
+            const int first = firstItemColumn(side);
+            bool anyEnabled = false;
+            for (int k = 0; k < std::min<qsizetype>(rows.size(), maxItems(side)); ++k) {
+                m_titles[first + k] = group + rows.at(k).gzName;
+                m_visible.set(first + k, rows.at(k).enabled());
+                anyEnabled = anyEnabled || rows.at(k).enabled();
+            }
+            if (side == ItemSide::Deduction)
+                m_visible.set(ColKKTotal, anyEnabled);
         }
-        *anyEnabled = false;
-        for (int k = 0; k < std::min<qsizetype>(items.size(), maxItems); ++k) {
-            m_titles[firstColumn + k] = group + items.at(k).first;
-            m_visible.set(firstColumn + k, items.at(k).second);
-            *anyEnabled = *anyEnabled || items.at(k).second;
-        }
-        return true;
-    };
+    }
 
-    bool anyEarning = false, anyDeduction = false;
-    const bool ok = readItems(0, ColGZ1, 30, u"应发工资|"_s, &anyEarning)
-        && readItems(1, ColKK1, 15, u"应扣/代扣工资|"_s, &anyDeduction);
-    if (ok)
-        m_visible.set(ColKKTotal, anyDeduction);
-
-    const bool attendance = printDays >= 1 && printDays <= 3;
-    m_visible.set(ColWorkDays, attendance);
-    m_visible.set(ColHourCount, printDays == 2);
-    m_visible.set(ColOneDayMOney, attendance);
-    m_titles[ColWorkDays] = printDays == 3 ? u"出勤数"_s : u"出勤天数"_s;
+    const AttendanceMode mode(printDays);
+    m_visible.set(ColWorkDays, mode.listsAttendance());
+    m_visible.set(ColHourCount, mode.listsHours());
+    m_visible.set(ColOneDayMOney, mode.listsAttendance());
+    m_titles[ColWorkDays] = mode.listDaysTitle();
 
     Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-    return ok;
+    return items.has_value();
 }
 
 bool RecordListModel::load(const TDM &dm, const QString &month, const RecordFilters &filters)
 {
-    if (!dm.isOpen())
+    // A database that refuses the write (read-only) still shows its records.
+    clearPrintMarks(dm, month);
+    std::optional<QList<WageRecord>> records = loadWageRecords(dm, month, filters);
+    if (!records)
         return false;
-    QString sql = u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s;
-    QVariantList params{month};
-    const std::pair<QString, QString> conditions[] = {
-        {filters.depart, u" and DepartName like ? escape '\\'"_s},
-        {filters.name, u" and EmpName like ? escape '\\'"_s},
-        {filters.code, u" and EmpCode like ? escape '\\'"_s},
-    };
-    for (const auto &[text, condition] : conditions) {
-        if (!text.isEmpty()) {
-            sql += condition;
-            params.append(containsPattern(text));
-        }
-    }
-    sql += u" order by DepartName,EmpName"_s;
-
-    QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, sql, params))
-        return false;
-
-    QList<WageRecord> records;
-    while (query.next()) {
-        WageRecord r;
-        r.id = query.value(0).toInt();
-        int index = 1;
-        for (int column = ColGZMonth; column < ColumnCount; ++column, ++index) {
-            const QVariant value = query.value(index);
-            if (isTextColumn(column)) {
-                r.texts[textIndex(column)] = valueText(value);
-            } else if (isAmountColumn(column)) {
-                if (value.isNull())
-                    r.nullAmounts.set(amountIndex(column));
-                else
-                    r.amounts[amountIndex(column)] = value.toDouble();
-            } else if (column == ColLOGTime) {
-                r.logTime = readStoredDateTime(value);
-            }
-        }
-        r.selectStu = query.value(index).toInt();
-        records.append(std::move(r));
-    }
+    for (WageRecord &record : *records)
+        record.selectStu = 0;
 
     beginResetModel();
-    m_records = std::move(records);
+    m_month = month;
+    m_records = std::move(*records);
     endResetModel();
     // Departments and names in the order a Chinese reader expects (pinyin).
-    sortBy(ColEmpName, Qt::AscendingOrder);
-    sortBy(ColDepartName, Qt::AscendingOrder);
+    sortRows(ColEmpName, Qt::AscendingOrder);
+    sortRows(ColDepartName, Qt::AscendingOrder);
     return true;
 }
 
 void RecordListModel::clear()
 {
     beginResetModel();
+    m_month.clear();
     m_records.clear();
     endResetModel();
 }
@@ -265,13 +207,13 @@ QString RecordListModel::cellText(const WageRecord &record, int column, int row)
     if (column == ColSortIdx)
         return QString::number(row + 1);
     if (isTextColumn(column))
-        return record.texts[textIndex(column)];
+        return record.text(textOf(column));
     if (column == ColLOGTime)
         return record.logTime.isValid() ? record.logTime.toString(u"yy-MM-dd hh:mm"_s) : QString();
-    const int a = amountIndex(column);
-    if (record.nullAmounts.test(a))
+    const WageRecord::Amount a = amountOf(column);
+    if (record.isNull(a))
         return {};
-    const double value = record.amounts[a];
+    const double value = record.value(a);
     if (column == ColWorkDays)
         return formatFixed(value, 2);
     if (column == ColHourCount)
@@ -296,9 +238,18 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return m_titles.at(section);
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_titles.at(section);
+    case FooterTextRole:
+        return footerText(section);
+    case FooterAlignmentRole:
+        return QVariant::fromValue(columnAlignment(section));
+    default:
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
 }
 
 QString RecordListModel::footerText(int column) const
@@ -309,20 +260,16 @@ QString RecordListModel::footerText(int column) const
         return QString::number(m_records.size()) + u"条"_s;
     if (!hasSum(column))
         return {};
-    const int a = amountIndex(column);
+    const WageRecord::Amount a = amountOf(column);
     double sum = 0;
-    for (const WageRecord &r : m_records) {
-        if (!r.nullAmounts.test(a))
-            sum += r.amounts[a];
-    }
+    for (const WageRecord &r : m_records)
+        sum += r.value(a);
     return column == ColWorkDays ? formatFixed(sum, 1) : formatAmount(sum, m_showDecimals);
 }
 
 double RecordListModel::amount(int row, int column) const
 {
-    const WageRecord &r = m_records.at(row);
-    const int a = amountIndex(column);
-    return r.nullAmounts.test(a) ? 0.0 : r.amounts[a];
+    return m_records.at(row).value(amountOf(column));
 }
 
 int RecordListModel::rowOfId(int id) const
@@ -336,13 +283,25 @@ int RecordListModel::rowOfId(int id) const
 
 void RecordListModel::sortBy(int column, Qt::SortOrder order)
 {
+    m_sort = {column, order};
+    sortRows(column, order);
+}
+
+void RecordListModel::applySort(Sort sort)
+{
+    if (sort.column >= 0)
+        sortBy(sort.column, sort.order);
+}
+
+void RecordListModel::sortRows(int column, Qt::SortOrder order)
+{
     if (column == ColSortIdx || m_records.size() < 2)
         return;
     QList<int> rows(m_records.size());
     std::iota(rows.begin(), rows.end(), 0);
     const bool ascending = order == Qt::AscendingOrder;
     // Compares by key; NULLs come first in ascending order.
-    const auto sortRows = [&](auto less) {
+    const auto stableSort = [&](auto less) {
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return ascending ? less(a, b) : less(b, a); });
     };
 
@@ -351,20 +310,20 @@ void RecordListModel::sortBy(int column, Qt::SortOrder order)
         std::vector<QCollatorSortKey> keys;
         keys.reserve(m_records.size());
         for (const WageRecord &r : std::as_const(m_records))
-            keys.push_back(collator.sortKey(r.texts[textIndex(column)]));
-        sortRows([&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+            keys.push_back(collator.sortKey(r.text(textOf(column))));
+        stableSort([&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
     } else if (isAmountColumn(column)) {
-        const int i = amountIndex(column);
-        sortRows([&](int a, int b) {
+        const WageRecord::Amount i = amountOf(column);
+        stableSort([&](int a, int b) {
             const WageRecord &x = m_records.at(a), &y = m_records.at(b);
-            if (x.nullAmounts.test(i) || y.nullAmounts.test(i))
-                return x.nullAmounts.test(i) && !y.nullAmounts.test(i);
-            return x.amounts[i] < y.amounts[i];
+            if (x.isNull(i) || y.isNull(i))
+                return x.isNull(i) && !y.isNull(i);
+            return x.value(i) < y.value(i);
         });
     } else if (column == ColLOGTime) {
-        sortRows([&](int a, int b) { return m_records.at(a).logTime < m_records.at(b).logTime; });
+        stableSort([&](int a, int b) { return m_records.at(a).logTime < m_records.at(b).logTime; });
     } else {
-        sortRows([&](int a, int b) { return m_records.at(a).id < m_records.at(b).id; });
+        stableSort([&](int a, int b) { return m_records.at(a).id < m_records.at(b).id; });
     }
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -396,13 +355,12 @@ bool RecordListModel::ReCalcAll(TDM &dm)
     totals.reserve(m_records.size());
     for (int row = 0; row < m_records.size(); ++row) {
         Totals t{0, 0};
-        for (int n = 0; n < 30; ++n) {
-            if (m_visible.test(ColGZ1 + n))
-                t.yf += amount(row, ColGZ1 + n);
-        }
-        for (int n = 0; n < 15; ++n) {
-            if (m_visible.test(ColKK1 + n))
-                t.kk += amount(row, ColKK1 + n);
+        for (ItemSide side : kItemSides) {
+            double &total = side == ItemSide::Earning ? t.yf : t.kk;
+            for (int column = firstItemColumn(side); column < firstItemColumn(side) + maxItems(side); ++column) {
+                if (m_visible.test(column))
+                    total += amount(row, column);
+            }
         }
         totals.append(t);
     }
@@ -426,10 +384,9 @@ bool RecordListModel::ReCalcAll(TDM &dm)
     for (int row = 0; row < m_records.size(); ++row) {
         WageRecord &r = m_records[row];
         const Totals &t = totals.at(row);
-        for (const auto &[column, value] : {std::pair{ColYFTotal, t.yf}, {ColKKTotal, t.kk}, {ColGZTotal, t.yf - t.kk}}) {
-            r.amounts[amountIndex(column)] = value;
-            r.nullAmounts.reset(amountIndex(column));
-        }
+        r.setValue(WageRecord::YFTotal, t.yf);
+        r.setValue(WageRecord::KKTotal, t.kk);
+        r.setValue(WageRecord::GZTotal, t.yf - t.kk);
     }
     Q_EMIT dataChanged(index(0, ColYFTotal), index(rowCount() - 1, ColGZTotal), {Qt::DisplayRole});
     return true;
@@ -472,6 +429,20 @@ void RecordListModel::clearSelectMarks()
 {
     for (WageRecord &r : m_records)
         r.selectStu = 0;
+}
+
+WageListView RecordListModel::listView(int currentRow, const QList<int> &selectedRows) const
+{
+    WageListView view;
+    view.month = m_month;
+    view.records = m_records;
+    view.columns.reserve(ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column)
+        view.columns.append({fieldName(column), m_titles.at(column), m_visible.test(column)});
+    view.showDecimals = m_showDecimals;
+    view.currentRow = currentRow;
+    view.selectedRows = selectedRows;
+    return view;
 }
 
 } // namespace quor

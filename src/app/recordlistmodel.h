@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/wagelistview.h"
+#include "data/wagerecord.h"
+
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QList>
 
 #include <array>
@@ -10,27 +12,6 @@
 namespace quor {
 
 class TDM;
-
-// One loaded wage record (a TGZ row).
-struct WageRecord
-{
-    static constexpr int kAmountCount = 51; // WorkDays .. GZTotal
-    static constexpr int kTextCount = 9;
-
-    int id = 0;
-    std::array<QString, kTextCount> texts;
-    std::array<double, kAmountCount> amounts{};
-    std::bitset<kAmountCount> nullAmounts;
-    QDateTime logTime;
-    int selectStu = 0;
-};
-
-struct RecordFilters
-{
-    QString depart;
-    QString name;
-    QString code;
-};
 
 // The wage records of one month as the main window lists them, in a local
 // cache: the 63 columns with their two-line titles, formats, visibility and
@@ -52,9 +33,9 @@ public:
         ColHourCount,
         ColOneDayMOney,
         ColGZ1,
-        ColYFTotal = ColGZ1 + 30,
+        ColYFTotal = ColGZ1 + kMaxEarningItems,
         ColKK1,
-        ColKKTotal = ColKK1 + 15,
+        ColKKTotal = ColKK1 + kMaxDeductionItems,
         ColGZTotal,
         ColQM,
         ColMobileCode,
@@ -74,15 +55,18 @@ public:
     // The first column bound to a field, compared without regard to case; -1 if none.
     static int GetCol(const QString &field);
 
-    // Titles and visibility from the month's item set (BASE when it has none)
-    // and the attendance mode. False when the item set could not be read; the
+    // Titles and visibility from the month's item set (the base set's when it
+    // has none) and the attendance mode (PrintDays). False when the item set could not be read; the
     // columns then keep what they had.
     bool ReadyGrid(const TDM &dm, const QString &month, int printDays);
     bool isColumnVisible(int column) const { return m_visible.test(column); }
     QString columnTitle(int column) const { return m_titles.at(column); }
 
-    // Loads the month's records with the filters; on failure the list keeps its content.
+    // Loads the month's records with the filters; on failure the list keeps its
+    // content. Every print mark of the month is cleared first: in the database
+    // when it takes the write, in the list in any case.
     bool load(const TDM &dm, const QString &month, const RecordFilters &filters);
+    const QString &month() const { return m_month; }
     void clear();
 
     // Display format of the amounts, "0.00" or "0".
@@ -94,11 +78,23 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Text of the footer cell of a column: "合计", the record count, or a sum.
+    // Text of the footer cell of a column: "合计", the record count, or a sum;
+    // also the header data of FooterRole.
     QString footerText(int column) const;
 
-    // Stable in-memory sort by a column; Chinese texts in pinyin order.
+    // Stable in-memory sort by a column; Chinese texts in pinyin order. The
+    // sort is remembered until the next load or forgetSort().
     void sortBy(int column, Qt::SortOrder order);
+    // The remembered sort; column -1 when the records are in load order.
+    struct Sort
+    {
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
+    Sort sort() const { return m_sort; }
+    void forgetSort() { m_sort = {}; }
+    // Sorts again by the remembered sort, after a reload.
+    void applySort(Sort sort);
 
     const WageRecord &record(int row) const { return m_records.at(row); }
     int rowOfId(int id) const;
@@ -116,10 +112,16 @@ public:
     void setSelectMark(int row, bool selected);
     void clearSelectMarks();
 
+    // The list as a plain value, with the current row and the selected rows of its view.
+    WageListView listView(int currentRow = -1, const QList<int> &selectedRows = {}) const;
+
 private:
     QString cellText(const WageRecord &record, int column, int row) const;
+    void sortRows(int column, Qt::SortOrder order);
 
+    QString m_month;
     QList<WageRecord> m_records;
+    Sort m_sort;
     std::array<QString, ColumnCount> m_titles;
     std::bitset<ColumnCount> m_visible;
     bool m_showDecimals = false;

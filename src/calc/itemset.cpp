@@ -2,50 +2,13 @@
 
 #include "data/datamodule.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-namespace {
-
-const QString kBaseMonth = u"BASE"_s;
-
-} // namespace
-
 QString enabledText(int showStu)
 {
     return showStu == 0 ? u"启用"_s : u"禁用"_s;
-}
-
-QList<ItemDefinition> loadItemDefinitions(const TDM &dm, const QString &month, int gzType, bool *ok)
-{
-    QList<ItemDefinition> items;
-    bool success = false;
-    if (dm.isOpen()) {
-        QSqlQuery query(dm.ADOLocal());
-        success = runQuery(query,
-                           u"Select ID, GZField1, GZType, SortIdx, GZName, ShowStu, CalcStr from TGZSet "
-                           "where GZType=? and GZMonth=? Order by ID"_s,
-                           {gzType, month});
-        while (success && query.next()) {
-            ItemDefinition item;
-            item.id = query.value(0).toInt();
-            item.gzField1 = query.value(1).toString();
-            item.gzType = query.value(2).toInt();
-            item.sortIdx = query.value(3).toInt();
-            item.gzName = query.value(4).toString();
-            item.showStu = query.value(5).toInt();
-            // Keep NULL apart from "", so an untouched formula is never rewritten.
-            item.calcStr = query.value(6).isNull() ? QString() : query.value(6).toString();
-            items.append(item);
-        }
-    }
-    if (ok)
-        *ok = success;
-    return items;
 }
 
 ItemDefinitionModel::ItemDefinitionModel(QObject *parent)
@@ -146,23 +109,12 @@ ItemDefinitionSet::ItemDefinitionSet(TDM &dm)
 
 bool ItemDefinitionSet::load(const QString &month)
 {
-    m_month = month;
-    bool ok = false;
-    QList<ItemDefinition> earnings = loadItemDefinitions(m_dm, m_month, ItemDefinition::Earning, &ok);
-    if (ok && earnings.isEmpty()) {
-        m_month = kBaseMonth;
-        earnings = loadItemDefinitions(m_dm, m_month, ItemDefinition::Earning, &ok);
-    }
-    QList<ItemDefinition> deductions;
-    if (ok)
-        deductions = loadItemDefinitions(m_dm, m_month, ItemDefinition::Deduction, &ok);
-    if (!ok) {
-        earnings.clear();
-        deductions.clear();
-    }
-    m_earnings.setItems(earnings);
-    m_deductions.setItems(deductions);
-    return ok;
+    const std::optional<ItemSet> set = loadItemSet(m_dm, month);
+    const bool own = set && set->hasOwnRows(ItemSide::Earning);
+    m_month = set && !own ? baseMonthKey() : month;
+    m_earnings.setItems(set ? set->rowsOf(!own, ItemSide::Earning) : QList<ItemDefinition>());
+    m_deductions.setItems(set ? set->rowsOf(!own, ItemSide::Deduction) : QList<ItemDefinition>());
+    return set.has_value();
 }
 
 bool ItemDefinitionSet::saveModel(const ItemDefinitionModel &model)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/wageitems.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -8,32 +10,8 @@ namespace quor {
 
 class TDM;
 
-// One TGZSet row: a wage item of a month's item set.
-struct ItemDefinition
-{
-    enum Type { Earning = 0, Deduction = 1 };
-
-    int id = 0;
-    QString gzField1; // GZ1..GZ30, KK1..KK15
-    int gzType = Earning;
-    int sortIdx = 0;
-    QString gzName;
-    int showStu = 0;  // 0 enabled, otherwise disabled
-    QString calcStr;  // null when the column is NULL
-
-    bool enabled() const { return showStu == 0; }
-    // Index into the list "启用", "禁用".
-    int enabledIndex() const { return showStu == 0 ? 0 : 1; }
-
-    bool operator==(const ItemDefinition &) const = default;
-};
-
 // "启用" or "禁用" for a ShowStu value.
 QString enabledText(int showStu);
-
-// The rows of one type of a month's set in ID order. *ok is false when the
-// query could not run; the rows read before a failure are returned.
-QList<ItemDefinition> loadItemDefinitions(const TDM &dm, const QString &month, int gzType, bool *ok = nullptr);
 
 // The rows of one item type as a grid shows them, with the edits not yet stored.
 // Columns 序号, 工资项目名称, 是否启用, 计算公式 are shown; ID, GZField1 and GZType
@@ -84,23 +62,23 @@ private:
     QList<ItemDefinition> m_stored;
 };
 
-// The item set of a month as the item dialog edits it: both types, loaded with
-// the fall-back to BASE, edited in memory and stored in one transaction.
+// The item set of a month as the item dialog edits it: both sides, loaded with
+// the fall-back to the base set, edited in memory and stored in one transaction.
 class ItemDefinitionSet
 {
 public:
     explicit ItemDefinitionSet(TDM &dm);
 
-    // Earning rows of the month; when there are none the month becomes "BASE".
-    // The deduction rows are those of the month finally used. False when a
-    // query failed; the models are then empty.
+    // Earning rows of the month; when there are none the month becomes the
+    // base set's key. The deduction rows are those of the month finally used.
+    // False when a query failed; the models are then empty.
     bool load(const QString &month);
-    // The month whose rows were loaded ("BASE" after a fall-back).
+    // The month whose rows were loaded (the base set's key after a fall-back).
     const QString &month() const { return m_month; }
 
     ItemDefinitionModel &earnings() { return m_earnings; }
     ItemDefinitionModel &deductions() { return m_deductions; }
-    ItemDefinitionModel &model(int gzType) { return gzType == ItemDefinition::Deduction ? m_deductions : m_earnings; }
+    ItemDefinitionModel &model(ItemSide side) { return side == ItemSide::Deduction ? m_deductions : m_earnings; }
     bool isModified() const { return m_earnings.isModified() || m_deductions.isModified(); }
 
     // Writes the changed columns of the changed rows, earnings first, in one

@@ -2,6 +2,8 @@
 
 #include "taxrules.h"
 
+#include "data/wageitems.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,8 +16,6 @@ namespace quor {
 
 class Messages;
 class TCalcExpress;
-
-enum class ItemSide { Earning, Deduction };
 
 // One displayed wage item of the record editor: its name, the record column it
 // fills, its formula, and the text of its value field.

@@ -1,8 +1,8 @@
 #include "democommand.h"
 
 #include "consolemessages.h"
+#include "demodata.h"
 
-#include "app/demodata.h"
 #include "common/numtext.h"
 #include "data/session.h"
 #include "data/structupdate.h"

@@ -1,6 +1,7 @@
 #include "structupdate.h"
 
 #include "datamodule.h"
+#include "wageitems.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -35,13 +36,13 @@ void completeItemSet(TDM &dm, const QString &month, bool onlyIfStarted)
 
     // One batch: a failure writes none of the set's new rows.
     dm.inTransaction([&] {
-        for (const auto &[prefix, type, count] : {std::tuple{u"GZ"_s, 0, 30}, std::tuple{u"KK"_s, 1, 15}}) {
-            for (int n = 1; n <= count; ++n) {
-                const QString field = prefix + QString::number(n);
+        for (ItemSide side : kItemSides) {
+            for (int n = 1; n <= maxItems(side); ++n) {
+                const QString field = itemColumnName(side, n);
                 if (!present.contains(field)
                     && !dm.ExecSQL(u"Insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
                                    "values (?, ?, ?, ?, ?, 1)"_s,
-                                   {month, field, u"工资项目"_s, type, n}))
+                                   {month, field, u"工资项目"_s, static_cast<int>(side), n}))
                     return false;
             }
         }
@@ -55,7 +56,7 @@ void StructUpdate(TDM &dm)
 {
     if (!dm.isOpen())
         return;
-    completeItemSet(dm, u"BASE"_s, false);
+    completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());
     months.setForwardOnly(true);

@@ -1,8 +1,8 @@
-#include "app/frmmaingzt.h"
-#include "app/recordgrid.h"
+#include "app/ui/frmmaingzt.h"
+#include "app/ui/recordgrid.h"
 #include "app/recordlistmodel.h"
 
-#include "common/dialogrunner.h"
+#include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"
@@ -392,7 +392,7 @@ void TestMainRecords::addAndEditThroughTheEditor()
     }
     QCOMPARE(p.sql(u"select QM from TGZ where EmpName='王五'"_s), u"改过"_s);
     QCOMPARE(p.listed(RecordListModel::ColEmpName), (QStringList{u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s}));
-    QCOMPARE(p.window->records()->record(view->currentIndex().row()).texts[3], u"王五"_s);
+    QCOMPARE(p.window->records()->record(view->currentIndex().row()).empName, u"王五"_s);
     QVERIFY(p.messages.entries.isEmpty());
 }
 

@@ -1,4 +1,4 @@
-#include "app/frmmaingzt.h"
+#include "app/ui/frmmaingzt.h"
 #include "app/recordlistmodel.h"
 
 #include "common/gbk.h"

@@ -1,4 +1,4 @@
-#include "app/frmpassinput.h"
+#include "app/ui/frmpassinput.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "calc/frmbmycalcedit.h"
-#include "calc/frmgzdetailedit.h"
+#include "calc/ui/frmbmycalcedit.h"
+#include "calc/ui/frmgzdetailedit.h"
 
-#include "common/dialogrunner.h"
+#include "common/ui/dialogrunner.h"
 #include "common/gbk.h"
 #include "common/numtext.h"
 #include "data/session.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
-using quor::DetailRecord;
+using quor::WageRecord;
 using quor::DisplayedItems;
 using quor::WageItem;
 
@@ -119,7 +119,7 @@ void TestDetailRecord::itemColumn()
     QFETCH(QString, field);
     QFETCH(QString, column);
     QCOMPARE(quor::itemColumn(field), column);
-    DetailRecord record;
+    WageRecord record;
     QCOMPARE(record.setAmount(field, 1.5), !column.isEmpty());
     QCOMPARE(record.amount(field).has_value(), !column.isEmpty());
 }
@@ -202,7 +202,7 @@ void TestDetailRecord::loadRecord()
     const int id = insertRecord(tf);
     Program p(tf);
 
-    const std::optional<DetailRecord> record = quor::loadDetailRecord(p.session.dm, id);
+    const std::optional<WageRecord> record = quor::loadWageRecord(p.session.dm, id);
     QVERIFY(record);
     QVERIFY(record->found);
     QCOMPARE(record->id, id);
@@ -222,14 +222,14 @@ void TestDetailRecord::loadRecord()
     QCOMPARE(record->gzTotal, 3455.0);
     QCOMPARE(record->logTime, QDateTime(QDate(2023, 12, 1), QTime(8, 0)));
 
-    const std::optional<DetailRecord> missing = quor::loadDetailRecord(p.session.dm, 99);
+    const std::optional<WageRecord> missing = quor::loadWageRecord(p.session.dm, 99);
     QVERIFY(missing);
     QVERIFY(!missing->found);
     QCOMPARE(missing->id, 99);
     QVERIFY(missing->empName.isEmpty());
 
     tf.exec(u"drop table TGZ"_s);
-    QVERIFY(!quor::loadDetailRecord(p.session.dm, id));
+    QVERIFY(!quor::loadWageRecord(p.session.dm, id));
 }
 
 void TestDetailRecord::saveNewRecord()
@@ -238,7 +238,7 @@ void TestDetailRecord::saveNewRecord()
     Program p(tf);
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
     QVERIFY(items);
-    std::optional<DetailRecord> record = quor::loadDetailRecord(p.session.dm, -1);
+    std::optional<WageRecord> record = quor::loadWageRecord(p.session.dm, -1);
     QVERIFY(record && !record->found);
     record->month = kMonth;
     record->departName = u"财务部"_s;
@@ -273,7 +273,7 @@ void TestDetailRecord::saveKeepsLogTimeAndHiddenColumns()
     const int id = insertRecord(tf);
     Program p(tf);
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
-    std::optional<DetailRecord> record = quor::loadDetailRecord(p.session.dm, id);
+    std::optional<WageRecord> record = quor::loadWageRecord(p.session.dm, id);
     QVERIFY(items && record);
     record->setAmount(u"GZ1"_s, 3100);
     record->setAmount(u"GZ7"_s, 0);    // GZ7 is disabled: its stored 55 stays
@@ -300,7 +300,7 @@ void TestDetailRecord::recordGoneIsStoredAsNewRow()
     Program p(tf);
     if (goneBeforeLoading)
         tf.exec(u"delete from TGZ"_s);
-    std::optional<DetailRecord> record = quor::loadDetailRecord(p.session.dm, id);
+    std::optional<WageRecord> record = quor::loadWageRecord(p.session.dm, id);
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
     QVERIFY(record && items);
     QCOMPARE(record->found, !goneBeforeLoading);
@@ -327,7 +327,7 @@ void TestDetailRecord::refusedWriteChangesNothing()
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
     QVERIFY(items);
 
-    std::optional<DetailRecord> added = quor::loadDetailRecord(p.session.dm, -1);
+    std::optional<WageRecord> added = quor::loadWageRecord(p.session.dm, -1);
     added->empName = u"新人"_s;
     QVERIFY(!quor::saveDetailRecord(p.session.dm, *added, *items, kNow));
     QCOMPARE(added->id, -1);
@@ -335,7 +335,7 @@ void TestDetailRecord::refusedWriteChangesNothing()
     QVERIFY(added->logTime.isNull());
     QVERIFY(added->zwName.isEmpty());
 
-    std::optional<DetailRecord> changed = quor::loadDetailRecord(p.session.dm, id);
+    std::optional<WageRecord> changed = quor::loadWageRecord(p.session.dm, id);
     changed->empName = u"改名"_s;
     QVERIFY(!quor::saveDetailRecord(p.session.dm, *changed, *items, kNow));
     QCOMPARE(p.sql(u"select Count(*) || EmpName from TGZ"_s), u"1张三"_s);
@@ -356,7 +356,7 @@ void TestDetailRecord::calculatedRecordAsTheGeneratorMakesIt()
     calc.setItems(items->earnings, items->deductions);
     QVERIFY(calc.ReCalcAll());
 
-    DetailRecord record;
+    WageRecord record;
     record.month = kMonth;
     record.departName = u"生产部"_s;
     record.empName = u"赵六"_s;
@@ -373,7 +373,7 @@ void TestDetailRecord::calculationWithNonNumber()
     FakeMessages messages;
     quor::WageCalculation calc(messages, {});
     calc.setItems({{u"A"_s, u"GZ1"_s, {}, u"12"_s}, {u"B"_s, u"GZ2"_s, {}, u"1.2.3"_s}}, {});
-    DetailRecord record;
+    WageRecord record;
     const std::optional<quor::ConversionError> error = quor::takeCalculation(record, calc);
     QVERIFY(error);
     QCOMPARE(error->item, (quor::ItemRef{quor::ItemSide::Earning, 1}));

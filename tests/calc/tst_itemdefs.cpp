@@ -1,7 +1,7 @@
-#include "calc/frmgzbaseset.h"
+#include "calc/ui/frmgzbaseset.h"
 #include "calc/itemset.h"
 
-#include "common/dialogrunner.h"
+#include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"

@@ -1,7 +1,7 @@
-#include "calc/frmgsbaseset.h"
+#include "calc/ui/frmgsbaseset.h"
 #include "calc/taxrules.h"
 
-#include "common/dialogrunner.h"
+#include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"

@@ -1,0 +1,514 @@
+#include "frmmaingzt.h"
+
+#include "maintenancecommands.h"
+#include "monthbox.h"
+#include "recordgrid.h"
+
+#include "app/branding.h"
+#include "app/monthlistmodel.h"
+#include "app/recordlistmodel.h"
+#include "calc/ui/calccommands.h"
+#include "calc/ui/frmgzdetailedit.h"
+#include "common/textfile.h"
+#include "common/ui/commandset.h"
+#include "data/session.h"
+#include "data/structupdate.h"
+#include "exchange/ui/exchangecommands.h"
+#include "print/ui/printcommands.h"
+#include "stats/ui/statscommands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+const QString kFirstRunMarker = u"NotFirst.txt"_s;
+const QString kSkinFile = u"rpt\\Skin.Skn"_s;
+
+void clearFilterText(QComboBox *combo)
+{
+    combo->setCurrentIndex(-1);
+    combo->clearEditText();
+}
+
+// New items for a filter list that keep what the user has typed.
+void setFilterItems(QComboBox *combo, const QStringList &items)
+{
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+} // namespace
+
+TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
+    : QMainWindow(parent)
+    , m_session(session)
+    , m_records(new RecordListModel(this))
+{
+    setObjectName(u"TfrmMainGZT"_s);
+    const WageListSource list = [this] { return listView(); };
+    m_print = new PrintCommands(session, list, this);
+    m_exchange = new ExchangeCommands(session, list, this);
+    m_stats = new StatsCommands(session, list, this);
+    m_calc = new CalcCommands(session, list, this);
+    m_maintenance = new MaintenanceCommands(session, list, this);
+    connect(m_calc, &CalcCommands::itemsChanged, this, &TfrmMainGZT::itemsChanged);
+    connect(m_calc, &CalcCommands::taxRulesChanged, this, &TfrmMainGZT::LoadRegPara);
+    connect(m_stats, &StatsCommands::parametersChanged, this, [this] {
+        LoadRegPara();
+        dsGZMonthAfterScroll();
+    });
+    buildToolBar();
+
+    m_monthBox = new MonthBox(session);
+    m_monthBox->grid()->viewport()->installEventFilter(this);
+    connect(m_monthBox, &MonthBox::monthSelected, this, &TfrmMainGZT::dsGZMonthAfterScroll);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"Splitter1"_s);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(m_monthBox);
+    splitter->addWidget(buildRecordBox());
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({210, 1100});
+    setCentralWidget(splitter);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(u"Timer1"_s);
+    m_timer1->setInterval(1000);
+    m_timer1->setSingleShot(true);
+    connect(m_timer1, &QTimer::timeout, this, &TfrmMainGZT::Timer1Timer);
+
+    // The start-up sequence.
+    m_session.state.topPos = 2;
+    ReadyPara();
+    setWindowTitle(m_session.state.windowTitle());
+    QCoreApplication::setApplicationName(m_session.state.windowTitle());
+    m_session.state.logPass.clear();
+    StructUpdate(m_session.dm);
+    LoadRegPara();
+    m_monthBox->ReadyMonth();
+    if (!hasMonth() && m_session.dm.isOpen())
+        m_records->ReadyGrid(m_session.dm, QString(), m_session.state.printDays);
+    applySkin();
+    m_activationPending = true;
+    fillFilterLists();
+}
+
+TfrmMainGZT::~TfrmMainGZT() = default;
+
+void TfrmMainGZT::buildToolBar()
+{
+    m_toolBar = addToolBar(u"工具栏"_s);
+    m_toolBar->setObjectName(u"ToolBar1"_s);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    QMenu *paraMenu = newMenu(this, u"PopupPara"_s,
+                              {m_stats->parameters(), m_maintenance->passwords(), m_maintenance->titleDictionary(),
+                               m_calc->taxRules()});
+    QAction *close = newCommand(this, u"ToolButton2"_s, u"关闭"_s, QStyle::SP_DialogCloseButton);
+    for (QAction *command : {m_print->printMenu(), m_stats->statistics(), m_calc->itemSetUp(),
+                             menuCommand(this, u"ToolButton1"_s, u"系统参数设置"_s, paraMenu, QStyle::SP_ComputerIcon),
+                             m_exchange->excelMenu(), m_exchange->importExcel(), m_maintenance->databaseMenu(),
+                             m_maintenance->onlineUpdate(), m_maintenance->helpMenu(),
+                             runs(close, this, &TfrmMainGZT::closeCommand)})
+        addToolButton(m_toolBar, command);
+}
+
+QWidget *TfrmMainGZT::buildRecordBox()
+{
+    m_recordBox = new QGroupBox(u"月度[XXXX]工资发放明细表"_s);
+    m_recordBox->setObjectName(u"gbDetail"_s);
+
+    const auto filterCombo = [this](const QString &name) {
+        auto *combo = new QComboBox(m_recordBox);
+        combo->setObjectName(name);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMinimumContentsLength(10);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        connect(combo, &QComboBox::activated, this, &TfrmMainGZT::applyFilters);
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, &TfrmMainGZT::applyFilters);
+        return combo;
+    };
+    m_cmbDepart = filterCombo(u"cmbDepart"_s);
+    m_cmbEmpName = filterCombo(u"cmbEmpName"_s);
+    m_cmbEmpCode = filterCombo(u"cmbEmpCode"_s);
+
+    auto *filterBar = new QHBoxLayout;
+    filterBar->addWidget(new QLabel(u"部门："_s, m_recordBox));
+    filterBar->addWidget(m_cmbDepart);
+    filterBar->addSpacing(8);
+    filterBar->addWidget(new QLabel(u"姓名："_s, m_recordBox));
+    filterBar->addWidget(m_cmbEmpName);
+    filterBar->addSpacing(8);
+    filterBar->addWidget(new QLabel(u"职员编码："_s, m_recordBox));
+    filterBar->addWidget(m_cmbEmpCode);
+    filterBar->addSpacing(8);
+    QAction *clear = runs(newCommand(this, u"Button15"_s, u"清除条件"_s), this, &TfrmMainGZT::clearFilters);
+    filterBar->addWidget(commandButton(m_recordBox, u"Button15"_s, clear));
+    filterBar->addStretch();
+
+    m_grid = new RecordGrid(m_records, m_recordBox);
+    QTableView *view = m_grid->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->installEventFilter(this);
+    connect(view, &QTableView::doubleClicked, this, &TfrmMainGZT::editRecord);
+    connect(m_grid->header(), &QHeaderView::sectionClicked, this, &TfrmMainGZT::sortByTitle);
+
+    QAction *add = runs(newCommand(this, u"mnuAddDetail"_s, u"增加明细"_s), this, &TfrmMainGZT::addRecord);
+    QAction *edit = runs(newCommand(this, u"mnuEditDetail"_s, u"修改明细"_s), this, &TfrmMainGZT::editRecord);
+    QAction *remove = runs(newCommand(this, u"mnuDeleteDetail"_s, u"删除明细"_s), this, &TfrmMainGZT::deleteRecord);
+    QAction *removeSelected =
+        runs(newCommand(this, u"N4"_s, u"批量删除-先鼠标拖选"_s), this, &TfrmMainGZT::deleteSelectedRecords);
+    QMenu *popup = newMenu(this, u"PopupDetail"_s,
+                           {add, edit, remove, nullptr, m_exchange->sendList(), m_exchange->sendListTemporary(),
+                            nullptr, removeSelected, m_print->printSelected()});
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [view, popup](const QPoint &pos) { popup->popup(view->viewport()->mapToGlobal(pos)); });
+
+    auto *buttons = new QHBoxLayout;
+    const auto place = [&](std::initializer_list<std::pair<QString, QAction *>> commands) {
+        for (const auto &[name, command] : commands)
+            buttons->addWidget(commandButton(m_recordBox, name, command));
+        buttons->addSpacing(12);
+    };
+    place({{u"Button4"_s, add}, {u"Button5"_s, edit}, {u"Button6"_s, remove}});
+    place({{u"btnPrintList"_s, m_print->printList()}, {u"btnPrintBill"_s, m_print->billMenu()},
+           {u"btnPosBill"_s, m_print->posMenu()}});
+    place({{u"Button9"_s, m_maintenance->monthCopy()}, {u"Button10"_s, m_maintenance->employeeCopy()}});
+    buttons->addWidget(commandButton(m_recordBox, u"btnEMail"_s, m_exchange->electronicSlips()));
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(m_recordBox);
+    layout->addLayout(filterBar);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    return m_recordBox;
+}
+
+void TfrmMainGZT::ReadyPara()
+{
+    readBranding(m_session.folder, m_session.state);
+}
+
+void TfrmMainGZT::LoadRegPara()
+{
+    if (loadParameters(m_session.dm, m_session.state))
+        SetFloatFormat();
+}
+
+void TfrmMainGZT::SetFloatFormat()
+{
+    m_records->setShowDecimals(m_session.state.showDecimals());
+}
+
+QString TfrmMainGZT::selectedMonth() const
+{
+    return m_monthBox->selectedMonth();
+}
+
+bool TfrmMainGZT::hasMonth() const
+{
+    return m_monthBox->hasMonth();
+}
+
+WageListView TfrmMainGZT::listView() const
+{
+    QList<int> selected;
+    const QModelIndexList rows = m_grid->view()->selectionModel()->selectedRows();
+    for (const QModelIndex &index : rows)
+        selected.append(index.row());
+    return m_records->listView(currentRecordRow(), selected);
+}
+
+void TfrmMainGZT::dsGZMonthAfterScroll()
+{
+    const QString month = selectedMonth();
+    ReadyGZList(month);
+    refillNameFilter(month);
+}
+
+void TfrmMainGZT::refillNameFilter(const QString &month)
+{
+    QStringList names;
+    m_session.dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, names,
+                                     true, {month});
+    setFilterItems(m_cmbEmpName, names);
+}
+
+bool TfrmMainGZT::ReadyGZList(const QString &month)
+{
+    if (!m_records->ReadyGrid(m_session.dm, month, m_session.state.printDays))
+        m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+    if (!m_recordsOpen)
+        return false; // nothing is shown before the login
+    const RecordFilters filters{m_cmbDepart->currentText(), m_cmbEmpName->currentText(), m_cmbEmpCode->currentText()};
+    if (!m_records->load(m_session.dm, month, filters))
+        return false;
+    m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
+    m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s);
+    return true;
+}
+
+void TfrmMainGZT::ReCalcAll()
+{
+    m_records->ReCalcAll(m_session.dm); // a failed write is not reported
+}
+
+void TfrmMainGZT::fillFilterLists()
+{
+    QStringList departments;
+    m_session.dm.GetDataBySQLToItems(u"Select Distinct DepartName from TGZ order by DepartName"_s, departments, true);
+    setFilterItems(m_cmbDepart, departments);
+
+    QStringList names;
+    m_session.dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ order by EmpName"_s, names, true);
+    setFilterItems(m_cmbEmpName, names);
+
+    clearFilterText(m_cmbDepart);
+    clearFilterText(m_cmbEmpName);
+}
+
+void TfrmMainGZT::itemsChanged()
+{
+    clearFilterText(m_cmbDepart);
+    clearFilterText(m_cmbEmpName);
+    if (hasMonth())
+        dsGZMonthAfterScroll();
+    else if (!m_records->ReadyGrid(m_session.dm, QString(), m_session.state.printDays))
+        m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+    ReCalcAll();
+}
+
+void TfrmMainGZT::applyFilters()
+{
+    if (hasMonth())
+        dsGZMonthAfterScroll();
+}
+
+void TfrmMainGZT::clearFilters()
+{
+    clearFilterText(m_cmbDepart);
+    clearFilterText(m_cmbEmpName);
+    clearFilterText(m_cmbEmpCode);
+    applyFilters();
+}
+
+bool TfrmMainGZT::ensureMonth()
+{
+    if (hasMonth())
+        return true;
+    m_session.messages.showMessage(u"请首先增加月度！"_s, MessageIcon::Warning);
+    return false;
+}
+
+int TfrmMainGZT::currentRecordRow() const
+{
+    const QModelIndex current = m_grid->view()->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TfrmMainGZT::selectRecordRow(int row)
+{
+    if (row < 0 || row >= m_records->rowCount())
+        return;
+    QTableView *view = m_grid->view();
+    view->setCurrentIndex(m_records->index(row, RecordListModel::ColEmpName));
+    view->scrollTo(view->currentIndex());
+}
+
+void TfrmMainGZT::addRecord()
+{
+    if (!ensureMonth())
+        return;
+    if (EditGZDetail(m_session, -1, selectedMonth(), this))
+        dsGZMonthAfterScroll();
+}
+
+void TfrmMainGZT::editRecord()
+{
+    if (!ensureMonth())
+        return;
+    const int row = currentRecordRow();
+    const int id = row >= 0 ? m_records->record(row).id : 0;
+    if (!EditGZDetail(m_session, id, selectedMonth(), this))
+        return;
+    dsGZMonthAfterScroll();
+    // The sort of the last title click comes back after the reload.
+    if (m_records->sort().column >= 0) {
+        m_records->applySort(m_records->sort());
+        showSortIndicator();
+    }
+    selectRecordRow(m_records->rowOfId(id));
+}
+
+void TfrmMainGZT::deleteRecord()
+{
+    const int row = currentRecordRow();
+    if (m_records->rowCount() == 0 || row < 0)
+        return;
+    if (!m_session.messages.askYesNo(u"您确认删除选定的工资记录吗？"_s))
+        return;
+    if (!m_records->deleteRows(m_session.dm, {row}))
+        m_session.messages.showMessage(u"删除数据发生错误！"_s, MessageIcon::Error);
+}
+
+void TfrmMainGZT::deleteSelectedRecords()
+{
+    if (!m_session.messages.askYesNo(u"您确认删除选定的工资记录吗？\r批量删除一般用于期初批量导入数据出错的情况！"_s))
+        return;
+    QList<int> rows;
+    const QModelIndexList selected = m_grid->view()->selectionModel()->selectedRows();
+    for (const QModelIndex &index : selected)
+        rows.append(index.row());
+    if (!m_records->deleteRows(m_session.dm, rows))
+        m_session.messages.showMessage(u"删除数据过程中出现错误！"_s, MessageIcon::Error);
+}
+
+void TfrmMainGZT::sortByTitle(int column)
+{
+    ProgramState &state = m_session.state;
+    state.sortAscending = !state.sortAscending;
+    m_records->sortBy(column, state.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    showSortIndicator();
+}
+
+void TfrmMainGZT::showSortIndicator()
+{
+    const RecordListModel::Sort sort = m_records->sort();
+    m_grid->header()->setSortIndicatorShown(true);
+    m_grid->header()->setSortIndicator(sort.column, sort.order);
+}
+
+QString TfrmMainGZT::sortText() const
+{
+    const RecordListModel::Sort sort = m_records->sort();
+    if (sort.column < 0)
+        return {};
+    return RecordListModel::fieldName(sort.column) + (sort.order == Qt::AscendingOrder ? u" ASC"_s : u" DESC"_s);
+}
+
+void TfrmMainGZT::applySkin()
+{
+    // The skin is a style sheet; a missing or unreadable file keeps the default look.
+    const std::optional<QString> sheet = readTextFile(m_session.folder.path(kSkinFile));
+    if (sheet && qApp)
+        qApp->setStyleSheet(*sheet);
+}
+
+bool TfrmMainGZT::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        queueFirstActivation();
+    return QMainWindow::event(event);
+}
+
+bool TfrmMainGZT::eventFilter(QObject *watched, QEvent *event)
+{
+    // A mouse press in the month list forgets the remembered sort.
+    if (m_monthBox && watched == m_monthBox->grid()->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_records->forgetSort();
+    // Enter in the record list edits the current record.
+    if (m_grid && watched == m_grid->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editRecord();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMainGZT::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Without a window manager a window may never be activated; the login must
+    // still come before any data is shown.
+    queueFirstActivation();
+}
+
+void TfrmMainGZT::queueFirstActivation()
+{
+    if (!m_activationPending || m_activationQueued)
+        return;
+    m_activationQueued = true;
+    QTimer::singleShot(0, this, &TfrmMainGZT::FormActivate);
+}
+
+void TfrmMainGZT::FormActivate()
+{
+    if (!m_activationPending)
+        return;
+    m_activationPending = false;
+    m_recordsOpen = false;
+    m_records->clear();
+
+    ProgramState &state = m_session.state;
+    if (!state.logPass.isEmpty()) {
+        const QString typed = m_session.messages.inputPassword(u"请输入登陆密码："_s, u"请输入登陆密码："_s);
+        if (typed != state.logPass) {
+            m_session.messages.showMessage(u"密码错误！"_s, MessageIcon::Error);
+            endProgram();
+            return;
+        }
+    }
+    m_recordsOpen = true;
+    if (hasMonth())
+        ReadyGZList(selectedMonth());
+
+    if (!m_session.folder.exists(kFirstRunMarker)) {
+        m_session.messages.showMessage(u"您是首次运行本软件，点击确认按钮然后查看软件使用动画说明！"_s);
+        m_maintenance->showHelp();
+        // The marker's content does not matter; it keeps the month list's column widths.
+        writeLines(m_session.folder.path(kFirstRunMarker),
+                   {u"[DBGridEh1]"_s,
+                    u"编号="_s + QString::number(m_monthBox->grid()->columnWidth(MonthListModel::NumberColumn)),
+                    u"发放月度="_s + QString::number(m_monthBox->grid()->columnWidth(MonthListModel::MonthColumn))});
+        return;
+    }
+    m_timer1->start();
+}
+
+void TfrmMainGZT::Timer1Timer()
+{
+    m_timer1->stop();
+}
+
+void TfrmMainGZT::closeCommand()
+{
+    close();
+}
+
+void TfrmMainGZT::endProgram()
+{
+    qApp->setStyleSheet(QString());
+    m_session.dm.close();
+    close();
+    Q_EMIT programEnded();
+}
+
+} // namespace quor

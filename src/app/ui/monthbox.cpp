@@ -1,0 +1,164 @@
+#include "monthbox.h"
+
+#include "frmselecthismonth.h"
+
+#include "app/monthlistmodel.h"
+#include "common/ui/commandset.h"
+#include "data/monthops.h"
+#include "data/session.h"
+#include "data/wageitems.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+MonthBox::MonthBox(Session &session, QWidget *parent)
+    : QGroupBox(u"工资发放月度"_s, parent)
+    , m_session(session)
+    , m_months(new MonthListModel(this))
+    , m_grid(new QTableView(this))
+{
+    setObjectName(u"gbMonth"_s);
+    m_grid->setObjectName(u"DBGridEh1"_s);
+    m_grid->setModel(m_months);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(MonthListModel::NumberColumn, 48);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MonthBox::monthSelected);
+
+    QAction *add = runs(newCommand(this, u"mnuAddMonth"_s, u"增加月度"_s), this, &MonthBox::addMonth);
+    QAction *rename = runs(newCommand(this, u"mnuEditMonth"_s, u"修改月度"_s), this, &MonthBox::renameMonth);
+    QAction *remove = runs(newCommand(this, u"mnuDeleteMonth"_s, u"删除月度"_s), this, &MonthBox::deleteMonth);
+    QMenu *popup = newMenu(this, u"PopupMonth"_s, {add, rename, remove});
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &pos) { popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
+
+    // The buttons carry shorter captions than the menu entries.
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(commandButton(this, u"Button1"_s, add));
+    buttons->addWidget(commandButton(this, u"Button2"_s, rename, u"修改"_s));
+    buttons->addWidget(commandButton(this, u"Button3"_s, remove, u"删除"_s));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    setMinimumWidth(200);
+}
+
+void MonthBox::ReadyMonth()
+{
+    m_months->load(m_session.dm);
+    if (m_months->rowCount() > 0)
+        selectMonthRow(0);
+}
+
+void MonthBox::addMonth()
+{
+    const QString proposed = QDate::currentDate().toString(u"yyyyMM"_s);
+    const QString key = m_session.messages.inputText(u"请输入新的工资发放月度"_s, u"请输入新的工资发放月度："_s, proposed)
+                            .value_or(proposed);
+    if (key.isEmpty())
+        return;
+    const int existing = m_months->rowOf(key);
+    if (existing >= 0) {
+        selectMonthRow(existing);
+        m_session.messages.showMessage(u"名称为["_s + key + u"]的月度已经存在！"_s, MessageIcon::Warning);
+        return;
+    }
+    const std::optional<int> id = insertMonth(m_session.dm, key);
+    if (!id) {
+        m_session.messages.showMessage(u"保存数据发生错误！"_s, MessageIcon::Error);
+        return;
+    }
+    m_months->appendMonth({*id, key});
+
+    m_session.messages.showMessage(u"注意，需要选择复制哪个月度的工资结构，如果不选择，则采用系统默认工资结构！"_s);
+    const QString source = SelectHisMonth(m_session, this).value_or(baseMonthKey());
+    if (!AddBaseGZSet(m_session.dm, key, source))
+        m_session.messages.showMessage(u"增加新月度的工资项目模板失败！"_s, MessageIcon::Error);
+    selectMonthRow(m_months->rowCount() - 1);
+}
+
+void MonthBox::renameMonth()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    const MonthListModel::Month month = m_months->month(current.row());
+    const QString newKey =
+        m_session.messages.inputText(u"请输入新的工资发放月度名称"_s, u"请输入新的工资发放月度名称："_s, month.key)
+            .value_or(month.key);
+    if (newKey.isEmpty())
+        return;
+    if (monthKeyTaken(m_session.dm, newKey, month.id)) {
+        m_session.messages.showMessage(u"名称为："_s + newKey + u"的月度已经存在！"_s, MessageIcon::Warning);
+        return;
+    }
+    if (!quor::renameMonth(m_session.dm, month.id, month.key, newKey)) {
+        m_session.messages.showMessage(u"保存数据发生错误！"_s, MessageIcon::Error);
+        return;
+    }
+    m_months->renameMonth(current.row(), newKey);
+    Q_EMIT monthSelected();
+}
+
+void MonthBox::deleteMonth()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!hasMonth() || !current.isValid())
+        return;
+    if (!m_session.messages.askYesNo(u"您确认删除选定月度的数据吗？相应的工资发放明细也将一并删除！"_s))
+        return;
+    const MonthListModel::Month month = m_months->month(current.row());
+    if (!quor::deleteMonth(m_session.dm, month.id, month.key)) {
+        m_session.messages.showMessage(u"删除数据发生错误！"_s, MessageIcon::Error);
+        return;
+    }
+    const int row = current.row();
+    {
+        // The month that becomes current is loaded once, below.
+        const QSignalBlocker blocker(m_grid->selectionModel());
+        m_months->removeMonth(row);
+        m_grid->setCurrentIndex({});
+    }
+    if (hasMonth())
+        selectMonthRow(std::min(row, m_months->rowCount() - 1));
+    else
+        Q_EMIT monthSelected(); // no month left: no records, under the base set's titles
+}
+
+void MonthBox::selectMonthRow(int row)
+{
+    const QModelIndex index = m_months->index(row, MonthListModel::MonthColumn);
+    if (m_grid->currentIndex() == index)
+        Q_EMIT monthSelected(); // same row: load it again, as a move to it would
+    else
+        m_grid->setCurrentIndex(index);
+}
+
+QString MonthBox::selectedMonth() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || current.row() >= m_months->rowCount())
+        return {};
+    return m_months->month(current.row()).key;
+}
+
+bool MonthBox::hasMonth() const
+{
+    return m_months->rowCount() > 0;
+}
+
+} // namespace quor

@@ -1,0 +1,81 @@
+#include "recordgrid.h"
+
+#include "app/recordlistmodel.h"
+
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_view(new QTableView(this))
+    , m_header(new TwoLevelHeaderView(m_view))
+    , m_footer(nullptr)
+{
+    setObjectName(u"RecordGrid"_s);
+    m_view->setObjectName(u"DBGridEh2"_s);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->setAlternatingRowColors(true);
+    m_footer = new FooterBar(m_view, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+
+    // Column widths for the kinds of content.
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int amount = fm.horizontalAdvance(u"000000.00"_s) + 16;
+    for (int column = 0; column < RecordListModel::ColumnCount; ++column) {
+        int width = amount;
+        switch (column) {
+        case RecordListModel::ColSortIdx:
+            width = fm.horizontalAdvance(u"00000"_s) + 16;
+            break;
+        case RecordListModel::ColDepartName:
+        case RecordListModel::ColEmpName:
+        case RecordListModel::ColZWName:
+        case RecordListModel::ColGZMonth:
+        case RecordListModel::ColEmpCode:
+            width = fm.horizontalAdvance(u"职员编码编码"_s) + 12;
+            break;
+        case RecordListModel::ColQM:
+        case RecordListModel::ColBankNo:
+        case RecordListModel::ColEMail:
+        case RecordListModel::ColMobileCode:
+            width = fm.horizontalAdvance(u"0000000000000000000"_s) + 12;
+            break;
+        case RecordListModel::ColLOGTime:
+            width = fm.horizontalAdvance(u"00-00-00 00:00"_s) + 16;
+            break;
+        default:
+            break;
+        }
+        m_header->resizeSection(column, width);
+    }
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &RecordGrid::applyColumnVisibility);
+    applyColumnVisibility();
+}
+
+void RecordGrid::applyColumnVisibility()
+{
+    for (int column = 0; column < RecordListModel::ColumnCount; ++column)
+        m_view->setColumnHidden(column, !m_model->isColumnVisible(column));
+    m_header->viewport()->update();
+    m_footer->update();
+}
+
+} // namespace quor

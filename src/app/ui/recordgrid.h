@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/ui/footerbar.h"
+#include "common/ui/twolevelheaderview.h"
+
+#include <QWidget>
+
+class QTableView;
+
+namespace quor {
+
+class RecordListModel;
+
+// The record list: the table with its two-row titles and the footer row.
+class RecordGrid final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RecordGrid(RecordListModel *model, QWidget *parent = nullptr);
+
+    QTableView *view() const { return m_view; }
+    TwoLevelHeaderView *header() const { return m_header; }
+    FooterBar *footer() const { return m_footer; }
+
+    // Hides and shows the columns as the model says.
+    void applyColumnVisibility();
+
+private:
+    RecordListModel *m_model;
+    QTableView *m_view;
+    TwoLevelHeaderView *m_header;
+    FooterBar *m_footer;
+};
+
+} // namespace quor

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/ui/commandset.h"
+#include "data/wagelistview.h"
+
+namespace quor {
+
+struct Session;
+
+// The wage item and tax rule commands of the main window.
+class CalcCommands final : public CommandSet
+{
+    Q_OBJECT
+
+public:
+    CalcCommands(Session &session, WageListSource list, QWidget *parent);
+
+    // "工资项目参数设置" (ToolButton21): the item set of the listed month, of
+    // the base set when there is no month.
+    QAction *itemSetUp() const { return m_itemSetUp; }
+    // "个人所得税规则" (mnuGSRule) of the menu "系统参数设置".
+    QAction *taxRules() const { return m_taxRules; }
+
+Q_SIGNALS:
+    // The item dialog closed: the window reloads the titles and records.
+    void itemsChanged();
+    // The tax rule dialog closed: the window reloads the parameters.
+    void taxRulesChanged();
+
+private:
+    void openItemSetUp();
+    void openTaxRules();
+
+    Session &m_session;
+    WageListSource m_list;
+    QAction *m_itemSetUp;
+    QAction *m_taxRules;
+};
+
+} // namespace quor

@@ -1,0 +1,74 @@
+#include "monthops.h"
+
+#include "datamodule.h"
+#include "wageitems.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source)
+{
+    return dm.inTransaction([&] {
+        const std::optional<ItemSet> set = loadItemSet(dm, source);
+        if (!set)
+            return false;
+        const QList<ItemDefinition> rows = set->rowsOf(!set->hasOwnRows());
+        if (!dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {target}))
+            return false;
+        for (const ItemDefinition &r : rows) {
+            // An empty formula is stored as one blank, as the program has always done.
+            const QString formula = r.calcStr.isEmpty() ? u" "_s : r.calcStr;
+            if (!dm.ExecSQL(u"Insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
+                            "values (?, ?, ?, ?, ?, ?, ?)"_s,
+                            {target, r.gzField1, r.gzName, formula, r.gzType, r.sortIdx, r.showStu}))
+                return false;
+        }
+        return true;
+    });
+}
+
+std::optional<QStringList> monthsWithRecords(const TDM &dm)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"select Distinct GZMonth from TGZ Order by GZMonth Desc"_s))
+        return std::nullopt;
+    QStringList months;
+    while (query.next())
+        months.append(valueText(query.value(0)));
+    return months;
+}
+
+std::optional<int> insertMonth(TDM &dm, const QString &key)
+{
+    QVariant id;
+    if (!dm.ExecSQL(u"Insert into TGZMonth (GZMonth) values (?)"_s, {key}, nullptr, &id))
+        return std::nullopt;
+    return id.toInt();
+}
+
+bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId)
+{
+    return !dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=? and ID<>?"_s, {key, exceptId}).isEmpty();
+}
+
+bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey)
+{
+    return dm.inTransaction([&] {
+        return dm.ExecSQL(u"Update TGZMonth Set GZMonth=? where ID=?"_s, {newKey, id})
+            && dm.ExecSQL(u"Update TGZ Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey});
+    });
+}
+
+bool deleteMonth(TDM &dm, int id, const QString &key)
+{
+    return dm.inTransaction([&] {
+        return dm.ExecSQL(u"Delete from TGZ where GZMonth=?"_s, {key})
+            && dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {key})
+            && dm.ExecSQL(u"Delete from TGZMonth where ID=?"_s, {id});
+    });
+}
+
+} // namespace quor

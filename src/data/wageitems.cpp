@@ -1,0 +1,190 @@
+#include "wageitems.h"
+
+#include "datamodule.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+std::optional<QList<ItemDefinition>> readRows(const TDM &dm, const QString &key)
+{
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query,
+                  u"Select ID, GZMonth, GZField1, GZType, SortIdx, GZName, ShowStu, CalcStr from TGZSet "
+                  "where GZMonth=? Order by ID"_s,
+                  {key}))
+        return std::nullopt;
+    QList<ItemDefinition> rows;
+    while (query.next()) {
+        ItemDefinition item;
+        item.id = query.value(0).toInt();
+        item.gzMonth = query.value(1).toString();
+        item.gzField1 = query.value(2).toString();
+        item.gzType = query.value(3).toInt();
+        item.sortIdx = query.value(4).toInt();
+        item.gzName = valueText(query.value(5));
+        item.showStu = query.value(6).toInt();
+        // Keep NULL apart from "", so an untouched formula is never rewritten.
+        item.calcStr = query.value(7).isNull() ? QString() : query.value(7).toString();
+        rows.append(item);
+    }
+    return rows;
+}
+
+// The rows of a side that pass "keep", in SortIdx order (ID order among equals).
+template<typename Keep>
+QList<ItemDefinition> sideRows(const QList<ItemDefinition> &rows, ItemSide side, Keep keep)
+{
+    QList<ItemDefinition> result;
+    for (const ItemDefinition &row : rows) {
+        if (row.side() == side && keep(row))
+            result.append(row);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const ItemDefinition &a, const ItemDefinition &b) { return a.sortIdx < b.sortIdx; });
+    return result;
+}
+
+} // namespace
+
+QString baseMonthKey()
+{
+    return u"BASE"_s;
+}
+
+QString itemPrefix(ItemSide side)
+{
+    return side == ItemSide::Earning ? u"GZ"_s : u"KK"_s;
+}
+
+QString itemColumnName(ItemSide side, int n)
+{
+    return itemPrefix(side) + QString::number(n);
+}
+
+std::optional<ItemColumnRef> parseItemColumn(const QString &field)
+{
+    const QString upper = field.toUpper();
+    for (ItemSide side : kItemSides) {
+        const QString prefix = itemPrefix(side);
+        if (!upper.startsWith(prefix))
+            continue;
+        const QString digits = upper.mid(prefix.size());
+        // "GZ07" or "GZ+7" would be another column name to the database.
+        if (digits.isEmpty() || digits.startsWith(u'0'))
+            return std::nullopt;
+        bool ok = false;
+        const int number = digits.toInt(&ok);
+        if (!ok || number < 1 || number > maxItems(side) || QString::number(number) != digits)
+            return std::nullopt;
+        return ItemColumnRef{side, number};
+    }
+    return std::nullopt;
+}
+
+QString itemColumn(const QString &field)
+{
+    const std::optional<ItemColumnRef> column = parseItemColumn(field);
+    return column ? itemColumnName(column->side, column->number) : QString();
+}
+
+QString itemGroupCaption(ItemSide side)
+{
+    return side == ItemSide::Earning ? u"应发工资"_s : u"应扣/代扣工资"_s;
+}
+
+ItemSet::ItemSet(const QString &month, QList<ItemDefinition> monthRows, QList<ItemDefinition> baseRows)
+    : m_month(month)
+    , m_monthRows(std::move(monthRows))
+    , m_baseRows(std::move(baseRows))
+{
+}
+
+bool ItemSet::hasOwnRows(std::optional<ItemSide> side) const
+{
+    return std::any_of(m_monthRows.cbegin(), m_monthRows.cend(),
+                       [&](const ItemDefinition &row) { return !side || row.side() == *side; });
+}
+
+QList<ItemDefinition> ItemSet::rowsOf(bool fromBase, std::optional<ItemSide> side) const
+{
+    QList<ItemDefinition> rows;
+    for (const ItemDefinition &row : fromBase ? m_baseRows : m_monthRows) {
+        if (!side || row.side() == *side)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QList<ItemDefinition> ItemSet::rows(ItemSide side) const
+{
+    const auto all = [](const ItemDefinition &) { return true; };
+    QList<ItemDefinition> rows = sideRows(m_monthRows, side, all);
+    return rows.isEmpty() ? sideRows(m_baseRows, side, all) : rows;
+}
+
+QList<ItemDefinition> ItemSet::enabledRows(ItemSide side) const
+{
+    const auto enabled = [](const ItemDefinition &row) { return row.enabled(); };
+    QList<ItemDefinition> rows = sideRows(m_monthRows, side, enabled);
+    return rows.isEmpty() ? sideRows(m_baseRows, side, enabled) : rows;
+}
+
+std::optional<ItemSet> loadItemSet(const TDM &dm, const QString &month)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    std::optional<QList<ItemDefinition>> monthRows = readRows(dm, month);
+    if (!monthRows)
+        return std::nullopt;
+    std::optional<QList<ItemDefinition>> baseRows = readRows(dm, baseMonthKey());
+    if (!baseRows)
+        return std::nullopt;
+    return ItemSet(month, std::move(*monthRows), std::move(*baseRows));
+}
+
+AttendanceMode::AttendanceMode(int printDays, const QString &pieceUnit)
+    : m_printDays(printDays)
+    , m_pieceUnit(pieceUnit)
+{
+}
+
+bool AttendanceMode::listsAttendance() const
+{
+    return m_printDays >= DayRate && m_printDays <= PieceRate;
+}
+
+QString AttendanceMode::listDaysTitle() const
+{
+    return m_printDays == PieceRate ? u"出勤数"_s : u"出勤天数"_s;
+}
+
+QString AttendanceMode::daysCaption() const
+{
+    return m_printDays == PieceRate ? u"完工件数"_s : u"出勤天数"_s;
+}
+
+QString AttendanceMode::rateCaption() const
+{
+    switch (m_printDays) {
+    case HourRate:
+        return u"工资/小时"_s;
+    case PieceRate:
+        return u"工资/"_s + m_pieceUnit;
+    default:
+        return u"工资/天"_s;
+    }
+}
+
+bool AttendanceMode::entersHours() const
+{
+    return m_printDays != DayRate && m_printDays != PieceRate;
+}
+
+} // namespace quor

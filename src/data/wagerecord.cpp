@@ -1,0 +1,195 @@
+#include "wagerecord.h"
+
+#include "datamodule.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+// The columns read for a record, in the order wageRecordOf reads them.
+QString selectList()
+{
+    QStringList fields{u"ID"_s};
+    for (int text = WageRecord::GZMonth; text <= WageRecord::ZWName; ++text)
+        fields.append(WageRecord::fieldName(WageRecord::Text(text)));
+    for (int amount = 0; amount < WageRecord::AmountCount; ++amount)
+        fields.append(WageRecord::fieldName(WageRecord::Amount(amount)));
+    for (int text = WageRecord::QM; text < WageRecord::TextCount; ++text)
+        fields.append(WageRecord::fieldName(WageRecord::Text(text)));
+    fields << u"LOGTime"_s << u"SelectStu"_s;
+    return fields.join(u',');
+}
+
+WageRecord wageRecordOf(const QSqlQuery &query)
+{
+    WageRecord r;
+    r.found = true;
+    r.id = query.value(0).toInt();
+    int index = 1;
+    for (int text = WageRecord::GZMonth; text <= WageRecord::ZWName; ++text)
+        r.text(WageRecord::Text(text)) = valueText(query.value(index++));
+    for (int amount = 0; amount < WageRecord::AmountCount; ++amount) {
+        const QVariant value = query.value(index++);
+        r.setValue(WageRecord::Amount(amount), value.toDouble());
+        r.nullAmounts.set(amount, value.isNull());
+    }
+    for (int text = WageRecord::QM; text < WageRecord::TextCount; ++text)
+        r.text(WageRecord::Text(text)) = valueText(query.value(index++));
+    r.logTime = readStoredDateTime(query.value(index++));
+    r.selectStu = query.value(index).toInt();
+    return r;
+}
+
+// "like" text matching the typed text anywhere, with % and _ taken literally.
+QString containsPattern(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', "\\\\"_L1).replace(u'%', "\\%"_L1).replace(u'_', "\\_"_L1);
+    return u'%' + escaped + u'%';
+}
+
+} // namespace
+
+const QString &WageRecord::text(Text column) const
+{
+    return const_cast<WageRecord *>(this)->text(column);
+}
+
+QString &WageRecord::text(Text column)
+{
+    static constexpr std::array<QString WageRecord::*, TextCount> members = {
+        &WageRecord::month, &WageRecord::departName, &WageRecord::empCode,    &WageRecord::empName, &WageRecord::zwName,
+        &WageRecord::qm,    &WageRecord::mobileCode, &WageRecord::bankNo, &WageRecord::email};
+    return this->*members.at(column);
+}
+
+double &WageRecord::slot(Amount column)
+{
+    switch (column) {
+    case WorkDays:
+        return workDays;
+    case HourCount:
+        return hourCount;
+    case OneDayMOney:
+        return oneDayMoney;
+    case YFTotal:
+        return yfTotal;
+    case KKTotal:
+        return kkTotal;
+    case GZTotal:
+        return gzTotal;
+    default:
+        return column < YFTotal ? gz.at(column - GZ1) : kk.at(column - KK1);
+    }
+}
+
+double WageRecord::value(Amount column) const
+{
+    return const_cast<WageRecord *>(this)->slot(column);
+}
+
+void WageRecord::setValue(Amount column, double value)
+{
+    slot(column) = value;
+    nullAmounts.reset(column);
+}
+
+std::optional<double> WageRecord::amount(const QString &field) const
+{
+    const std::optional<ItemColumnRef> column = parseItemColumn(field);
+    if (!column)
+        return std::nullopt;
+    return value(itemAmount(column->side, column->number));
+}
+
+bool WageRecord::setAmount(const QString &field, double value)
+{
+    const std::optional<ItemColumnRef> column = parseItemColumn(field);
+    if (!column)
+        return false;
+    setValue(itemAmount(column->side, column->number), value);
+    return true;
+}
+
+QString WageRecord::fieldName(Text column)
+{
+    static const std::array<QString, TextCount> names = {u"GZMonth"_s, u"DepartName"_s, u"EmpCode"_s,
+                                                         u"EmpName"_s, u"ZWName"_s,     u"QM"_s,
+                                                         u"MobileCode"_s, u"BankNo"_s,  u"EMail"_s};
+    return names.at(column);
+}
+
+QString WageRecord::fieldName(Amount column)
+{
+    switch (column) {
+    case WorkDays:
+        return u"WorkDays"_s;
+    case HourCount:
+        return u"HourCount"_s;
+    case OneDayMOney:
+        return u"OneDayMOney"_s;
+    case YFTotal:
+        return u"YFTotal"_s;
+    case KKTotal:
+        return u"KKTotal"_s;
+    case GZTotal:
+        return u"GZTotal"_s;
+    default:
+        break;
+    }
+    return column < YFTotal ? itemColumnName(ItemSide::Earning, column - GZ1 + 1)
+                            : itemColumnName(ItemSide::Deduction, column - KK1 + 1);
+}
+
+std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    QString sql = u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s;
+    QVariantList params{month};
+    const std::pair<QString, QString> conditions[] = {
+        {filters.depart, u" and DepartName like ? escape '\\'"_s},
+        {filters.name, u" and EmpName like ? escape '\\'"_s},
+        {filters.code, u" and EmpCode like ? escape '\\'"_s},
+    };
+    for (const auto &[text, condition] : conditions) {
+        if (!text.isEmpty()) {
+            sql += condition;
+            params.append(containsPattern(text));
+        }
+    }
+    sql += u" order by DepartName,EmpName"_s;
+
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, sql, params))
+        return std::nullopt;
+    QList<WageRecord> records;
+    while (query.next())
+        records.append(wageRecordOf(query));
+    return records;
+}
+
+std::optional<WageRecord> loadWageRecord(const TDM &dm, int id)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"Select "_s + selectList() + u" from TGZ where ID=?"_s, {id}))
+        return std::nullopt;
+    if (query.next())
+        return wageRecordOf(query);
+    WageRecord record;
+    record.id = id;
+    return record;
+}
+
+bool clearPrintMarks(const TDM &dm, const QString &month)
+{
+    return dm.ExecSQL(u"Update TGZ Set SelectStu=0 where GZMonth=?"_s, {month});
+}
+
+} // namespace quor

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "wageitems.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <bitset>
+#include <optional>
+
+namespace quor {
+
+class TDM;
+
+// One TGZ row: a wage record of an employee in a month.
+struct WageRecord
+{
+    // The text and amount columns, in table order, for code that walks them.
+    enum Text { GZMonth, DepartName, EmpCode, EmpName, ZWName, QM, MobileCode, BankNo, EMail, TextCount };
+    enum Amount {
+        WorkDays,
+        HourCount,
+        OneDayMOney,
+        GZ1,
+        YFTotal = GZ1 + kMaxEarningItems,
+        KK1,
+        KKTotal = KK1 + kMaxDeductionItems,
+        GZTotal,
+        AmountCount
+    };
+
+    int id = -1;        // below 1: a new record
+    bool found = false; // the row existed when it was loaded
+
+    QString month;
+    QString departName;
+    QString empCode;
+    QString empName;
+    QString zwName;
+    QString qm;
+    QString mobileCode;
+    QString bankNo;
+    QString email;
+
+    double workDays = 0;
+    double hourCount = 0;
+    double oneDayMoney = 0;
+    std::array<double, kMaxEarningItems> gz{};
+    double yfTotal = 0;
+    std::array<double, kMaxDeductionItems> kk{};
+    double kkTotal = 0;
+    double gzTotal = 0;
+    // The amounts that were NULL in the table when loaded (they read as 0);
+    // setValue() clears the mark.
+    std::bitset<AmountCount> nullAmounts;
+
+    QDateTime logTime; // null when not set
+    int selectStu = 0; // print mark
+
+    bool isNew() const { return id < 1; }
+
+    const QString &text(Text column) const;
+    QString &text(Text column);
+    double value(Amount column) const;
+    bool isNull(Amount column) const { return nullAmounts.test(column); }
+    void setValue(Amount column, double value);
+
+    // The amount of an item column ("GZ7", "kk3"); no value for a name that is none.
+    std::optional<double> amount(const QString &field) const;
+    bool setAmount(const QString &field, double value);
+
+    // The TGZ column names.
+    static QString fieldName(Text column);
+    static QString fieldName(Amount column);
+    static Amount itemAmount(ItemSide side, int n) { return Amount((side == ItemSide::Earning ? GZ1 : KK1) + n - 1); }
+
+private:
+    double &slot(Amount column);
+};
+
+// The filters of the record list: texts contained in department, name and code.
+struct RecordFilters
+{
+    QString depart;
+    QString name;
+    QString code;
+};
+
+// The records of a month that pass the filters, ordered by DepartName and
+// EmpName as the database compares them. No value when the query failed.
+std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters);
+
+// The record with this ID: a row that does not exist gives a record with
+// found = false and that id. No value when the query failed.
+std::optional<WageRecord> loadWageRecord(const TDM &dm, int id);
+
+// Sets the print marks (SelectStu) of every record of a month to 0; false when
+// the database refused.
+bool clearPrintMarks(const TDM &dm, const QString &month);
+
+} // namespace quor

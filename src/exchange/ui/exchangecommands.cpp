@@ -1,0 +1,25 @@
+#include "exchangecommands.h"
+
+#include <QMenu>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidget *parent)
+    : CommandSet(parent)
+    , m_session(session)
+    , m_list(std::move(list))
+{
+    m_excelMenu = menuCommand(this, u"tbExcel"_s, u"发送Excel"_s,
+                              newMenu(parent, u"PopupExcel"_s,
+                                      {newCommand(this, u"mnuExcelFast"_s, u"发送Excel2010以下版本(快速)"_s),
+                                       newCommand(this, u"mnuExcelStyled"_s, u"发送Excel （较慢）"_s)}),
+                              QStyle::SP_DialogSaveButton);
+    m_importExcel = newCommand(this, u"tbImport"_s, u"从Excel导入"_s, QStyle::SP_DialogOpenButton);
+    m_sendList = newCommand(this, u"mnuSendExcel"_s, u"发送到&Excel"_s);
+    m_sendListTemporary = newCommand(this, u"mnuSendExcelTmp"_s, u"发送到Exce&l（临时文件方式）"_s);
+    m_electronicSlips = newCommand(this, u"btnEMail"_s, u"生成电子工资条并EMail"_s);
+}
+
+} // namespace quor

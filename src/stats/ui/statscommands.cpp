@@ -1,0 +1,16 @@
+#include "statscommands.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+StatsCommands::StatsCommands(Session &session, WageListSource list, QWidget *parent)
+    : CommandSet(parent)
+    , m_session(session)
+    , m_list(std::move(list))
+    , m_statistics(newCommand(this, u"tbStatistics"_s, u"工资统计"_s, QStyle::SP_FileDialogContentsView))
+    , m_parameters(newCommand(this, u"N26"_s, u"基本参数设置"_s))
+{
+}
+
+} // namespace quor

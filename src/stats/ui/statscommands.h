@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/ui/commandset.h"
+#include "data/wagelistview.h"
+
+namespace quor {
+
+struct Session;
+
+// The statistics and system parameter commands of the main window.
+class StatsCommands final : public CommandSet
+{
+    Q_OBJECT
+
+public:
+    StatsCommands(Session &session, WageListSource list, QWidget *parent);
+
+    // "工资统计" (tbStatistics).
+    QAction *statistics() const { return m_statistics; }
+    // "基本参数设置" (N26) of the menu "系统参数设置".
+    QAction *parameters() const { return m_parameters; }
+
+Q_SIGNALS:
+    // The parameters were saved: the window reloads them and the record list.
+    void parametersChanged();
+
+private:
+    Session &m_session;
+    WageListSource m_list;
+    QAction *m_statistics;
+    QAction *m_parameters;
+};
+
+} // namespace quor
