@@ -9,14 +9,17 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# WERROR=ON turns compiler warnings into errors; "make test" builds that way.
+# Without it the build folder keeps the setting it has.
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(if $(WERROR),-DQUOR_WERROR=$(WERROR)) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Starts the program from the build's program folder, on its shipped database.
 run: build
 	$(BUILD)/bin/quor
 
+test: WERROR = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

@@ -65,7 +65,7 @@ void StructUpdate(TDM &dm)
     QStringList keys;
     while (months.next())
         keys.append(months.value(0).toString());
-    // A month without any item row stays so: it uses BASE wherever items are read.
+    // A month without any item row stays so: it uses the base set wherever items are read.
     for (const QString &month : std::as_const(keys))
         completeItemSet(dm, month, true);
 }

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void sortsInMemory();
     void deleteRows();
     void failedWritesChangeNothing();
+    void listViewIsTheListAsShown();
 };
 
 void TestRecordList::modelIsConsistent()
@@ -272,6 +273,36 @@ void TestRecordList::failedWritesChangeNothing()
     QVERIFY(!f.model.ReCalcAll(f.session.dm));
     QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(YFTotal) from TGZ"_s), u"0"_s);
     QCOMPARE(f.model.index(0, RecordListModel::ColYFTotal).data().toString(), QString());
+}
+
+void TestRecordList::listViewIsTheListAsShown()
+{
+    Fixture f;
+    f.tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1='GZ2'"_s);
+    QVERIFY(f.load());
+    // Loading clears the print marks of the month, in the list and in the table.
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s), u"0,0,0,1"_s);
+    f.model.sortBy(RecordListModel::ColGZ1, Qt::DescendingOrder);
+
+    const quor::WageListView view = f.model.listView(1, {2, 0});
+    QCOMPARE(view.month, u"202401"_s);
+    QStringList codes;
+    for (const quor::WageRecord &record : view.records) {
+        codes.append(record.empCode);
+        QCOMPARE(record.selectStu, 0);
+    }
+    QCOMPARE(codes, f.column(RecordListModel::ColEmpCode));
+    QVERIFY(view.records.first().isNull(quor::WageRecord::itemAmount(quor::ItemSide::Earning, 3))); // 李四's GZ3 is NULL
+    QCOMPARE(view.columns.size(), int(RecordListModel::ColumnCount));
+    const quor::WageListColumn &pay = view.columns.at(view.columnOf(u"gz1"_s));
+    QCOMPARE(pay.caption, u"应发工资|基本工资"_s);
+    QCOMPARE(pay.upperCaption(), u"应发工资"_s);
+    QCOMPARE(pay.lowerCaption(), u"基本工资"_s);
+    QVERIFY(pay.visible);
+    QVERIFY(!view.columns.at(RecordListModel::ColGZ1 + 1).visible);
+    QCOMPARE(view.columns.at(RecordListModel::ColEmpName).upperCaption(), QString());
+    QCOMPARE(view.currentRow, 1);
+    QCOMPARE(view.selectedRows, (QList<int>{2, 0}));
 }
 
 QTEST_GUILESS_MAIN(TestRecordList)

@@ -1,5 +1,6 @@
 #include "frmmaingzt.h"
 
+#include "filterbar.h"
 #include "maintenancecommands.h"
 #include "monthbox.h"
 #include "recordgrid.h"
@@ -10,7 +11,7 @@
 #include "calc/ui/calccommands.h"
 #include "calc/ui/frmgzdetailedit.h"
 #include "common/textfile.h"
-#include "common/ui/commandset.h"
+#include "common/ui/commands.h"
 #include "data/session.h"
 #include "data/structupdate.h"
 #include "exchange/ui/exchangecommands.h"
@@ -18,13 +19,10 @@
 #include "stats/ui/statscommands.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
@@ -40,22 +38,6 @@ namespace {
 
 const QString kFirstRunMarker = u"NotFirst.txt"_s;
 const QString kSkinFile = u"rpt\\Skin.Skn"_s;
-
-void clearFilterText(QComboBox *combo)
-{
-    combo->setCurrentIndex(-1);
-    combo->clearEditText();
-}
-
-// New items for a filter list that keep what the user has typed.
-void setFilterItems(QComboBox *combo, const QStringList &items)
-{
-    const QString text = combo->currentText();
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
-}
 
 } // namespace
 
@@ -75,13 +57,13 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     connect(m_calc, &CalcCommands::taxRulesChanged, this, &TfrmMainGZT::LoadRegPara);
     connect(m_stats, &StatsCommands::parametersChanged, this, [this] {
         LoadRegPara();
-        dsGZMonthAfterScroll();
+        loadSelectedMonth();
     });
     buildToolBar();
 
     m_monthBox = new MonthBox(session);
     m_monthBox->grid()->viewport()->installEventFilter(this);
-    connect(m_monthBox, &MonthBox::monthSelected, this, &TfrmMainGZT::dsGZMonthAfterScroll);
+    connect(m_monthBox, &MonthBox::monthSelected, this, &TfrmMainGZT::loadSelectedMonth);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(u"Splitter1"_s);
     splitter->setChildrenCollapsible(false);
@@ -96,7 +78,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     m_timer1->setObjectName(u"Timer1"_s);
     m_timer1->setInterval(1000);
     m_timer1->setSingleShot(true);
-    connect(m_timer1, &QTimer::timeout, this, &TfrmMainGZT::Timer1Timer);
+    connect(m_timer1, &QTimer::timeout, this, &TfrmMainGZT::checkAutoBackup);
 
     // The start-up sequence.
     m_session.state.topPos = 2;
@@ -111,7 +93,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
         m_records->ReadyGrid(m_session.dm, QString(), m_session.state.printDays);
     applySkin();
     m_activationPending = true;
-    fillFilterLists();
+    m_filters->fillLists(m_session.dm);
 }
 
 TfrmMainGZT::~TfrmMainGZT() = default;
@@ -143,34 +125,8 @@ QWidget *TfrmMainGZT::buildRecordBox()
     m_recordBox = new QGroupBox(u"月度[XXXX]工资发放明细表"_s);
     m_recordBox->setObjectName(u"gbDetail"_s);
 
-    const auto filterCombo = [this](const QString &name) {
-        auto *combo = new QComboBox(m_recordBox);
-        combo->setObjectName(name);
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setMinimumContentsLength(10);
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        connect(combo, &QComboBox::activated, this, &TfrmMainGZT::applyFilters);
-        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, &TfrmMainGZT::applyFilters);
-        return combo;
-    };
-    m_cmbDepart = filterCombo(u"cmbDepart"_s);
-    m_cmbEmpName = filterCombo(u"cmbEmpName"_s);
-    m_cmbEmpCode = filterCombo(u"cmbEmpCode"_s);
-
-    auto *filterBar = new QHBoxLayout;
-    filterBar->addWidget(new QLabel(u"部门："_s, m_recordBox));
-    filterBar->addWidget(m_cmbDepart);
-    filterBar->addSpacing(8);
-    filterBar->addWidget(new QLabel(u"姓名："_s, m_recordBox));
-    filterBar->addWidget(m_cmbEmpName);
-    filterBar->addSpacing(8);
-    filterBar->addWidget(new QLabel(u"职员编码："_s, m_recordBox));
-    filterBar->addWidget(m_cmbEmpCode);
-    filterBar->addSpacing(8);
-    QAction *clear = runs(newCommand(this, u"Button15"_s, u"清除条件"_s), this, &TfrmMainGZT::clearFilters);
-    filterBar->addWidget(commandButton(m_recordBox, u"Button15"_s, clear));
-    filterBar->addStretch();
+    m_filters = new FilterBar(m_recordBox);
+    connect(m_filters, &FilterBar::filtersChanged, this, &TfrmMainGZT::applyFilters);
 
     m_grid = new RecordGrid(m_records, m_recordBox);
     QTableView *view = m_grid->view();
@@ -204,7 +160,7 @@ QWidget *TfrmMainGZT::buildRecordBox()
     buttons->addStretch();
 
     auto *layout = new QVBoxLayout(m_recordBox);
-    layout->addLayout(filterBar);
+    layout->addWidget(m_filters);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
     return m_recordBox;
@@ -245,19 +201,11 @@ WageListView TfrmMainGZT::listView() const
     return m_records->listView(currentRecordRow(), selected);
 }
 
-void TfrmMainGZT::dsGZMonthAfterScroll()
+void TfrmMainGZT::loadSelectedMonth()
 {
     const QString month = selectedMonth();
     ReadyGZList(month);
-    refillNameFilter(month);
-}
-
-void TfrmMainGZT::refillNameFilter(const QString &month)
-{
-    QStringList names;
-    m_session.dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, names,
-                                     true, {month});
-    setFilterItems(m_cmbEmpName, names);
+    m_filters->refillNames(m_session.dm, month);
 }
 
 bool TfrmMainGZT::ReadyGZList(const QString &month)
@@ -266,8 +214,7 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
     if (!m_recordsOpen)
         return false; // nothing is shown before the login
-    const RecordFilters filters{m_cmbDepart->currentText(), m_cmbEmpName->currentText(), m_cmbEmpCode->currentText()};
-    if (!m_records->load(m_session.dm, month, filters))
+    if (!m_records->load(m_session.dm, month, m_filters->filters()))
         return false;
     m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
     m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s);
@@ -279,26 +226,11 @@ void TfrmMainGZT::ReCalcAll()
     m_records->ReCalcAll(m_session.dm); // a failed write is not reported
 }
 
-void TfrmMainGZT::fillFilterLists()
-{
-    QStringList departments;
-    m_session.dm.GetDataBySQLToItems(u"Select Distinct DepartName from TGZ order by DepartName"_s, departments, true);
-    setFilterItems(m_cmbDepart, departments);
-
-    QStringList names;
-    m_session.dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ order by EmpName"_s, names, true);
-    setFilterItems(m_cmbEmpName, names);
-
-    clearFilterText(m_cmbDepart);
-    clearFilterText(m_cmbEmpName);
-}
-
 void TfrmMainGZT::itemsChanged()
 {
-    clearFilterText(m_cmbDepart);
-    clearFilterText(m_cmbEmpName);
+    m_filters->clearTexts();
     if (hasMonth())
-        dsGZMonthAfterScroll();
+        loadSelectedMonth();
     else if (!m_records->ReadyGrid(m_session.dm, QString(), m_session.state.printDays))
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
     ReCalcAll();
@@ -307,15 +239,7 @@ void TfrmMainGZT::itemsChanged()
 void TfrmMainGZT::applyFilters()
 {
     if (hasMonth())
-        dsGZMonthAfterScroll();
-}
-
-void TfrmMainGZT::clearFilters()
-{
-    clearFilterText(m_cmbDepart);
-    clearFilterText(m_cmbEmpName);
-    clearFilterText(m_cmbEmpCode);
-    applyFilters();
+        loadSelectedMonth();
 }
 
 bool TfrmMainGZT::ensureMonth()
@@ -346,7 +270,7 @@ void TfrmMainGZT::addRecord()
     if (!ensureMonth())
         return;
     if (EditGZDetail(m_session, -1, selectedMonth(), this))
-        dsGZMonthAfterScroll();
+        loadSelectedMonth();
 }
 
 void TfrmMainGZT::editRecord()
@@ -357,7 +281,7 @@ void TfrmMainGZT::editRecord()
     const int id = row >= 0 ? m_records->record(row).id : 0;
     if (!EditGZDetail(m_session, id, selectedMonth(), this))
         return;
-    dsGZMonthAfterScroll();
+    loadSelectedMonth();
     // The sort of the last title click comes back after the reload.
     if (m_records->sort().column >= 0) {
         m_records->applySort(m_records->sort());
@@ -493,7 +417,7 @@ void TfrmMainGZT::FormActivate()
     m_timer1->start();
 }
 
-void TfrmMainGZT::Timer1Timer()
+void TfrmMainGZT::checkAutoBackup()
 {
     m_timer1->stop();
 }

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 
-class QComboBox;
 class QGroupBox;
 class QTimer;
 class QToolBar;
@@ -13,6 +12,7 @@ namespace quor {
 
 class CalcCommands;
 class ExchangeCommands;
+class FilterBar;
 class MaintenanceCommands;
 class MonthBox;
 class PrintCommands;
@@ -62,8 +62,7 @@ public Q_SLOTS:
     // Toolbar "关闭".
     void closeCommand();
 
-    void applyFilters();   // a filter chosen, or Enter in a filter field
-    void clearFilters();   // "清除条件"
+    void applyFilters();   // a filter chosen, Enter in a filter field, or "清除条件"
     void addRecord();      // "增加明细"
     void editRecord();     // "修改明细"
     void deleteRecord();   // "删除明细"
@@ -83,13 +82,13 @@ private:
     void buildToolBar();
     QWidget *buildRecordBox();
 
-    void dsGZMonthAfterScroll();
+    // The records of the selected month, after a move in the month list or a change.
+    void loadSelectedMonth();
     void itemsChanged();
-    void fillFilterLists();
-    void refillNameFilter(const QString &month);
     void applySkin();
     void endProgram();
-    void Timer1Timer();
+    // Timer1, a second after the first activation: the automatic backup check.
+    void checkAutoBackup();
     void queueFirstActivation();
     bool ensureMonth();
     int currentRecordRow() const;
@@ -107,9 +106,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     MonthBox *m_monthBox = nullptr;
     QGroupBox *m_recordBox = nullptr;
-    QComboBox *m_cmbDepart = nullptr;
-    QComboBox *m_cmbEmpName = nullptr;
-    QComboBox *m_cmbEmpCode = nullptr;
+    FilterBar *m_filters = nullptr;
     RecordGrid *m_grid = nullptr;
     QTimer *m_timer1 = nullptr;
 

@@ -15,9 +15,7 @@ const QString kHelpPage = u"Help\\VelGZ.htm"_s;
 } // namespace
 
 MaintenanceCommands::MaintenanceCommands(Session &session, WageListSource list, QWidget *parent)
-    : CommandSet(parent)
-    , m_session(session)
-    , m_list(std::move(list))
+    : CommandSet(session, std::move(list), parent)
     , m_passwords(newCommand(this, u"N28"_s, u"设置登陆密码"_s))
     , m_titleDictionary(newCommand(this, u"N30"_s, u"职务字典"_s))
     , m_onlineUpdate(newCommand(this, u"ToolButton11"_s, u"在线升级"_s, QStyle::SP_BrowserReload))
@@ -48,7 +46,7 @@ MaintenanceCommands::MaintenanceCommands(Session &session, WageListSource list, 
 
 void MaintenanceCommands::showHelp()
 {
-    m_session.messages.openExternal(m_session.folder.path(kHelpPage));
+    session().messages.openExternal(session().folder.path(kHelpPage));
 }
 
 } // namespace quor

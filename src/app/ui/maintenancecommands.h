@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/ui/commandset.h"
-#include "data/wagelistview.h"
+#include "data/ui/commandset.h"
 
 namespace quor {
 
-struct Session;
 
 // The commands that keep the program and its data: passwords, the job-title
 // dictionary, backup and restore, data copies between months, the updater,
@@ -34,8 +32,6 @@ public:
     void showHelp();
 
 private:
-    Session &m_session;
-    WageListSource m_list;
     QAction *m_passwords;
     QAction *m_titleDictionary;
     QAction *m_databaseMenu;

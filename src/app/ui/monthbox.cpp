@@ -3,7 +3,7 @@
 #include "frmselecthismonth.h"
 
 #include "app/monthlistmodel.h"
-#include "common/ui/commandset.h"
+#include "common/ui/commands.h"
 #include "data/monthops.h"
 #include "data/session.h"
 #include "data/wageitems.h"

@@ -10,9 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor {
 
 CalcCommands::CalcCommands(Session &session, WageListSource list, QWidget *parent)
-    : CommandSet(parent)
-    , m_session(session)
-    , m_list(std::move(list))
+    : CommandSet(session, std::move(list), parent)
     , m_itemSetUp(newCommand(this, u"ToolButton21"_s, u"工资项目参数设置"_s, QStyle::SP_FileDialogListView))
     , m_taxRules(newCommand(this, u"mnuGSRule"_s, u"个人所得税规则"_s))
 {
@@ -22,14 +20,14 @@ CalcCommands::CalcCommands(Session &session, WageListSource list, QWidget *paren
 
 void CalcCommands::openItemSetUp()
 {
-    const QString month = m_list().month;
-    ShowGZBaseSet(m_session, month.isEmpty() ? baseMonthKey() : month, parentWidget());
+    const QString month = list().month;
+    ShowGZBaseSet(session(), month.isEmpty() ? baseMonthKey() : month, parentWidget());
     Q_EMIT itemsChanged();
 }
 
 void CalcCommands::openTaxRules()
 {
-    ShowGSBaseSet(m_session, parentWidget());
+    ShowGSBaseSet(session(), parentWidget());
     Q_EMIT taxRulesChanged();
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/ui/commandset.h"
-#include "data/wagelistview.h"
+#include "data/ui/commandset.h"
 
 namespace quor {
 
-struct Session;
 
 // The wage item and tax rule commands of the main window.
 class CalcCommands final : public CommandSet
@@ -31,8 +29,6 @@ private:
     void openItemSetUp();
     void openTaxRules();
 
-    Session &m_session;
-    WageListSource m_list;
     QAction *m_itemSetUp;
     QAction *m_taxRules;
 };

@@ -194,7 +194,7 @@ TfrmGZBaseSet::TfrmGZBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     m_editGZMonth->setFocusPolicy(Qt::ClickFocus);
     m_editGZMonth->setFixedWidth(fontMetrics().horizontalAdvance(u"0"_s) * 20);
 
-    auto *hint = new QLabel(u"BASE为基本的工资项，新增月度后，则可为指定月度设置与基本项不同的工资项。"_s, this);
+    auto *hint = new QLabel(baseMonthKey() + u"为基本的工资项，新增月度后，则可为指定月度设置与基本项不同的工资项。"_s, this);
     hint->setObjectName(u"lblHint"_s);
 
     auto *top = new QHBoxLayout;

@@ -47,7 +47,7 @@ private:
     QLineEdit *m_editCalcStr;
 };
 
-// The earning and deduction items of one month (or of BASE).
+// The earning and deduction items of one month (or of the base set).
 class TfrmGZBaseSet final : public QDialog
 {
     Q_OBJECT
@@ -55,7 +55,7 @@ class TfrmGZBaseSet final : public QDialog
 public:
     TfrmGZBaseSet(TDM &dm, Messages &messages, QWidget *parent = nullptr);
 
-    // Loads the item set of the month, falling back to BASE; says so and
+    // Loads the item set of the month, falling back to the base set; says so and
     // returns false when the database cannot be read.
     bool ReadyData(const QString &month);
     // Stores the pending edits; says so and returns false on failure.

@@ -7,9 +7,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor {
 
 ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidget *parent)
-    : CommandSet(parent)
-    , m_session(session)
-    , m_list(std::move(list))
+    : CommandSet(session, std::move(list), parent)
 {
     m_excelMenu = menuCommand(this, u"tbExcel"_s, u"发送Excel"_s,
                               newMenu(parent, u"PopupExcel"_s,

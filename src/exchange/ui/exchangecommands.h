@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/ui/commandset.h"
-#include "data/wagelistview.h"
+#include "data/ui/commandset.h"
 
 namespace quor {
 
-struct Session;
 
 // The Excel and mail commands of the main window: lists sent to Excel, the
 // import of records, electronic wage slips and their mail.
@@ -27,8 +25,6 @@ public:
     QAction *electronicSlips() const { return m_electronicSlips; }
 
 private:
-    Session &m_session;
-    WageListSource m_list;
     QAction *m_excelMenu;
     QAction *m_importExcel;
     QAction *m_sendList;

@@ -7,9 +7,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor {
 
 PrintCommands::PrintCommands(Session &session, WageListSource list, QWidget *parent)
-    : CommandSet(parent)
-    , m_session(session)
-    , m_list(std::move(list))
+    : CommandSet(session, std::move(list), parent)
 {
     m_printList = newCommand(this, u"mnuPrintList"_s, u"打印明细表"_s);
     m_printMenu = menuCommand(this, u"tbEditPrint"_s, u"工资编辑与打印"_s,

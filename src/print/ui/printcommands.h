@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/ui/commandset.h"
-#include "data/wagelistview.h"
+#include "data/ui/commandset.h"
 
 namespace quor {
 
-struct Session;
 
 // The print commands of the main window: the list, wage sheets, wage slips and
 // receipt-printer slips, over the record list as the window shows it.
@@ -28,8 +26,6 @@ public:
     QAction *printSelected() const { return m_printSelected; }
 
 private:
-    Session &m_session;
-    WageListSource m_list;
     QAction *m_printList;
     QAction *m_printMenu;
     QAction *m_billMenu;

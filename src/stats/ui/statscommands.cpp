@@ -5,9 +5,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor {
 
 StatsCommands::StatsCommands(Session &session, WageListSource list, QWidget *parent)
-    : CommandSet(parent)
-    , m_session(session)
-    , m_list(std::move(list))
+    : CommandSet(session, std::move(list), parent)
     , m_statistics(newCommand(this, u"tbStatistics"_s, u"工资统计"_s, QStyle::SP_FileDialogContentsView))
     , m_parameters(newCommand(this, u"N26"_s, u"基本参数设置"_s))
 {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "common/ui/commandset.h"
-#include "data/wagelistview.h"
+#include "data/ui/commandset.h"
 
 namespace quor {
 
-struct Session;
 
 // The statistics and system parameter commands of the main window.
 class StatsCommands final : public CommandSet
@@ -25,8 +23,6 @@ Q_SIGNALS:
     void parametersChanged();
 
 private:
-    Session &m_session;
-    WageListSource m_list;
     QAction *m_statistics;
     QAction *m_parameters;
 };

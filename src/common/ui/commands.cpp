@@ -1,4 +1,4 @@
-#include "commandset.h"
+#include "commands.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -96,12 +96,6 @@ QPushButton *commandButton(QWidget *parent, const QString &name, QAction *comman
     button->setAutoDefault(false); // Enter moves between fields, as with every named button
     bind(button, command);
     return button;
-}
-
-CommandSet::CommandSet(QWidget *parent)
-    : QObject(parent)
-    , m_parent(parent)
-{
 }
 
 } // namespace quor

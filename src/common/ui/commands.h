@@ -46,21 +46,4 @@ QToolButton *addToolButton(QToolBar *toolBar, QAction *command);
 // enabled with it; a command with a menu opens it.
 QPushButton *commandButton(QWidget *parent, const QString &name, QAction *command, const QString &caption = {});
 
-// The commands of one subsystem as the main window shows them. A subsystem
-// derives its class from this one, creates its commands in the constructor and
-// connects those it can run to its openers; the main window only places them.
-class CommandSet : public QObject
-{
-    Q_OBJECT
-
-public:
-    // The dialogs the commands open are children of "parent".
-    explicit CommandSet(QWidget *parent);
-
-    QWidget *parentWidget() const { return m_parent; }
-
-private:
-    QWidget *m_parent;
-};
-
 } // namespace quor

@@ -1,0 +1,103 @@
+#include "filterbar.h"
+
+#include "common/ui/commands.h"
+#include "data/datamodule.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+void clearFilterText(QComboBox *combo)
+{
+    combo->setCurrentIndex(-1);
+    combo->clearEditText();
+}
+
+// New items for a filter list that keep what the user has typed.
+void setFilterItems(QComboBox *combo, const QStringList &items)
+{
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+} // namespace
+
+FilterBar::FilterBar(QWidget *parent)
+    : QWidget(parent)
+{
+    const auto filterCombo = [this](const QString &name) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(name);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMinimumContentsLength(10);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        connect(combo, &QComboBox::activated, this, &FilterBar::filtersChanged);
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, &FilterBar::filtersChanged);
+        return combo;
+    };
+    m_cmbDepart = filterCombo(u"cmbDepart"_s);
+    m_cmbEmpName = filterCombo(u"cmbEmpName"_s);
+    m_cmbEmpCode = filterCombo(u"cmbEmpCode"_s);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const auto &[caption, combo] :
+         {std::pair{u"部门："_s, m_cmbDepart}, {u"姓名："_s, m_cmbEmpName}, {u"职员编码："_s, m_cmbEmpCode}}) {
+        layout->addWidget(new QLabel(caption, this));
+        layout->addWidget(combo);
+        layout->addSpacing(8);
+    }
+    QAction *clear = runs(newCommand(this, u"Button15"_s, u"清除条件"_s), this, [this] {
+        clearTexts(true);
+        Q_EMIT filtersChanged();
+    });
+    layout->addWidget(commandButton(this, u"Button15"_s, clear));
+    layout->addStretch();
+}
+
+RecordFilters FilterBar::filters() const
+{
+    return {m_cmbDepart->currentText(), m_cmbEmpName->currentText(), m_cmbEmpCode->currentText()};
+}
+
+void FilterBar::fillLists(const TDM &dm)
+{
+    QStringList departments;
+    dm.GetDataBySQLToItems(u"Select Distinct DepartName from TGZ order by DepartName"_s, departments, true);
+    setFilterItems(m_cmbDepart, departments);
+
+    QStringList names;
+    dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ order by EmpName"_s, names, true);
+    setFilterItems(m_cmbEmpName, names);
+
+    clearTexts();
+}
+
+void FilterBar::refillNames(const TDM &dm, const QString &month)
+{
+    QStringList names;
+    dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, names, true,
+                           {month});
+    setFilterItems(m_cmbEmpName, names);
+}
+
+void FilterBar::clearTexts(bool withCode)
+{
+    clearFilterText(m_cmbDepart);
+    clearFilterText(m_cmbEmpName);
+    if (withCode)
+        clearFilterText(m_cmbEmpCode);
+}
+
+} // namespace quor

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/wagerecord.h"
+
+#include <QWidget>
+
+class QComboBox;
+
+namespace quor {
+
+class TDM;
+
+// The filter row above the record list: "部门：", "姓名：", "职员编码：" with
+// their drop-down fields and "清除条件".
+class FilterBar final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FilterBar(QWidget *parent = nullptr);
+
+    RecordFilters filters() const;
+    // The departments and names of every month; the typed texts of both are cleared.
+    void fillLists(const TDM &dm);
+    // The names of one month, keeping what is typed.
+    void refillNames(const TDM &dm, const QString &month);
+    // Clears the department and name texts, and the code when asked.
+    void clearTexts(bool withCode = false);
+
+Q_SIGNALS:
+    // A filter was chosen, Enter was pressed in a filter field, or the filters were cleared.
+    void filtersChanged();
+
+private:
+    QComboBox *m_cmbDepart;
+    QComboBox *m_cmbEmpName;
+    QComboBox *m_cmbEmpCode;
+};
+
+} // namespace quor
