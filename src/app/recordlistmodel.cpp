@@ -420,17 +420,6 @@ bool RecordListModel::deleteRows(TDM &dm, QList<int> rows)
     return true;
 }
 
-void RecordListModel::setSelectMark(int row, bool selected)
-{
-    m_records[row].selectStu = selected ? 1 : 0;
-}
-
-void RecordListModel::clearSelectMarks()
-{
-    for (WageRecord &r : m_records)
-        r.selectStu = 0;
-}
-
 WageListView RecordListModel::listView(int currentRow, const QList<int> &selectedRows) const
 {
     WageListView view;

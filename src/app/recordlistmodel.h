@@ -108,10 +108,6 @@ public:
     // then from the list. Nothing changes when the delete fails.
     bool deleteRows(TDM &dm, QList<int> rows);
 
-    // Print marks, kept in the cache only.
-    void setSelectMark(int row, bool selected);
-    void clearSelectMarks();
-
     // The list as a plain value, with the current row and the selected rows of its view.
     WageListView listView(int currentRow = -1, const QList<int> &selectedRows = {}) const;
 

@@ -54,7 +54,9 @@ FilterBar::FilterBar(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     for (const auto &[caption, combo] :
          {std::pair{u"部门："_s, m_cmbDepart}, {u"姓名："_s, m_cmbEmpName}, {u"职员编码："_s, m_cmbEmpCode}}) {
-        layout->addWidget(new QLabel(caption, this));
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(combo);
+        layout->addWidget(label);
         layout->addWidget(combo);
         layout->addSpacing(8);
     }

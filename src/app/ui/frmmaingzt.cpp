@@ -90,7 +90,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     LoadRegPara();
     m_monthBox->ReadyMonth();
     if (!hasMonth() && m_session.dm.isOpen())
-        m_records->ReadyGrid(m_session.dm, QString(), m_session.state.printDays);
+        m_records->ReadyGrid(m_session.dm, baseMonthKey(), m_session.state.printDays);
     applySkin();
     m_activationPending = true;
     m_filters->fillLists(m_session.dm);
@@ -231,7 +231,7 @@ void TfrmMainGZT::itemsChanged()
     m_filters->clearTexts();
     if (hasMonth())
         loadSelectedMonth();
-    else if (!m_records->ReadyGrid(m_session.dm, QString(), m_session.state.printDays))
+    else if (!m_records->ReadyGrid(m_session.dm, baseMonthKey(), m_session.state.printDays))
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
     ReCalcAll();
 }
