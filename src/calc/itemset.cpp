@@ -112,8 +112,8 @@ bool ItemDefinitionSet::load(const QString &month)
     const std::optional<ItemSet> set = loadItemSet(m_dm, month);
     const bool own = set && set->hasOwnRows(ItemSide::Earning);
     m_month = set && !own ? baseMonthKey() : month;
-    m_earnings.setItems(set ? set->rowsOf(!own, ItemSide::Earning) : QList<ItemDefinition>());
-    m_deductions.setItems(set ? set->rowsOf(!own, ItemSide::Deduction) : QList<ItemDefinition>());
+    for (ItemSide side : kItemSides)
+        model(side).setItems(!set ? QList<ItemDefinition>() : own ? set->monthRows(side) : set->baseRows(side));
     return set.has_value();
 }
 

@@ -13,7 +13,7 @@ bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source)
         const std::optional<ItemSet> set = loadItemSet(dm, source);
         if (!set)
             return false;
-        const QList<ItemDefinition> rows = set->rowsOf(!set->hasOwnRows());
+        const QList<ItemDefinition> rows = set->hasOwnRows() ? set->monthRows() : set->baseRows();
         if (!dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {target}))
             return false;
         for (const ItemDefinition &r : rows) {

@@ -37,15 +37,23 @@ std::optional<QList<ItemDefinition>> readRows(const TDM &dm, const QString &key)
     return rows;
 }
 
-// The rows of a side that pass "keep", in SortIdx order (ID order among equals).
-template<typename Keep>
-QList<ItemDefinition> sideRows(const QList<ItemDefinition> &rows, ItemSide side, Keep keep)
+// The rows of a side, in the order given.
+QList<ItemDefinition> sideRows(const QList<ItemDefinition> &rows, ItemSide side)
 {
     QList<ItemDefinition> result;
     for (const ItemDefinition &row : rows) {
-        if (row.side() == side && keep(row))
+        if (row.side() == side)
             result.append(row);
     }
+    return result;
+}
+
+// The rows of a side that pass "keep", in SortIdx order (ID order among equals).
+template<typename Keep>
+QList<ItemDefinition> sortedRows(const QList<ItemDefinition> &rows, ItemSide side, Keep keep)
+{
+    QList<ItemDefinition> result = sideRows(rows, side);
+    result.removeIf([&](const ItemDefinition &row) { return !keep(row); });
     std::stable_sort(result.begin(), result.end(),
                      [](const ItemDefinition &a, const ItemDefinition &b) { return a.sortIdx < b.sortIdx; });
     return result;
@@ -108,32 +116,31 @@ ItemSet::ItemSet(const QString &month, QList<ItemDefinition> monthRows, QList<It
 
 bool ItemSet::hasOwnRows(std::optional<ItemSide> side) const
 {
-    return std::any_of(m_monthRows.cbegin(), m_monthRows.cend(),
-                       [&](const ItemDefinition &row) { return !side || row.side() == *side; });
+    return !monthRows(side).isEmpty();
 }
 
-QList<ItemDefinition> ItemSet::rowsOf(bool fromBase, std::optional<ItemSide> side) const
+QList<ItemDefinition> ItemSet::monthRows(std::optional<ItemSide> side) const
 {
-    QList<ItemDefinition> rows;
-    for (const ItemDefinition &row : fromBase ? m_baseRows : m_monthRows) {
-        if (!side || row.side() == *side)
-            rows.append(row);
-    }
-    return rows;
+    return side ? sideRows(m_monthRows, *side) : m_monthRows;
+}
+
+QList<ItemDefinition> ItemSet::baseRows(std::optional<ItemSide> side) const
+{
+    return side ? sideRows(m_baseRows, *side) : m_baseRows;
 }
 
 QList<ItemDefinition> ItemSet::rows(ItemSide side) const
 {
     const auto all = [](const ItemDefinition &) { return true; };
-    QList<ItemDefinition> rows = sideRows(m_monthRows, side, all);
-    return rows.isEmpty() ? sideRows(m_baseRows, side, all) : rows;
+    QList<ItemDefinition> rows = sortedRows(m_monthRows, side, all);
+    return rows.isEmpty() ? sortedRows(m_baseRows, side, all) : rows;
 }
 
 QList<ItemDefinition> ItemSet::enabledRows(ItemSide side) const
 {
     const auto enabled = [](const ItemDefinition &row) { return row.enabled(); };
-    QList<ItemDefinition> rows = sideRows(m_monthRows, side, enabled);
-    return rows.isEmpty() ? sideRows(m_baseRows, side, enabled) : rows;
+    QList<ItemDefinition> rows = sortedRows(m_monthRows, side, enabled);
+    return rows.isEmpty() ? sortedRows(m_baseRows, side, enabled) : rows;
 }
 
 std::optional<ItemSet> loadItemSet(const TDM &dm, const QString &month)

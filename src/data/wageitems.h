@@ -87,9 +87,9 @@ public:
 
     // Whether the month has rows of its own (of one side, when given).
     bool hasOwnRows(std::optional<ItemSide> side = std::nullopt) const;
-    // The rows of the month (or of the base set, "fromBase") in ID order; of one
-    // side when given.
-    QList<ItemDefinition> rowsOf(bool fromBase, std::optional<ItemSide> side = std::nullopt) const;
+    // The rows of the month, or of the base set, in ID order; of one side when given.
+    QList<ItemDefinition> monthRows(std::optional<ItemSide> side = std::nullopt) const;
+    QList<ItemDefinition> baseRows(std::optional<ItemSide> side = std::nullopt) const;
 
 private:
     QString m_month;

@@ -103,7 +103,7 @@ void TestWageItems::rowsInSortIdxOrder()
     QCOMPARE(rows.at(1).gzField1, u"GZ3"_s);
     QCOMPARE(rows.last().gzField1, u"GZ1"_s);
     // In ID order for the dialog and for copies.
-    QCOMPARE(set->rowsOf(false, ItemSide::Earning).first().gzField1, u"GZ1"_s);
+    QCOMPARE(set->baseRows(ItemSide::Earning).first().gzField1, u"GZ1"_s);
 }
 
 void TestWageItems::attendanceMode_data()

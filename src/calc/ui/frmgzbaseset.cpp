@@ -33,8 +33,8 @@ const QString kTaxFormula = u"[&个税]"_s;
 constexpr int kNameLength = 50;
 constexpr int kFormulaLength = 255;
 
-// Rows each item grid shows without scrolling: all 15 deductions.
-constexpr int kVisibleGridRows = 15;
+// Rows each item grid shows without scrolling: every deduction.
+constexpr int kVisibleGridRows = kMaxDeductionItems;
 
 // Both dialogs open in the middle of the screen, not over the caller.
 void centreOnScreen(QWidget *window)
@@ -269,7 +269,7 @@ QTableView *TfrmGZBaseSet::makeGrid(const QString &name, ItemDefinitionModel &mo
         return grid->horizontalHeader()->fontMetrics().horizontalAdvance(text) + headerPad;
     };
     const int widths[] = {
-        std::max(header(u"序号"_s), metrics.horizontalAdvance(u"30"_s) + pad),
+        std::max(header(u"序号"_s), metrics.horizontalAdvance(QString::number(kMaxEarningItems)) + pad),
         std::max(header(u"工资项目名称"_s), metrics.horizontalAdvance(u"工资项目名称工资"_s) + pad),
         std::max(header(u"是否启用"_s), metrics.horizontalAdvance(u"禁用"_s) + pad),
         std::max(header(u"计算公式"_s), metrics.horizontalAdvance(u"([基本工资]+[岗位工资])*0.005"_s) + pad),
