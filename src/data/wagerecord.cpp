@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
@@ -125,24 +126,14 @@ QString WageRecord::fieldName(Text column)
 
 QString WageRecord::fieldName(Amount column)
 {
-    switch (column) {
-    case WorkDays:
-        return u"WorkDays"_s;
-    case HourCount:
-        return u"HourCount"_s;
-    case OneDayMOney:
-        return u"OneDayMOney"_s;
-    case YFTotal:
-        return u"YFTotal"_s;
-    case KKTotal:
-        return u"KKTotal"_s;
-    case GZTotal:
-        return u"GZTotal"_s;
-    default:
-        break;
-    }
-    return column < YFTotal ? itemColumnName(ItemSide::Earning, column - GZ1 + 1)
-                            : itemColumnName(ItemSide::Deduction, column - KK1 + 1);
+    if (column >= GZ1 && column < YFTotal)
+        return itemColumnName(ItemSide::Earning, column - GZ1 + 1);
+    if (column >= KK1 && column < KKTotal)
+        return itemColumnName(ItemSide::Deduction, column - KK1 + 1);
+    static const QHash<int, QString> names = {{WorkDays, u"WorkDays"_s}, {HourCount, u"HourCount"_s},
+                                              {OneDayMOney, u"OneDayMOney"_s}, {YFTotal, u"YFTotal"_s},
+                                              {KKTotal, u"KKTotal"_s}, {GZTotal, u"GZTotal"_s}};
+    return names.value(column);
 }
 
 std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters)
