@@ -12,6 +12,7 @@
 #include "calc/frmgzdetailedit.h"
 #include "common/dialogwidgets.h"
 #include "common/textfile.h"
+#include "data/monthkey.h"
 #include "data/session.h"
 #include "data/structupdate.h"
 
@@ -492,6 +493,10 @@ void TfrmMainGZT::addMonth()
                             .value_or(proposed);
     if (key.isEmpty())
         return;
+    if (isReservedMonthKey(key)) {
+        m_session.messages.showMessage(reservedMonthKeyMessage(key), MessageIcon::Warning);
+        return;
+    }
     const int existing = m_months->rowOf(key);
     if (existing >= 0) {
         selectMonthRow(existing);
@@ -523,6 +528,10 @@ void TfrmMainGZT::renameMonth()
             .value_or(month.key);
     if (newKey.isEmpty())
         return;
+    if (isReservedMonthKey(newKey)) {
+        m_session.messages.showMessage(reservedMonthKeyMessage(newKey), MessageIcon::Warning);
+        return;
+    }
     if (monthKeyTaken(m_session.dm, newKey, month.id)) {
         m_session.messages.showMessage(u"名称为："_s + newKey + u"的月度已经存在！"_s, MessageIcon::Warning);
         return;
