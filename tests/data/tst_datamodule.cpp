@@ -134,9 +134,10 @@ void TestDataModule::nestedTransactions()
         return insert(u"c"_s) && !dm.inTransaction([&] { return insert(u"d"_s) && false; }) && insert(u"e"_s);
     }));
     QCOMPARE(months(), u"c,e"_s);
-    // And the connection is usable on its own afterwards.
-    QVERIFY(dm.inTransaction([&] { return insert(u"f"_s); }));
-    QCOMPARE(months(), u"c,e,f"_s);
+    // Both succeeding: everything is kept, and the connection is usable on its own afterwards.
+    QVERIFY(dm.inTransaction([&] { return insert(u"f"_s) && dm.inTransaction([&] { return insert(u"g"_s); }); }));
+    QVERIFY(dm.inTransaction([&] { return insert(u"h"_s); }));
+    QCOMPARE(months(), u"c,e,f,g,h"_s);
 }
 
 void TestDataModule::databaseFoundInOtherCase()
