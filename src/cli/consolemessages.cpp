@@ -15,7 +15,7 @@ void ConsoleMessages::showMessage(const QString &text, MessageIcon)
 
 bool ConsoleMessages::askYesNo(const QString &text, MessageIcon)
 {
-    showMessage(text);
+    showMessage(text + u" 否"_s); // the answer given, so the output reads as what happened
     return false;
 }
 
