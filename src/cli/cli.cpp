@@ -3,6 +3,7 @@
 #include "calccommand.h"
 #include "democommand.h"
 #include "command.h"
+#include "recalccommand.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,6 +19,8 @@ const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
     {"demo"_L1, "[--month KEY] [--employees N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
+    {"recalc"_L1, "--month KEY"_L1,
+     "recompute every record of a month as the record editor does and print its totals"_L1, runRecalc},
 };
 
 void writeUsage(QTextStream &stream)
@@ -54,36 +57,50 @@ bool isHelp(const QString &argument)
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QStringList args = arguments;
+    // The global options go before or after the command name, as with other
+    // tools; after "--" every word belongs to the command.
+    QStringList args;
     std::optional<QString> folder;
-    while (!args.isEmpty() && args.first().startsWith(u'-')) {
-        const QString option = args.takeFirst();
-        if (option == "--"_L1)
+    std::optional<QString> name;
+    bool help = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == "--"_L1) {
+            if (name) {
+                args += arguments.mid(i); // the command sees its "--"
+            } else if (i + 1 < arguments.size()) {
+                name = arguments.at(i + 1);
+                args += arguments.mid(i + 2);
+            }
             break;
-        if (isHelp(option)) {
-            writeUsage(out);
-            return 0;
         }
-        if (option == "--folder"_L1) {
-            if (args.isEmpty())
+        if (argument == "--folder"_L1 || argument.startsWith("--folder="_L1)) {
+            if (argument == "--folder"_L1 && i + 1 >= arguments.size())
                 return usageError(err, u"--folder needs a folder"_s);
-            folder = args.takeFirst();
-        } else if (option.startsWith("--folder="_L1)) {
-            folder = option.mid(9);
+            folder = argument == "--folder"_L1 ? arguments.at(++i) : argument.mid(9);
+            if (folder->isEmpty())
+                return usageError(err, u"--folder needs a folder"_s);
+        } else if (isHelp(argument)) {
+            help = true;
+        } else if (name) {
+            args.append(argument);
+        } else if (argument.startsWith(u'-')) {
+            return usageError(err, u"unknown option "_s + argument);
         } else {
-            return usageError(err, u"unknown option "_s + option);
+            name = argument;
         }
-        if (folder->isEmpty())
-            return usageError(err, u"--folder needs a folder"_s);
     }
-    if (args.isEmpty())
+    if (!name && help) {
+        writeUsage(out);
+        return 0;
+    }
+    if (!name)
         return usageError(err, u"no command given"_s);
 
-    const QString name = args.takeFirst();
     for (const Command &command : commands) {
-        if (name != command.name)
+        if (*name != command.name)
             continue;
-        if (args.size() == 1 && isHelp(args.first())) {
+        if (help) {
             out << "Usage: quor-cli [--folder DIR] " << command.name << ' ' << command.arguments << '\n'
                 << command.summary << '\n';
             return 0;
@@ -96,7 +113,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
         return status;
     }
-    return usageError(err, u"unknown command "_s + name);
+    return usageError(err, u"unknown command "_s + *name);
 }
 
 } // namespace quor::cli

@@ -152,11 +152,19 @@ void TfrmGSBaseSet::ReadyData()
 void TfrmGSBaseSet::refreshGrid()
 {
     m_model->setBrackets(m_rules.brackets());
+    // As a freshly opened table, the first row is current, so 修改(&E) has a row.
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 0));
 }
 
 void TfrmGSBaseSet::storeThreshold()
 {
+    // Only what the user typed: the mask may show a stored value altered
+    // (no sign, at most 7 digits), and that must not be written back.
+    if (!m_editGSLimit->isModified())
+        return;
     const QString text = m_editGSLimit->text();
+    m_editGSLimit->setModified(false);
     if (text == m_storedThreshold)
         return;
     m_rules.storeThreshold(text);
@@ -210,11 +218,12 @@ void TfrmGSBaseSet::EditGSModel(bool adding)
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     const std::optional<TaxBracket> bracket = dialog.bracket();
+    const int edited = m_grid->currentIndex().row();
     const bool stored = bracket && (adding ? m_rules.add(*bracket) : m_rules.update(*bracket));
     if (!stored)
         m_messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
     refreshGrid();
-    const int row = adding ? int(m_rules.brackets().size()) - 1 : m_grid->currentIndex().row();
+    const int row = adding ? int(m_rules.brackets().size()) - 1 : edited;
     m_grid->setCurrentIndex(m_model->index(std::max(row, 0), 0));
 }
 
