@@ -2,6 +2,8 @@
 
 #include "calccommand.h"
 #include "democommand.h"
+#include "poscommand.h"
+#include "printcommand.h"
 #include "command.h"
 
 #include <algorithm>
@@ -18,6 +20,10 @@ const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
     {"demo"_L1, "[--month KEY] [--employees N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
+    {"pos"_L1, "--month KEY [--selected-ids ID...]"_L1, "write tmp.Txt with the receipt-printer slips of a month"_L1,
+     runPos},
+    {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
+     runPrint, true},
 };
 
 void writeUsage(QTextStream &stream)
@@ -51,6 +57,25 @@ bool isHelp(const QString &argument)
 }
 
 } // namespace
+
+bool paints(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == "--folder"_L1) {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith(u'-'))
+            continue;
+        for (const Command &command : commands) {
+            if (argument == command.name)
+                return command.paints;
+        }
+        return false;
+    }
+    return false;
+}
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "command.h"
+
+namespace quor::cli {
+
+// "pos --month KEY [--selected-ids ID…]": writes tmp.Txt with the receipt-printer
+// slips of the month's list, or of the records with those IDs, as the POS
+// command of the main window does.
+int runPos(const CommandContext &context, const QStringList &arguments);
+
+} // namespace quor::cli
