@@ -20,8 +20,9 @@ const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
     {"demo"_L1, "[--month KEY] [--employees N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
-    {"pos"_L1, "--month KEY [--selected-ids ID...]"_L1, "write tmp.Txt with the receipt-printer slips of a month"_L1,
-     runPos},
+    {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]]"_L1,
+     "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
+     true},
     {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
      runPrint, true},
 };

@@ -132,18 +132,72 @@ TablePages::TablePages(const TablePreview &table, const QPageLayout &layout)
 {
     const QRectF paint = layout.paintRect(QPageLayout::Inch);
     const qreal width = paint.width() * kScreenDpi;
-    const int table_width = tableWidth();
-    m_fit = table_width > width ? width / table_width : 1.0;
+    QList<int> shown;
+    for (int column = 0; column < table.pColCount(); ++column) {
+        if (table.colWidth(column) > 0)
+            shown.append(column);
+    }
+    const int tableWidth = std::max(1, bandWidth(shown));
+    if (tableWidth * kMinScale <= width || shown.size() < 3) {
+        m_bands.append(shown);
+        m_fit = std::clamp(width / tableWidth, kMinScale, 1.0);
+    } else {
+        // As few bands as fit at the smallest scale, of about equal width,
+        // each led by the first column; then the largest scale they all fit.
+        const int lead = shown.first();
+        const qreal cap = width / kMinScale;
+        for (int count = 2; count <= shown.size(); ++count) {
+            const qreal target = (tableWidth + (count - 1) * m_table.colWidth(lead)) / qreal(count);
+            QList<QList<int>> bands;
+            QList<int> band{lead};
+            for (int i = 1; i < shown.size(); ++i) {
+                const int column = shown.at(i);
+                const int grown = bandWidth(band) + table.colWidth(column);
+                if (band.size() > 1 && int(bands.size()) < count - 1 && grown > target) {
+                    bands.append(band);
+                    band = {lead};
+                }
+                band.append(column);
+            }
+            bands.append(band);
+            int widest = 0;
+            for (const QList<int> &b : std::as_const(bands))
+                widest = std::max(widest, bandWidth(b));
+            if (widest <= cap || count == shown.size()) {
+                m_bands = bands;
+                m_fit = std::clamp(width / widest, kMinScale, 1.0);
+                break;
+            }
+        }
+    }
 
     const qreal height = paint.height() * kScreenDpi / m_fit;
     const qreal rowHeight = table.pRowHeight();
-    const qreal room = height - headerBlockHeight() - kSmallLine;
-    const int perPage = std::max(1, int(std::floor(room / rowHeight)));
+    const int perPage = std::max(1, int(std::floor((height - headerBlockHeight() - kSmallLine) / rowHeight)));
     const int rows = table.rowCount();
-    if (rows == 0)
-        m_pages.append({0, 0});
-    for (int first = 0; first < rows; first += perPage)
-        m_pages.append({first, std::min(rows, first + perPage)});
+    for (int first = 0; first < std::max(rows, 1); first += perPage) {
+        for (int band = 0; band < m_bands.size(); ++band)
+            m_pages.append({first, std::min(rows, first + perPage), band});
+    }
+}
+
+std::pair<int, int> TablePages::pageRows(int page) const
+{
+    const Page p = m_pages.value(page);
+    return {p.firstRow, p.lastRow};
+}
+
+QList<int> TablePages::pageColumns(int page) const
+{
+    return page >= 0 && page < pageCount() ? m_bands.at(m_pages.at(page).band) : QList<int>();
+}
+
+int TablePages::bandWidth(const QList<int> &columns) const
+{
+    int width = 0;
+    for (int column : columns)
+        width += m_table.colWidth(column);
+    return width;
 }
 
 QPageLayout TablePages::suggestedLayout(const TablePreview &table)
@@ -156,14 +210,6 @@ QPageLayout TablePages::suggestedLayout(const TablePreview &table)
     if (width > layout.paintRect(QPageLayout::Inch).width() * kScreenDpi)
         layout.setOrientation(QPageLayout::Landscape);
     return layout;
-}
-
-int TablePages::tableWidth() const
-{
-    int width = 0;
-    for (int column = 0; column < m_table.pColCount(); ++column)
-        width += m_table.colWidth(column);
-    return std::max(width, 1);
 }
 
 qreal TablePages::headerBlockHeight() const
@@ -188,10 +234,15 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
     const qreal pageHeight = paint.height() * kScreenDpi / m_fit;
     const qreal rowHeight = m_table.pRowHeight();
     const int columns = m_table.pColCount();
-    const qreal left = std::max<qreal>(0, (pageWidth - tableWidth()) / 2);
-    QList<qreal> x(columns + 1, left);
-    for (int column = 0; column < columns; ++column)
-        x[column + 1] = x[column] + m_table.colWidth(column);
+    const QList<int> band = pageColumns(page);
+    // Left and right edge of each column of the band; columns off the band have none.
+    QList<qreal> left(columns, -1), right(columns, -1);
+    qreal x = std::max<qreal>(0, (pageWidth - bandWidth(band)) / 2);
+    for (int column : band) {
+        left[column] = x;
+        x += m_table.colWidth(column);
+        right[column] = x;
+    }
 
     QPen grid(Qt::black);
     grid.setCosmetic(true);
@@ -220,13 +271,13 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
         for (int row = 0; row < headerRows; ++row)
             rows.append(m_table.titleCell(column, row));
         levels.append(rows);
-        shown.append(m_table.colWidth(column) > 0);
+        shown.append(band.contains(column));
     }
     const int cellPixels = std::clamp(int(rowHeight) - 4, 6, 12);
     painter.setFont(pixelFont(cellPixels, true));
     for (const HeaderCell &cell : headerCells(levels, shown)) {
-        const QRectF rect(x[cell.firstColumn], y + cell.row * rowHeight, x[cell.lastColumn + 1] - x[cell.firstColumn],
-                          cell.rowSpan * rowHeight);
+        const QRectF rect(left[cell.firstColumn], y + cell.row * rowHeight,
+                          right[cell.lastColumn] - left[cell.firstColumn], cell.rowSpan * rowHeight);
         painter.fillRect(rect, QColor(235, 235, 235));
         painter.drawRect(rect);
         drawCellText(painter, rect, cell.text, Qt::AlignHCenter);
@@ -235,13 +286,11 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
 
     const QFont normal = pixelFont(cellPixels);
     const QFont bold = pixelFont(cellPixels, true);
-    const auto [first, last] = m_pages.at(page);
+    const auto [first, last] = pageRows(page);
     for (int row = first; row < last; ++row) {
         painter.setFont(row < m_table.pDataRowCount() ? normal : bold);
-        for (int column = 0; column < columns; ++column) {
-            if (m_table.colWidth(column) <= 0)
-                continue;
-            const QRectF cell(x[column], y, x[column + 1] - x[column], rowHeight);
+        for (int column : band) {
+            const QRectF cell(left[column], y, right[column] - left[column], rowHeight);
             painter.drawRect(cell);
             drawCellText(painter, cell, m_table.dataCell(column, row), alignmentOf(m_table.colAlign(column)));
         }

@@ -78,11 +78,15 @@ private:
 
 // A table preview laid out on pages of a size. Everything is drawn in screen
 // pixels of the table; a table wider than the page is scaled down to fit its
-// width. Each page repeats the caption and the header rows; the last page ends
-// with the rows after the data (the footer).
+// width, but not below kMinScale: a wider table is cut into bands of columns,
+// each band repeating the first shown column, printed one after the other for
+// each block of rows. Each page repeats the caption and the header rows; the
+// rows after the data (the footer) come last.
 class TablePages
 {
 public:
+    static constexpr qreal kMinScale = 0.5;
+
     TablePages(const TablePreview &table, const QPageLayout &layout);
 
     // A4 with 10 mm margins, landscape when the table is wider than a portrait page.
@@ -90,10 +94,12 @@ public:
 
     int pageCount() const { return int(m_pages.size()); }
     const QPageLayout &layout() const { return m_layout; }
-    // Drawing scale from table pixels to 96-dpi pixels of the paint rectangle (at most 1).
+    // Drawing scale from table pixels to 96-dpi pixels of the paint rectangle.
     qreal fitScale() const { return m_fit; }
     // The rows [first, last) a page shows.
-    std::pair<int, int> pageRows(int page) const { return m_pages.value(page); }
+    std::pair<int, int> pageRows(int page) const;
+    // The columns a page shows, in order.
+    QList<int> pageColumns(int page) const;
 
     // Paints a page onto a painter whose origin is the top left of the page's
     // paint rectangle and whose unit is a pixel at "dpi".
@@ -106,13 +112,21 @@ public:
     bool writePdf(const QString &path, const QString &title = {}) const;
 
 private:
-    int tableWidth() const;
+    struct Page
+    {
+        int firstRow = 0;
+        int lastRow = 0;
+        int band = 0;
+    };
+
+    int bandWidth(const QList<int> &columns) const;
     qreal headerBlockHeight() const;
 
     const TablePreview &m_table;
     QPageLayout m_layout;
     qreal m_fit = 1;
-    QList<std::pair<int, int>> m_pages;
+    QList<QList<int>> m_bands;
+    QList<Page> m_pages;
 };
 
 } // namespace quor

@@ -4,6 +4,7 @@
 #include "common/ui/dialogrunner.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
@@ -21,6 +22,8 @@ namespace quor {
 class PreviewPage final : public QWidget
 {
 public:
+    static constexpr int kGap = 12;
+
     explicit PreviewPage(TablePreviewWidget *preview)
         : QWidget(preview)
         , m_preview(preview)
@@ -34,8 +37,8 @@ public:
         if (!pages)
             return;
         const QRectF full = pages->layout().fullRect(QPageLayout::Inch);
-        const qreal dpi = 96 * m_preview->zoomFactor();
-        setFixedSize(int(full.width() * dpi) + 2 * kGap, int(full.height() * dpi) + 2 * kGap);
+        m_dpi = 96 * m_preview->zoomFactor();
+        setFixedSize(int(full.width() * m_dpi) + 2 * kGap, int(full.height() * m_dpi) + 2 * kGap);
         update();
     }
 
@@ -47,7 +50,7 @@ protected:
         const TablePages *pages = m_preview->pages();
         if (!pages)
             return;
-        const qreal dpi = 96 * m_preview->zoomFactor();
+        const qreal dpi = m_dpi;
         const QRectF full = pages->layout().fullRect(QPageLayout::Inch);
         const QRectF paint = pages->layout().paintRect(QPageLayout::Inch);
         painter.fillRect(QRectF(kGap, kGap, full.width() * dpi, full.height() * dpi), Qt::white);
@@ -58,8 +61,8 @@ protected:
     }
 
 private:
-    static constexpr int kGap = 12;
     TablePreviewWidget *m_preview;
+    qreal m_dpi = 96;
 };
 
 TablePreviewWidget::TablePreviewWidget(Messages &messages, QWidget *parent)
@@ -104,6 +107,7 @@ TablePreviewWidget::TablePreviewWidget(Messages &messages, QWidget *parent)
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -151,9 +155,10 @@ qreal TablePreviewWidget::zoomFactor() const
 {
     if (m_zoom > 0 || !m_pages)
         return m_zoom > 0 ? m_zoom / 100.0 : 1.0;
-    const qreal pageWidth = m_pages->layout().fullRect(QPageLayout::Inch).width() * 96 + 24;
-    const qreal room = m_scroll->viewport()->width() - 4;
-    return std::clamp(room / pageWidth, 0.25, 4.0);
+    const qreal pageWidth = m_pages->layout().fullRect(QPageLayout::Inch).width() * 96;
+    // Room beside the vertical scroll bar, which a page fitted to the width may need.
+    const qreal room = m_scroll->width() - 2 * m_scroll->frameWidth() - m_scroll->verticalScrollBar()->sizeHint().width() - 4;
+    return std::clamp((room - 2 * PreviewPage::kGap) / pageWidth, 0.25, 4.0);
 }
 
 void TablePreviewWidget::updatePage()
@@ -162,11 +167,11 @@ void TablePreviewWidget::updatePage()
     m_canvas->relayout();
 }
 
-void TablePreviewWidget::resizeEvent(QResizeEvent *event)
+bool TablePreviewWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (m_zoom == 0)
+    if (watched == m_scroll && event->type() == QEvent::Resize && m_zoom == 0)
         updatePage();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TablePreviewWidget::printPages()
