@@ -8,6 +8,7 @@
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void footerRowAfterTheData();
     void emptyListGivesHeaderAndFooter();
     void pagesRepeatTheHeader();
+    void wideTableInBands();
 };
 
 void TestListPreview::detailWidth_data()
@@ -268,6 +270,62 @@ void TestListPreview::pagesRepeatTheHeader()
         rows += int(text.count(u"职员0"_s));
     }
     QCOMPARE(rows, 60); // each record once
+}
+
+void TestListPreview::wideTableInBands()
+{
+    // 40 columns of 100 pixels: far wider than a landscape page at half size.
+    GridSnapshot grid;
+    grid.rowHeight = 20;
+    grid.columns.append({u"序号"_s, 100, 2, true, {}});
+    for (int column = 1; column < 40; ++column)
+        grid.columns.append({u"分组|列%1"_s.arg(column), 100, 2, true, {}});
+    grid.columns[7].visible = false;
+    for (int row = 0; row < 50; ++row) {
+        QStringList cells{QString::number(row + 1)};
+        for (int column = 1; column < 40; ++column)
+            cells.append(u"R%1C%2"_s.arg(row + 1).arg(column));
+        grid.rows.append(cells);
+    }
+    TablePreview preview;
+    quor::ReadyData1(preview, u"宽表"_s, grid);
+    const quor::TablePages pages(preview, quor::TablePages::suggestedLayout(preview));
+    QVERIFY(pages.fitScale() >= quor::TablePages::kMinScale);
+
+    // Every page leads with the first column; each shown column is in exactly
+    // one band; each band shows every row once.
+    QList<int> seen;
+    QMap<QList<int>, int> rowsOfBand;
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        const QList<int> columns = pages.pageColumns(page);
+        QCOMPARE(columns.first(), 0);
+        QVERIFY(!columns.contains(7));
+        const auto [first, last] = pages.pageRows(page);
+        if (first == 0)
+            seen += columns.mid(1);
+        rowsOfBand[columns] += last - first;
+    }
+    std::sort(seen.begin(), seen.end());
+    QList<int> expected;
+    for (int column = 1; column < 40; ++column) {
+        if (column != 7)
+            expected.append(column);
+    }
+    QCOMPARE(seen, expected);
+    QVERIFY(rowsOfBand.size() >= 2);
+    for (int rows : std::as_const(rowsOfBand))
+        QCOMPARE(rows, 50);
+
+    // The group title and the caption stand on every page.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"wide.pdf"_s);
+    QVERIFY(pages.writePdf(path));
+    for (int page = 1; page <= pages.pageCount(); ++page) {
+        const QString text = pdfText(path, page);
+        QVERIFY(text.contains(u"宽表"_s));
+        QVERIFY(text.contains(u"分组"_s));
+        QVERIFY(text.contains(u"序号"_s));
+    }
 }
 
 QTEST_MAIN(TestListPreview)
