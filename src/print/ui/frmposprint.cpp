@@ -62,6 +62,7 @@ TfrmPosPrint::TfrmPosPrint(const ProgramFolder &folder, Messages &messages, QWid
     layout->addWidget(m_richEdit1, 1);
     layout->addLayout(buttons);
 
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(420, 540);
     if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
