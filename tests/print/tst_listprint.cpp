@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void posSlipsOpenTheWindow();
     void posWithoutMonth();
     void taxDialogPrintsItsBrackets();
+    void previewPagesZoomsAndSaves();
 };
 
 void TestListPrint::detailListPreviewKeepsTheListWidths()
@@ -252,6 +254,48 @@ void TestListPrint::taxDialogPrintsItsBrackets()
     QCOMPARE(shown.dataRows, int(session.dm.GetDataBySQL(u"Select count(*) from TGSModel"_s).toInt()));
     QVERIFY(shown.dataRows > 0);
     QCOMPARE(shown.headerRows, 1);
+}
+
+void TestListPrint::previewPagesZoomsAndSaves()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::TfrmPreview form(messages);
+    quor::GridSnapshot grid;
+    grid.rowHeight = 24;
+    grid.columns = {{u"序号"_s, 60, 2, true, {}}, {u"姓名"_s, 120, 0, true, {}}};
+    for (int row = 0; row < 120; ++row)
+        grid.rows.append({QString::number(row + 1), u"职员"_s});
+    quor::ReadyData1(form.table(), u"分页"_s, grid);
+    quor::TablePreviewWidget *preview = form.PPreview();
+    preview->setPActive(true);
+    QVERIFY(preview->pageCount() >= 2);
+
+    const auto act = [preview](const QString &name) { preview->findChild<QAction *>(name)->trigger(); };
+    act(u"actNext"_s);
+    QCOMPARE(preview->currentPage(), 1);
+    act(u"actLast"_s);
+    act(u"actNext"_s); // stays on the last page
+    QCOMPARE(preview->currentPage(), preview->pageCount() - 1);
+    act(u"actFirst"_s);
+    act(u"actPrior"_s);
+    QCOMPARE(preview->currentPage(), 0);
+
+    auto *page = preview->findChild<QWidget *>(u"PreviewPage"_s);
+    preview->setZoom(100);
+    const int atFull = page->width();
+    preview->setZoom(50);
+    QVERIFY(qAbs(2 * page->width() - atFull) <= 30); // the 12-pixel frame does not scale
+
+    const QString pdf = tf.path(u"preview.pdf"_s);
+    messages.files.append(pdf);
+    act(u"actPdf"_s);
+    QCOMPARE(messages.messages(), QStringList());
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    QVERIFY(info.waitForFinished());
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput())
+                .contains(u"Pages:          %1"_s.arg(preview->pageCount(), 2)));
 }
 
 QTEST_MAIN(TestListPrint)
