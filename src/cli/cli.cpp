@@ -2,6 +2,8 @@
 
 #include "calccommand.h"
 #include "democommand.h"
+#include "poscommand.h"
+#include "printcommand.h"
 #include "command.h"
 #include "recalccommand.h"
 
@@ -21,6 +23,11 @@ const Command commands[] = {
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
     {"recalc"_L1, "--month KEY"_L1,
      "recompute every record of a month as the record editor does and print its totals"_L1, runRecalc},
+    {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]]"_L1,
+     "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
+     true},
+    {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
+     runPrint, true},
 };
 
 void writeUsage(QTextStream &stream)
@@ -54,6 +61,25 @@ bool isHelp(const QString &argument)
 }
 
 } // namespace
+
+bool paints(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == "--folder"_L1) {
+            ++i;
+            continue;
+        }
+        if (argument.startsWith(u'-'))
+            continue;
+        for (const Command &command : commands) {
+            if (argument == command.name)
+                return command.paints;
+        }
+        return false;
+    }
+    return false;
+}
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {

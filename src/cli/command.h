@@ -28,6 +28,7 @@ struct Command
     QLatin1StringView arguments; // synopsis, e.g. "FORMULA"
     QLatin1StringView summary;
     int (*run)(const CommandContext &context, const QStringList &arguments);
+    bool paints = false; // lays out text with fonts (needs the GUI application)
 };
 
 } // namespace quor::cli

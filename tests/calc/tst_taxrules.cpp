@@ -122,7 +122,7 @@ void TestTaxRules::showsBracketsAndThreshold()
     QCOMPARE(model->index(0, 0).data().toInt(), 1);
     QCOMPARE(model->index(0, 1).data().toString(), u"999999999"_s);
     QCOMPARE(model->index(6, 2).data().toString(), u"3"_s);
-    QVERIFY(!r.find<QPushButton>(u"Button7"_s)->isEnabled());
+    QVERIFY(r.find<QPushButton>(u"Button7"_s)->isEnabled()); // "打印明细表" prints the brackets
     QVERIFY(!r.find<QPushButton>(u"Button1"_s)->isEnabled());
 }
 

@@ -1,5 +1,7 @@
 #include "frmgsbaseset.h"
 
+#include "print/ui/frmpreview.h"
+
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
 #include "common/messages.h"
@@ -120,12 +122,14 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
     QPushButton *close = namedButton(this, u"Button2"_s, u"关闭(&X)"_s);
-    print->setEnabled(false);
     excel->setEnabled(false);
     connect(add, &QPushButton::clicked, this, &TfrmGSBaseSet::addBracket);
     connect(edit, &QPushButton::clicked, this, &TfrmGSBaseSet::editBracket);
     connect(remove, &QPushButton::clicked, this, &TfrmGSBaseSet::deleteBracket);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // "打印明细表": the bracket list under the dialog's caption.
+    connect(print, &QPushButton::clicked, this,
+            [this] { ShowGridPreview(m_messages, windowTitle(), gridOf(*m_grid, false), this); });
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {add, edit, remove})
