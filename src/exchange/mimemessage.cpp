@@ -75,12 +75,16 @@ QByteArray displayName(const QString &name)
     return '"' + quoted.toLatin1() + '"';
 }
 
-QByteArray mailbox(const MailAddress &address)
+// "Name <address>", folded before the address when the line would grow past 78.
+QByteArray mailbox(qsizetype used, const MailAddress &address)
 {
     const QByteArray spec = '<' + singleLine(address.address).trimmed().toUtf8() + '>';
     if (address.name.trimmed().isEmpty())
         return spec;
-    return displayName(address.name) + ' ' + spec;
+    const QByteArray name = displayName(address.name);
+    const qsizetype lastBreak = name.lastIndexOf('\n');
+    const qsizetype lastLine = lastBreak < 0 ? used + name.size() : name.size() - lastBreak - 1;
+    return name + (lastLine + 1 + spec.size() > 78 ? QByteArrayLiteral("\r\n ") : QByteArrayLiteral(" ")) + spec;
 }
 
 QByteArray base64Lines(const QByteArray &data)
@@ -145,7 +149,7 @@ QByteArray headerField(const QByteArray &name, const QString &text)
 
 QByteArray addressField(const QByteArray &name, const MailAddress &address)
 {
-    return name + ": " + mailbox(address) + kCrLf;
+    return name + ": " + mailbox(name.size() + 2, address) + kCrLf;
 }
 
 QByteArray mailDate(const QDateTime &dateTime)
