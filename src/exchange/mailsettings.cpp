@@ -11,6 +11,16 @@ namespace {
 
 const QString kSection = u"comm"_s;
 
+// The INI reader trims a value and takes off one pair of enclosing quotes, so a
+// value that would lose either is written inside quotes: a password comes back
+// exactly as typed.
+QString iniText(const QString &value)
+{
+    const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+                        && value.back() == value.front();
+    return value != value.trimmed() || quoted ? u'"' + value + u'"' : value;
+}
+
 } // namespace
 
 int MailSettings::portNumber() const
@@ -55,15 +65,15 @@ MailSettings loadMailSettings(const ProgramFolder &folder)
 bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings)
 {
     IniFile ini(folder.path(mailSettingsFile()));
-    ini.setValue(kSection, u"smtp"_s, settings.smtp);
-    ini.setValue(kSection, u"port"_s, settings.port);
-    ini.setValue(kSection, u"user"_s, settings.user);
-    ini.setValue(kSection, u"pass"_s, settings.pass);
-    ini.setValue(kSection, u"email"_s, settings.email);
-    ini.setValue(kSection, u"emailtitle"_s, settings.emailTitle);
-    ini.setValue(kSection, u"ledAttachment"_s, settings.attachment);
+    ini.setValue(kSection, u"smtp"_s, iniText(settings.smtp));
+    ini.setValue(kSection, u"port"_s, iniText(settings.port));
+    ini.setValue(kSection, u"user"_s, iniText(settings.user));
+    ini.setValue(kSection, u"pass"_s, iniText(settings.pass));
+    ini.setValue(kSection, u"email"_s, iniText(settings.email));
+    ini.setValue(kSection, u"emailtitle"_s, iniText(settings.emailTitle));
+    ini.setValue(kSection, u"ledAttachment"_s, iniText(settings.attachment));
     ini.setValue(kSection, u"pass1"_s, settings.authentication ? u"1"_s : u"0"_s);
-    ini.setValue(kSection, u"cafile"_s, settings.caFile);
+    ini.setValue(kSection, u"cafile"_s, iniText(settings.caFile));
     return ini.save(FileAccess::OwnerOnly);
 }
 

@@ -71,7 +71,8 @@ struct SlipMailReport
     QString problemList() const;
 };
 
-// Mails every employee his or her slip over one SMTP connection.
+// Mails every employee his or her slip over one SMTP connection. The send
+// command checks checkInput(), saves the settings (saveMailPara) and runs.
 class SlipMailer
 {
 public:

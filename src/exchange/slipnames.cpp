@@ -1,5 +1,7 @@
 #include "slipnames.h"
 
+#include "data/datamodule.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -36,6 +38,22 @@ QString slipTemplateName(int printDays, int visibleDeductions, int visibleEarnin
     if (visibleDeductions <= 10)
         return visibleEarnings <= 10 ? u"RPT\\GZBill10_10.xls"_s : u"RPT\\GZBill20_10.xls"_s;
     return u"RPT\\GZBill30_15.xls"_s;
+}
+
+} // namespace quor
+
+namespace quor {
+
+QString slipTemplateForMonth(const TDM &dm, const QString &month)
+{
+    const QString itemSet = dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {month}).toInt() > 0
+                                ? month
+                                : u"BASE"_s;
+    const QString visible = u"Select Count(*) from TGZSet where GZType=? and ShowStu=0 and GZMonth=?"_s;
+    const int deductions = dm.GetDataBySQL(visible, {1, itemSet}).toInt();
+    const int earnings = dm.GetDataBySQL(visible, {0, itemSet}).toInt();
+    const int printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s).toInt();
+    return slipTemplateName(printDays, deductions, earnings);
 }
 
 } // namespace quor

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """A local SMTP server for the mail tests, and the parser that reads what it got.
 
-serve DIR [--user U --password P] [--starttls CERT KEY | --implicit-tls CERT KEY] [--reject TEXT]
+serve DIR [--user U --password P] [--starttls CERT KEY | --implicit-tls CERT KEY]
+      [--reject TEXT] [--reject-data TEXT]
     Listens on 127.0.0.1 on a free port, prints "READY <port>" and stores every
     accepted message as DIR/NNN.eml with DIR/NNN.json (envelope, client port,
-    whether the session was encrypted). Recipients containing TEXT are refused.
+    whether the session was encrypted). Recipients containing TEXT are refused
+    at RCPT; with --reject-data, messages to them are refused after their data.
 parse FILE
     Prints the message as JSON, decoded by Python's e-mail parser.
 """
@@ -38,6 +40,8 @@ def serve(args):
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if args.reject_data and any(args.reject_data in r for r in envelope.rcpt_tos):
+                return "554 5.7.1 Message rejected: content policy"
             with lock:
                 counter[0] += 1
                 base = os.path.join(args.dir, "%03d" % counter[0])
@@ -150,6 +154,7 @@ def main():
     s.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"))
     s.add_argument("--implicit-tls", nargs=2, metavar=("CERT", "KEY"))
     s.add_argument("--reject")
+    s.add_argument("--reject-data")
     p = commands.add_parser("parse")
     p.add_argument("file")
     args = parser.parse_args()

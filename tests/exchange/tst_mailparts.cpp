@@ -21,6 +21,8 @@ class TestMailParts : public QObject
 private Q_SLOTS:
     void settingsDefaults();
     void settingsRoundTripOwnerOnly();
+    void valuesComeBackExactly_data();
+    void valuesComeBackExactly();
     void authenticationFlag_data();
     void authenticationFlag();
     void portNumber_data();
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void slipFileName();
     void slipTemplateChoice_data();
     void slipTemplateChoice();
+    void slipTemplateForMonth_data();
+    void slipTemplateForMonth();
     void recipientsInSlipOrder();
     void headersStayOnTheirLines();
     void mailDateIsEnglishWithOffset();
@@ -96,6 +100,30 @@ void TestMailParts::settingsRoundTripOwnerOnly()
     QVERIFY(text.contains("[other]\r\nkeep=yes\r\n"));
     QVERIFY(text.contains("pass1=1\r\n"));
     QVERIFY(text.contains("pass=p@ss=word#1\r\n"));
+}
+
+void TestMailParts::valuesComeBackExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("blanks around") << u"  密码 1 "_s;
+    QTest::newRow("double quotes around") << u"\"secret\""_s;
+    QTest::newRow("single quotes around") << u"'secret'"_s;
+    QTest::newRow("quote inside") << u"se\"cr'et"_s;
+    QTest::newRow("equals and semicolon") << u"a=b;c#d"_s;
+    QTest::newRow("only a quote") << u"\""_s;
+}
+
+void TestMailParts::valuesComeBackExactly()
+{
+    QFETCH(QString, value);
+    TestFolder tf(TestFolder::WithoutDatabase);
+    quor::MailSettings s;
+    s.pass = value;
+    s.emailTitle = value;
+    QVERIFY(quor::saveMailSettings(tf.folder(), s));
+    const quor::MailSettings r = quor::loadMailSettings(tf.folder());
+    QCOMPARE(r.pass, value);
+    QCOMPARE(r.emailTitle, value);
 }
 
 void TestMailParts::authenticationFlag_data()
@@ -261,6 +289,50 @@ void TestMailParts::slipTemplateChoice()
     QFETCH(int, earnings);
     QFETCH(QString, name);
     QCOMPARE(quor::slipTemplateName(printDays, deductions, earnings), name);
+}
+
+void TestMailParts::slipTemplateForMonth_data()
+{
+    QTest::addColumn<int>("printDays");
+    QTest::addColumn<QStringList>("monthItems"); // field:shown, "KK1:1" is a hidden deduction
+    QTest::addColumn<QString>("name");
+    QStringList own; // 6 deductions and 2 earnings shown, 2 deductions hidden
+    for (int k = 1; k <= 8; ++k)
+        own.append(u"KK%1:%2"_s.arg(k).arg(k > 6 ? 1 : 0));
+    own << u"GZ1:0"_s << u"GZ2:0"_s;
+    QTest::newRow("month without items counts BASE") << 0 << QStringList() << u"RPT\\GZBill20_5.xls"_s;
+    QTest::newRow("month with its own items") << 0 << own << u"RPT\\GZBill10_10.xls"_s;
+    QTest::newRow("piece work") << 3 << own << u"RPT\\GZBillWithHour.xls"_s;
+    QTest::newRow("days") << 1 << QStringList() << u"RPT\\GZBillWithDay.xls"_s;
+}
+
+void TestMailParts::slipTemplateForMonth()
+{
+    QFETCH(int, printDays);
+    QFETCH(QStringList, monthItems);
+    QFETCH(QString, name);
+    TestFolder tf;
+    tf.exec(u"delete from TGZSet"_s);
+    tf.exec(u"update TPara set PrintDays=?"_s, {printDays});
+    const QString insert = u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) values (?,?,?,?,?,?)"_s;
+    auto add = [&](const QString &month, const QStringList &items) {
+        for (const QString &item : items) {
+            const QString field = item.section(u':', 0, 0);
+            tf.exec(insert, {month, field, field, field.startsWith(u"KK"_s) ? 1 : 0, 1, item.section(u':', 1).toInt()});
+        }
+    };
+    QStringList base; // 3 deductions and 12 earnings shown, one of each hidden
+    for (int k = 1; k <= 4; ++k)
+        base.append(u"KK%1:%2"_s.arg(k).arg(k == 4 ? 1 : 0));
+    for (int k = 1; k <= 13; ++k)
+        base.append(u"GZ%1:%2"_s.arg(k).arg(k == 13 ? 1 : 0));
+    add(u"BASE"_s, base);
+    add(u"202611"_s, monthItems);
+    add(u"202610"_s, {u"KK1:0"_s}); // another month does not count
+
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QCOMPARE(quor::slipTemplateForMonth(session.dm, u"202611"_s), name);
 }
 
 void TestMailParts::recipientsInSlipOrder()

@@ -341,6 +341,7 @@ void TestSlipMailer::inputChecks()
     QFETCH(QString, sender);
     QFETCH(QString, message);
     auto server = startServer(u"plain"_s);
+    QVERIFY(server->port() > 0);
     writeSlip(1, u"张三"_s);
     quor::SlipMailJob mailJob = job(server->port(), {{u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s}});
     mailJob.content = content;
@@ -393,14 +394,15 @@ void TestSlipMailer::missingSlipStops()
 
 void TestSlipMailer::passesOverAndReports()
 {
-    auto server = startServer(u"plain"_s, {u"--reject"_s, u"reject"_s});
+    auto server = startServer(u"plain"_s, {u"--reject"_s, u"reject"_s, u"--reject-data"_s, u"bounce"_s});
     QVERIFY(server->port() > 0);
     const QList<quor::SlipRecipient> recipients{
         {u"张三"_s, u"A001"_s, u"zhangsan@example.com"_s},
         {u"李四"_s, u"A002"_s, QString()},
         {u"王五"_s, u"A003"_s, u"wangwu@reject.example.com"_s},
         {u"赵六"_s, u"A004"_s, u"zhao liu@example"_s},
-        {u"钱七"_s, u"A005"_s, u"qian.qi@example.com"_s},
+        {u"孙八"_s, u"A005"_s, u"sunba@bounce.example.com"_s},
+        {u"钱七"_s, u"A006"_s, u"qian.qi@example.com"_s},
     };
     QList<QByteArray> slips;
     for (int i = 0; i < recipients.size(); ++i)
@@ -410,34 +412,39 @@ void TestSlipMailer::passesOverAndReports()
     QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::Finished);
     QCOMPARE(report.message, QString());
     QCOMPARE(report.sent, 2);
-    QCOMPARE(report.failed.size(), 1);
-    QCOMPARE(report.failed.first().number, 3);
-    QCOMPARE(report.failed.first().recipient.name, u"王五"_s);
-    QVERIFY2(report.failed.first().reason.contains(u"550 5.1.1"_s), qPrintable(report.failed.first().reason));
-    QVERIFY2(report.failed.first().reason.contains(u"User unknown"_s), qPrintable(report.failed.first().reason));
+    // Refused at the recipient and refused after the data: neither counts as sent.
+    QCOMPARE(report.failed.size(), 2);
+    QCOMPARE(report.failed.at(0).number, 3);
+    QCOMPARE(report.failed.at(0).recipient.name, u"王五"_s);
+    QVERIFY2(report.failed.at(0).reason.contains(u"550 5.1.1"_s), qPrintable(report.failed.at(0).reason));
+    QVERIFY2(report.failed.at(0).reason.contains(u"User unknown"_s), qPrintable(report.failed.at(0).reason));
+    QCOMPARE(report.failed.at(1).number, 5);
+    QCOMPARE(report.failed.at(1).reason, u"554 5.7.1 Message rejected: content policy"_s);
     QCOMPARE(report.invalidAddresses.size(), 2);
     QCOMPARE(report.invalidAddresses.at(0).recipient.name, u"李四"_s);
     QCOMPARE(report.invalidAddresses.at(1).recipient.name, u"赵六"_s);
-    // The rejected recipient still shows; the passed-over ones show nothing and do not pause.
-    QCOMPARE(m_statuses, (QStringList{u"正在发送... (1/5) zhangsan@example.com"_s,
-                                      u"正在发送... (3/5) wangwu@reject.example.com"_s,
-                                      u"正在发送... (5/5) qian.qi@example.com"_s,
-                                      u"发送完成... 已发送 2 封，1 封发送失败，2 人邮件地址无效"_s}));
-    QCOMPARE(m_pauses.size(), 3);
+    // The refused recipients still show; the passed-over ones show nothing and do not pause.
+    QCOMPARE(m_statuses, (QStringList{u"正在发送... (1/6) zhangsan@example.com"_s,
+                                      u"正在发送... (3/6) wangwu@reject.example.com"_s,
+                                      u"正在发送... (5/6) sunba@bounce.example.com"_s,
+                                      u"正在发送... (6/6) qian.qi@example.com"_s,
+                                      u"发送完成... 已发送 2 封，2 封发送失败，2 人邮件地址无效"_s}));
+    QCOMPARE(m_pauses.size(), 4);
 
     const QStringList problems = report.problemList().split(u'\n');
-    QCOMPARE(problems.size(), 3);
+    QCOMPARE(problems.size(), 4);
     QVERIFY2(problems.at(0).startsWith(u"0003 王五 <wangwu@reject.example.com>：550 5.1.1"_s), qPrintable(problems.at(0)));
-    QCOMPARE(problems.at(1), u"0002 李四：邮件地址无效（）"_s);
-    QCOMPARE(problems.at(2), u"0004 赵六：邮件地址无效（zhao liu@example）"_s);
+    QCOMPARE(problems.at(1), u"0005 孙八 <sunba@bounce.example.com>：554 5.7.1 Message rejected: content policy"_s);
+    QCOMPARE(problems.at(2), u"0002 李四：邮件地址无效（）"_s);
+    QCOMPARE(problems.at(3), u"0004 赵六：邮件地址无效（zhao liu@example）"_s);
 
     const QList<QJsonObject> received = server->received();
     QCOMPARE(received.size(), 2);
     QCOMPARE(received.at(0).value(u"to"_s).toString(), u"zhangsan@example.com"_s);
     QCOMPARE(received.at(1).value(u"to"_s).toString(), u"qian.qi@example.com"_s);
     const QJsonObject last = received.at(1).value(u"attachments"_s).toArray().first().toObject();
-    QCOMPARE(last.value(u"filename"_s).toString(), u"0005_钱七.xls"_s);
-    QCOMPARE(QByteArray::fromBase64(last.value(u"data"_s).toString().toLatin1()), slips.at(4));
+    QCOMPARE(last.value(u"filename"_s).toString(), u"0006_钱七.xls"_s);
+    QCOMPARE(QByteArray::fromBase64(last.value(u"data"_s).toString().toLatin1()), slips.at(5));
 }
 
 void TestSlipMailer::implicitTls()
