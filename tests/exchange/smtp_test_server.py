@@ -5,7 +5,8 @@ serve DIR [--user U --password P] [--starttls CERT KEY | --implicit-tls CERT KEY
       [--reject TEXT] [--reject-data TEXT]
     Listens on 127.0.0.1 on a free port, prints "READY <port>" and stores every
     accepted message as DIR/NNN.eml with DIR/NNN.json (envelope, client port,
-    whether the session was encrypted). Recipients containing TEXT are refused
+    whether the session was encrypted), and the client port of every
+    successful login in DIR/logins.txt. Recipients containing TEXT are refused
     at RCPT; with --reject-data, messages to them are refused after their data.
 parse FILE
     Prints the message as JSON, decoded by Python's e-mail parser.
@@ -63,6 +64,8 @@ def serve(args):
         if (isinstance(auth_data, LoginPassword)
                 and auth_data.login.decode("utf-8") == args.user
                 and auth_data.password.decode("utf-8") == args.password):
+            with lock, open(os.path.join(args.dir, "logins.txt"), "a") as f:
+                f.write("%d\n" % session.peer[1])
             return AuthResult(success=True, auth_data=auth_data)
         # handled=False lets the server answer 535; a failed but handled result
         # would be taken as a success.

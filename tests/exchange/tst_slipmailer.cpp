@@ -52,6 +52,15 @@ public:
 
     int port() const { return m_port; }
 
+    // The client port of every successful login, in order.
+    QStringList logins() const
+    {
+        QFile file(m_dir.filePath(u"logins.txt"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
     // Each message received: the envelope under "meta", the rest as Python's parser reads it.
     QList<QJsonObject> received() const
     {
@@ -272,6 +281,9 @@ void TestSlipMailer::sendsEverySlip()
         QCOMPARE(QByteArray::fromBase64(attachment.value(u"data"_s).toString().toLatin1()), slips.at(i));
     }
     QCOMPARE(messageIds.size(), 3);
+    // Logged in once, on the connection that carried every mail.
+    QCOMPARE(server->logins(),
+             QStringList{QString::number(received.first().value(u"meta"_s).toObject().value(u"client_port"_s).toInt())});
 }
 
 void TestSlipMailer::connectFailures_data()
