@@ -124,7 +124,7 @@ SlipMailReport SlipMailer::run()
     SmtpSender sender(server);
     if (const SmtpResult opened = sender.open(); !opened) {
         report.outcome = SlipMailReport::Outcome::ConnectFailed;
-        report.message = u"无法连接或登录邮件服务器：%1"_s.arg(opened.error);
+        report.message = u"无法连接或登录邮件服务器。\n%1"_s.arg(opened.error);
         return report;
     }
 

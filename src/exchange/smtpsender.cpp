@@ -54,6 +54,33 @@ QString lastErrorReply(const QStringList &replies)
     return QString(replyCode + u' ' + lines.join(u' ')).trimmed();
 }
 
+// A Chinese word on what went wrong, in front of the client's own English text.
+QString failureHint(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return u"找不到邮件服务器"_s;
+    case CURLE_COULDNT_CONNECT:
+        return u"无法连接邮件服务器"_s;
+    case CURLE_OPERATION_TIMEDOUT:
+        return u"邮件服务器没有响应"_s;
+    case CURLE_LOGIN_DENIED:
+        return u"邮件服务器拒绝登录，请检查用户名和密码"_s;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return u"无法验证邮件服务器的证书"_s;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+        return u"无法建立加密连接"_s;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return u"与邮件服务器的连接中断"_s;
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 SmtpSender::SmtpSender(const SmtpServer &server)
@@ -131,12 +158,15 @@ SmtpResult SmtpSender::perform()
     const CURLcode code = curl_easy_perform(handle(m_curl));
     if (code == CURLE_OK)
         return {true, {}};
-    QString reason = lastErrorReply(m_replies);
-    if (reason.isEmpty())
-        reason = QString::fromUtf8(m_errorBuffer.constData());
+    // The server's own words when it said no; they name the cause best.
+    const QString reply = lastErrorReply(m_replies);
+    if (!reply.isEmpty())
+        return {false, code == CURLE_LOGIN_DENIED ? QString(failureHint(code) + u"："_s + reply) : reply};
+    QString reason = QString::fromUtf8(m_errorBuffer.constData());
     if (reason.isEmpty())
         reason = QString::fromUtf8(curl_easy_strerror(code));
-    return {false, reason};
+    const QString hint = failureHint(code);
+    return {false, hint.isEmpty() ? reason : QString(hint + u"："_s + reason)};
 }
 
 SmtpResult SmtpSender::open()

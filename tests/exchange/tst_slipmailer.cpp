@@ -294,13 +294,15 @@ void TestSlipMailer::connectFailures_data()
     QTest::addColumn<bool>("serverStopped");
     QTest::addColumn<QString>("reason");
     QTest::newRow("wrong password") << u"plain"_s << u"wrong"_s << true << false
-                                    << u"535 5.7.8 Authentication credentials invalid"_s;
-    QTest::newRow("wrong password over starttls") << u"starttls"_s << u"wrong"_s << true << false
-                                                  << u"535 5.7.8 Authentication credentials invalid"_s;
+                                    << u"邮件服务器拒绝登录，请检查用户名和密码：535 5.7.8 Authentication credentials invalid"_s;
+    QTest::newRow("wrong password over starttls")
+        << u"starttls"_s << u"wrong"_s << true << false
+        << u"邮件服务器拒绝登录，请检查用户名和密码：535 5.7.8 Authentication credentials invalid"_s;
     // A certificate nobody vouches for: nothing goes out in clear instead.
     QTest::newRow("starttls without the company ca") << u"starttls"_s << kPassword << false << false
-                                                     << u"certificate"_s;
-    QTest::newRow("server not listening") << u"plain"_s << kPassword << true << true << u"connect"_s;
+                                                     << u"无法验证邮件服务器的证书：SSL certificate problem"_s;
+    QTest::newRow("server not listening") << u"plain"_s << kPassword << true << true
+                                          << u"无法连接邮件服务器：Failed to connect to 127.0.0.1"_s;
 }
 
 void TestSlipMailer::connectFailures()
@@ -323,7 +325,7 @@ void TestSlipMailer::connectFailures()
 
     const quor::SlipMailReport report = run(mailJob);
     QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::ConnectFailed);
-    QVERIFY2(report.message.startsWith(u"无法连接或登录邮件服务器："_s), qPrintable(report.message));
+    QVERIFY2(report.message.startsWith(u"无法连接或登录邮件服务器。\n"_s), qPrintable(report.message));
     QVERIFY2(report.message.contains(reason, Qt::CaseInsensitive), qPrintable(report.message));
     QCOMPARE(report.sent, 0);
     QVERIFY(m_statuses.isEmpty());
