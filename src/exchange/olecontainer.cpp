@@ -178,11 +178,12 @@ std::optional<QByteArray> CompoundFile::write(QString *error) const
                 gsf_outfile_msole_set_class_id(
                     GSF_OUTFILE_MSOLE(ole.p), reinterpret_cast<const guint8 *>(m_classId.constData()));
             ok = writeEntries(ole.p, m_entries);
-            // The container's own close writes the directory and allocation tables.
+            // The container's own close writes the directory and allocation
+            // tables and closes the sink; closing the sink again is an error.
             ok = gsf_output_close(GSF_OUTPUT(ole.p)) && ok;
         }
     }
-    if (!ok || !gsf_output_close(sink.p)) {
+    if (!ok || !gsf_output_is_closed(sink.p)) {
         if (error)
             *error = u"无法生成工作簿文件"_s;
         return std::nullopt;
