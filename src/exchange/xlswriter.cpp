@@ -47,7 +47,7 @@ void font(QByteArray &s, bool bold)
 {
     add(s, rtFont, [&](Writer &w) {
         w.u16(220);          // 11 points
-        w.u16(0);            // plain
+        w.u16(bold ? 1 : 0); // the bold bit that older readers use
         w.u16(0x7FFF);       // automatic colour
         w.u16(bold ? 700 : 400);
         w.u16(0);            // no super- or subscript
