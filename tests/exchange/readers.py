@@ -3,7 +3,8 @@
 #   readers.py xlrd FILE       Debian's python3-xlrd (a strict BIFF8 reader)
 #   readers.py openpyxl FILE   python3-openpyxl (.xlsx)
 # {"title": ..., "sheets": [{"name", "rows": [[value...]], "merged": [[r1, c1, r2, c2]],
-#   "widths": {column: characters}, "styles": [[row, col, bold, font, border, wrap, halign, valign]]}]}
+#   "widths": {column: characters}, "styles": [[row, col, bold, font, border, wrap, halign, valign]],
+#   "runs": [[row, col, [[first character, font index]...]]] (xlrd only)}]}
 # Values: text, number, true/false, null for an empty cell, {"error": code}.
 import json
 import sys
@@ -27,16 +28,18 @@ def with_xlrd(path):
                     row.append({'error': cell.value})
                 else:
                     row.append(cell.value)
-                xf = book.xf_list[cell.xf_index]
-                font = book.font_list[xf.font_index]
-                if cell.ctype != xlrd.XL_CELL_EMPTY:
+                if cell.ctype != xlrd.XL_CELL_EMPTY and cell.xf_index < len(book.xf_list):
+                    xf = book.xf_list[cell.xf_index]
+                    font = book.font_list[xf.font_index]
                     styles.append([r, c, bool(font.bold), font.name, xf.border.left_line_style,
                                    bool(xf.alignment.text_wrapped), xf.alignment.hor_align,
                                    xf.alignment.vert_align])
             rows.append(row)
         widths = {str(c): info.width / 256 for c, info in sh.colinfo_map.items()}
         merged = [[r1, c1, r2 - 1, c2 - 1] for (r1, r2, c1, c2) in sh.merged_cells]
-        sheets.append({'name': sh.name, 'rows': rows, 'merged': merged, 'widths': widths, 'styles': styles})
+        runs = [[r, c, [list(run) for run in runlist]] for (r, c), runlist in sorted(sh.rich_text_runlist_map.items())]
+        sheets.append({'name': sh.name, 'rows': rows, 'merged': merged, 'widths': widths, 'styles': styles,
+                       'runs': runs})
     return {'title': None, 'sheets': sheets}
 
 
