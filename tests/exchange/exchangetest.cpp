@@ -3,6 +3,8 @@
 #include "exchange/olecontainer.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -42,6 +44,62 @@ QJsonObject readWith(const QString &reader, const QString &path)
     if (!doc.isObject())
         return QJsonObject{{u"error"_s, parseError.errorString()}};
     return doc.object();
+}
+
+namespace {
+
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                cell += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(cell);
+            cell.clear();
+        } else if (c == u'\n') {
+            row.append(cell);
+            rows.append(row);
+            row.clear();
+            cell.clear();
+        } else if (c != u'\r') {
+            cell += c;
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+QHash<QString, QList<QStringList>> readWithLibreOffice(const QStringList &paths)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    QStringList arguments{u"-env:UserInstallation=file://"_s + dir.filePath(u"profile"_s), u"--headless"_s,
+                          u"--convert-to"_s, u"csv:Text - txt - csv (StarCalc):44,34,76"_s, u"--outdir"_s,
+                          dir.path()};
+    process.start(u"soffice"_s, arguments + paths);
+    process.waitForFinished(180000);
+    QHash<QString, QList<QStringList>> result;
+    for (const QString &path : paths) {
+        QFile csv(dir.filePath(QFileInfo(path).completeBaseName() + u".csv"_s));
+        if (csv.open(QIODevice::ReadOnly))
+            result.insert(path, parseCsv(QString::fromUtf8(csv.readAll())));
+    }
+    return result;
 }
 
 std::optional<QList<FreexlSheet>> readWithFreexl(const QString &path, int *status)

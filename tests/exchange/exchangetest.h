@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -18,6 +19,11 @@ QByteArray fixtureBytes(const QString &name);
 // What readers.py prints for "reader" (xlrd or openpyxl); an empty object with
 // the reader's error in "error" when it fails.
 QJsonObject readWith(const QString &reader, const QString &path);
+
+// What LibreOffice shows of the first sheet of each file (converted to CSV
+// with a private profile); files need different base names. A file that
+// LibreOffice could not open has no entry.
+QHash<QString, QList<QStringList>> readWithLibreOffice(const QStringList &paths);
 
 // libfreexl's cells of every sheet (null, double or text); no value when it
 // refuses the file.

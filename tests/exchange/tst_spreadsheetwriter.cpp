@@ -27,6 +27,7 @@ private Q_SLOTS:
     void xlsRowIndexPointsAtRowBlocks();
     void refused_data();
     void refused();
+    void libreOfficeOpensWhatWeWrite();
 
 private:
     QTemporaryDir m_dir;
@@ -289,6 +290,48 @@ void TestSpreadsheetWriter::refused()
     QVERIFY(!quor::writeWorkbook(m_dir.filePath(file), sheet, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!QFile::exists(m_dir.filePath(file)));
+}
+
+void TestSpreadsheetWriter::libreOfficeOpensWhatWeWrite()
+{
+    // Plain and styled, .xls and .xlsx: LibreOffice shows the cells as our
+    // reader does (numbers compared as numbers).
+    QStringList paths;
+    for (const QString &name : {u"lo-plain.xls"_s, u"lo-plain.xlsx"_s, u"lo-styled.xls"_s, u"lo-styled.xlsx"_s}) {
+        quor::SheetOutput sheet = wageList(40);
+        for (QVariantList &row : sheet.rows)
+            row[2] = row.at(2).toString(); // accounts as text: LibreOffice shows big numbers in exponent form
+        if (name.contains(u"styled"_s)) {
+            sheet.styled = true;
+            sheet.rows.prepend({u"部门"_s, u"姓名"_s, u"银行账号"_s, u"应发工资"_s, QVariant(), u"备注"_s});
+            sheet.rows[1] = QVariantList{QVariant(), QVariant(), QVariant(), u"基本工资"_s, u"合计"_s, QVariant()};
+            sheet.headerRows = 2;
+            sheet.merges = {{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 1, 2}, {0, 3, 0, 4}, {0, 5, 1, 5}};
+        }
+        paths.append(m_dir.filePath(name));
+        QVERIFY(quor::writeWorkbook(paths.last(), sheet));
+    }
+    const auto shown = readWithLibreOffice(paths);
+    for (const QString &path : std::as_const(paths)) {
+        QVERIFY2(shown.contains(path), qPrintable(path));
+        const auto book = quor::readWorkbook(path);
+        QVERIFY(book);
+        const QList<QStringList> &rows = shown.value(path);
+        const quor::SheetTable &ours = book->sheets.first();
+        QCOMPARE(rows.size(), ours.rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < std::max(rows.at(r).size(), ours.rows.at(r).size()); ++c) {
+                const QString lo = rows.at(r).value(c);
+                const QString we = ours.cell(r, c);
+                bool loNumber = false;
+                bool weNumber = false;
+                const double a = lo.toDouble(&loNumber);
+                const double b = we.toDouble(&weNumber);
+                QVERIFY2(loNumber && weNumber ? a == b : lo == we,
+                         qPrintable(u"%1 row %2 column %3: %4 / %5"_s.arg(path).arg(r).arg(c).arg(lo, we)));
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheetWriter)

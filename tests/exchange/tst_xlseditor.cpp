@@ -32,6 +32,7 @@ private Q_SLOTS:
     void unchangedWorkbookKeepsItsStream();
     void refused_data();
     void refused();
+    void libreOfficeOpensEditedWorkbooks();
 
 private:
     QString save(quor::XlsStringEditor &editor, const QString &name);
@@ -373,6 +374,41 @@ void TestXlsEditor::refused()
     QVERIFY(!editor.openData(file, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!editor.save(m_dir.filePath(u"refused.xls"_s), &error));
+}
+
+void TestXlsEditor::libreOfficeOpensEditedWorkbooks()
+{
+    QStringList paths;
+    {
+        quor::XlsStringEditor editor;
+        QVERIFY(editor.open(fixture(u"slip.xls"_s)));
+        editor.replaceFirst(u"[姓名]"_s, u"欧阳娜娜"_s);
+        editor.replaceFirst(u"[YFTotal]"_s, u"12000.00"_s);
+        editor.replaceFirst(u"[Desp]"_s, QString());
+        paths.append(save(editor, u"lo-slip.xls"_s));
+    }
+    {
+        quor::XlsStringEditor editor;
+        QVERIFY(editor.open(fixture(u"long.xls"_s)));
+        int index = 0;
+        editor.replaceStrings([&](const QString &s) { return index++ % 5 == 1 ? s + QString(700, u'长') : s.left(3); });
+        paths.append(save(editor, u"lo-long.xls"_s));
+    }
+    const auto shown = readWithLibreOffice(paths);
+    for (const QString &path : std::as_const(paths)) {
+        QVERIFY2(shown.contains(path), qPrintable(path));
+        const auto book = quor::readWorkbook(path);
+        QVERIFY(book);
+        const QList<QStringList> &rows = shown.value(path);
+        QCOMPARE(rows.size(), book->sheets.first().rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            QStringList ours = book->sheets.first().rows.at(r);
+            QStringList lo = rows.at(r);
+            while (!lo.isEmpty() && lo.last().isEmpty())
+                lo.removeLast();
+            QCOMPARE(lo, ours);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXlsEditor)
