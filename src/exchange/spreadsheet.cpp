@@ -64,12 +64,11 @@ std::optional<SpreadsheetFormat> detectSpreadsheetFormat(const QByteArray &head)
 
 std::optional<Workbook> readWorkbookData(const QByteArray &data, QString *error)
 {
-    switch (detectSpreadsheetFormat(data.left(8)).value_or(SpreadsheetFormat(-1))) {
-    case SpreadsheetFormat::Xls:
+    const auto format = detectSpreadsheetFormat(data.left(8));
+    if (format == SpreadsheetFormat::Xls)
         return readXls(data, error);
-    case SpreadsheetFormat::Xlsx:
+    if (format == SpreadsheetFormat::Xlsx)
         return readXlsx(data, error);
-    }
     if (error)
         *error = u"不是 Excel 工作簿文件（.xls 或 .xlsx）"_s;
     return std::nullopt;

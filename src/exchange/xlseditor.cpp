@@ -63,6 +63,7 @@ bool XlsStringEditor::openData(const QByteArray &data, QString *error)
     m_opened = false;
     m_changed = false;
     m_sst = {};
+    m_kept.clear();
     auto file = CompoundFile::read(data, error);
     if (!file)
         return false;
@@ -142,13 +143,54 @@ void XlsStringEditor::replaceRange(SharedString &s, qsizetype pos, qsizetype len
     m_changed = true;
 }
 
+bool XlsStringEditor::keepRow(const QString &sheetName, int row)
+{
+    const QList<Record> records = splitRecords(m_stream);
+    qint64 sheetStart = -1;
+    for (const Record &r : records) {
+        if (r.type == rtEof)
+            break;
+        qsizetype pos = 6;
+        if (r.type == rtBoundSheet && r.data.size() >= 8) {
+            const auto name = readString(r.data, pos, true);
+            if (name && name->compare(sheetName, Qt::CaseInsensitive) == 0)
+                sheetStart = u32(r.data.constData());
+        }
+    }
+    qsizetype i = 0;
+    while (i < records.size() && records.at(i).offset != sheetStart)
+        ++i;
+    if (sheetStart < 0 || i == records.size() || records.at(i).type != rtBof)
+        return false;
+    int depth = 0;
+    for (; i < records.size(); ++i) {
+        const Record &r = records.at(i);
+        if (r.type == rtBof)
+            ++depth;
+        else if (r.type == rtEof && --depth == 0)
+            break;
+        if (depth != 1 || r.type != rtLabelSst || r.data.size() < 10 || u16(r.data.constData()) != row)
+            continue;
+        const quint32 index = u32(r.data.constData() + 6);
+        if (index >= quint32(m_sst.strings.size()) || m_kept.contains(index))
+            continue;
+        // The cell refers to a copy of its string; the record keeps its size.
+        m_sst.strings.append(m_sst.strings.at(index));
+        m_kept.insert(m_sst.strings.size() - 1);
+        putU32(m_stream, r.offset + 4 + 6, quint32(m_sst.strings.size() - 1));
+        m_changed = true;
+    }
+    return true;
+}
+
 int XlsStringEditor::replaceFirst(const QString &placeholder, const QString &value)
 {
     if (placeholder.isEmpty())
         return 0;
     int changed = 0;
-    for (SharedString &s : m_sst.strings) {
-        const qsizetype pos = s.text.indexOf(placeholder);
+    for (qsizetype i = 0; i < m_sst.strings.size(); ++i) {
+        SharedString &s = m_sst.strings[i];
+        const qsizetype pos = m_kept.contains(i) ? -1 : s.text.indexOf(placeholder);
         if (pos < 0)
             continue;
         replaceRange(s, pos, placeholder.size(), value);
@@ -160,7 +202,10 @@ int XlsStringEditor::replaceFirst(const QString &placeholder, const QString &val
 int XlsStringEditor::replaceStrings(const std::function<QString(const QString &)> &replace)
 {
     int changed = 0;
-    for (SharedString &s : m_sst.strings) {
+    for (qsizetype i = 0; i < m_sst.strings.size(); ++i) {
+        SharedString &s = m_sst.strings[i];
+        if (m_kept.contains(i))
+            continue;
         const QString next = replace(s.text);
         if (next == s.text)
             continue;

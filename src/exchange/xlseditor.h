@@ -3,6 +3,7 @@
 #include "biffsst.h"
 #include "olecontainer.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,12 @@ public:
     QString string(qsizetype index) const { return m_sst.strings.value(index).text; }
     QList<biff::FormatRun> runs(qsizetype index) const { return m_sst.strings.value(index).runs; }
 
+    // Keeps the cells of one row of a sheet (counted from 0) as they are,
+    // whatever is replaced afterwards: the caption row of a template. Their
+    // strings get entries of their own, since other cells may share them.
+    // False when the workbook has no such sheet.
+    bool keepRow(const QString &sheetName, int row);
+
     // Replaces the first occurrence of "placeholder" in every string that
     // holds it; the value takes the formatting of the placeholder's first
     // character and the text after it keeps its own. Returns how many strings
@@ -52,6 +59,7 @@ private:
     CompoundFile m_file;
     QByteArray m_stream;
     biff::SharedStrings m_sst;
+    QSet<qsizetype> m_kept; // strings of kept rows, never replaced
     bool m_opened = false;
     bool m_changed = false;
 };

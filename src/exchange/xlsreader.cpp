@@ -63,8 +63,8 @@ struct Globals
     QList<SharedString> strings;
 };
 
-bool readSheet(const QList<Record> &records, qsizetype start, const Globals &g, TableBuilder &out,
-               QString *error)
+bool readSheet(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
+               TableBuilder &out, QString *error)
 {
     qsizetype pendingRow = -1;
     qsizetype pendingColumn = -1;
@@ -164,7 +164,7 @@ bool readSheet(const QList<Record> &records, qsizetype start, const Globals &g, 
         }
     }
     if (error)
-        *error = u"工作表“%1”不完整（缺少结束记录）"_s.arg(out.take().name);
+        *error = u"工作表“%1”不完整（缺少结束记录）"_s.arg(name);
     return false;
 }
 
@@ -268,7 +268,7 @@ std::optional<Workbook> readBiffWorkbook(const QByteArray &stream, QString *erro
             return std::nullopt;
         }
         TableBuilder table(sheet.name, maxColumns);
-        if (!readSheet(records, start, g, table, error))
+        if (!readSheet(records, start, g, sheet.name, table, error))
             return std::nullopt;
         book.sheets.append(table.take());
     }

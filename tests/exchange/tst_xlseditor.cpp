@@ -28,6 +28,7 @@ private Q_SLOTS:
     void shrinkingLongString();
     void rowIndexAndSheetPositionsMoved();
     void onlyFirstOccurrencePerString();
+    void keptRowSharesNoString();
     void otherStreamsKept();
     void unchangedWorkbookKeepsItsStream();
     void refused_data();
@@ -309,6 +310,33 @@ void TestXlsEditor::onlyFirstOccurrencePerString()
     QCOMPARE(editor.replaceFirst(u"[A]"_s, u"甲"_s), 1);
     QCOMPARE(editor.string(0), u"甲和[A]"_s);
     QCOMPARE(editor.replaceFirst(u"[a]"_s, u"乙"_s), 0); // case counts
+}
+
+void TestXlsEditor::keptRowSharesNoString()
+{
+    // Our writer stores "[EmpName]" once for the caption and the two cells
+    // below; the caption row stays as it is.
+    const QString original = m_dir.filePath(u"captions.xls"_s);
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"[EmpName]"_s, u"姓名"_s}, {u"[EmpName]"_s, u"[GZ1]"_s}, {u"备注"_s, u"[EmpName]"_s}};
+    QVERIFY(quor::writeWorkbook(original, sheet));
+    quor::XlsStringEditor editor;
+    QVERIFY(editor.open(original));
+    QCOMPARE(editor.stringCount(), 4);
+    QVERIFY(!editor.keepRow(u"Sheet2"_s, 0));
+    QVERIFY(editor.keepRow(u"sheet1"_s, 0));
+    QCOMPARE(editor.stringCount(), 6);
+    QCOMPARE(editor.replaceFirst(u"[EmpName]"_s, u"张三"_s), 1);
+    editor.replaceFirst(u"姓名"_s, u"x"_s); // only the caption had it
+    const QString path = save(editor, u"captions-filled.xls"_s);
+    const auto book = quor::readWorkbook(path);
+    QVERIFY(book);
+    const QList<QStringList> expected{{u"[EmpName]"_s, u"姓名"_s}, {u"张三"_s, u"[GZ1]"_s}, {u"备注"_s, u"张三"_s}};
+    QCOMPARE(book->sheets.first().rows, expected);
+    const QJsonArray rows = xlrdRows(path);
+    QCOMPARE(rows.at(0).toArray().at(0).toString(), u"[EmpName]"_s);
+    QCOMPARE(rows.at(2).toArray().at(1).toString(), u"张三"_s);
+    checkStreamPointers(workbookStream(path));
 }
 
 void TestXlsEditor::otherStreamsKept()
