@@ -2,6 +2,9 @@
 
 #include <QDate>
 
+#include <algorithm>
+#include <charconv>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +21,20 @@ QString cellNumberText(double value)
         return u"0"_s;
     char buf[400];
     if (value == std::trunc(value) && std::fabs(value) < 1e21) {
+        if (std::fabs(value) < 9e15)
+            return QString::number(qint64(value));
         // A double below 1e21 that is whole prints exactly.
         std::snprintf(buf, sizeof buf, "%.0f", value);
         return QString::fromLatin1(buf);
     }
-    // 15 significant digits, then written out without an exponent.
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    // 15 significant digits, then written out without an exponent. The
+    // shortest form that reads back as the same double is those digits
+    // whenever it has no more than 15; only longer ones need rounding.
+    char *end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    *end = 0;
+    const char *mantissaEnd = std::find(buf, end, 'e');
+    if (std::count_if(static_cast<const char *>(buf), mantissaEnd, [](char c) { return c >= '0' && c <= '9'; }) > 15)
+        std::snprintf(buf, sizeof buf, "%.14e", value);
     const bool negative = buf[0] == '-';
     const char *p = buf + (negative ? 1 : 0);
     QByteArray digits;

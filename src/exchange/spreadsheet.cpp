@@ -85,6 +85,21 @@ std::optional<Workbook> readWorkbook(const QString &path, QString *error)
     return readWorkbookData(file.readAll(), error);
 }
 
+QString validSheetName(const QString &name)
+{
+    QString result = name;
+    for (QChar &c : result) {
+        if (QStringView(u"[]:*?/\\").contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    }
+    result = result.left(31).trimmed();
+    if (result.startsWith(u'\''))
+        result[0] = u'_';
+    if (result.endsWith(u'\''))
+        result[result.size() - 1] = u'_';
+    return result.isEmpty() ? u"Sheet1"_s : result;
+}
+
 bool writeWorkbook(const QString &path, const SheetOutput &sheet, QString *error)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();

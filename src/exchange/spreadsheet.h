@@ -81,6 +81,10 @@ struct SheetOutput
     QString title;
 };
 
+// A sheet name spreadsheets accept: at most 31 characters, none of []:*?/\,
+// not starting or ending with an apostrophe, not empty.
+QString validSheetName(const QString &name);
+
 // Writes a one-sheet workbook, .xls or .xlsx by the name's extension (anything
 // else is refused). The file is replaced as a whole.
 bool writeWorkbook(const QString &path, const SheetOutput &sheet, QString *error = nullptr);

@@ -217,7 +217,7 @@ std::optional<QByteArray> writeXls(const SheetOutput &sheet, QString *error)
         w.u32(0); // set below, once the sheet's position is known
         w.u8(0);
         w.u8(0);
-        w.unicodeString(sheet.name.left(31), true);
+        w.unicodeString(validSheetName(sheet.name), true);
     });
     add(stream, 0x008C, [](Writer &w) { w.u16(86); w.u16(86); }); // COUNTRY: China
     stream.append(serializeSharedStrings(sst, stream.size()));

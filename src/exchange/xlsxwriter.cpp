@@ -38,22 +38,6 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// A sheet name the format accepts: at most 31 characters, none of []:*?/\ .
-QString sheetName(const QString &name)
-{
-    QString result = name;
-    for (QChar &c : result) {
-        if (QStringView(u"[]:*?/\\").contains(c))
-            c = u'_';
-    }
-    result = result.left(31).trimmed();
-    if (result.startsWith(u'\''))
-        result[0] = u'_';
-    if (result.endsWith(u'\''))
-        result[result.size() - 1] = u'_';
-    return result.isEmpty() ? u"Sheet1"_s : result;
-}
-
 struct Formats
 {
     lxw_format *caption = nullptr;
@@ -110,7 +94,7 @@ lxw_error writeCell(lxw_worksheet *ws, int r, int c, const QVariant &v, lxw_form
 
 bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
 {
-    const QByteArray name = sheetName(sheet.name).toUtf8();
+    const QByteArray name = validSheetName(sheet.name).toUtf8();
     lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
     if (!ws) {
         if (error)

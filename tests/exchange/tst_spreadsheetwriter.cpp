@@ -28,6 +28,8 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void libreOfficeOpensWhatWeWrite();
+    void sheetNamesMadeValid_data();
+    void sheetNamesMadeValid();
 
 private:
     QTemporaryDir m_dir;
@@ -332,6 +334,34 @@ void TestSpreadsheetWriter::libreOfficeOpensWhatWeWrite()
             }
         }
     }
+}
+
+void TestSpreadsheetWriter::sheetNamesMadeValid_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    for (const QString &file : {u"names.xls"_s, u"names.xlsx"_s}) {
+        QTest::addRow("%s: characters a sheet name may not hold", qPrintable(file)) << file << u"工资:2024/01"_s << u"工资_2024_01"_s;
+        QTest::addRow("%s: longer than 31", qPrintable(file)) << file << QString(40, u'表') << QString(31, u'表');
+        QTest::addRow("%s: empty", qPrintable(file)) << file << QString() << u"Sheet1"_s;
+    }
+}
+
+void TestSpreadsheetWriter::sheetNamesMadeValid()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    quor::SheetOutput sheet;
+    sheet.name = name;
+    sheet.rows = {{u"a"_s}};
+    const QString path = m_dir.filePath(file);
+    QString error;
+    QVERIFY2(quor::writeWorkbook(path, sheet, &error), qPrintable(error));
+    const auto book = quor::readWorkbook(path);
+    QVERIFY(book);
+    QCOMPARE(book->sheetNames(), QStringList{expected});
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheetWriter)
