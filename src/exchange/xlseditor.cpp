@@ -199,6 +199,14 @@ int XlsStringEditor::replaceFirst(const QString &placeholder, const QString &val
     return changed;
 }
 
+int XlsStringEditor::replacePlaceholders(const QList<QPair<QString, QString>> &placeholders)
+{
+    int changed = 0;
+    for (const auto &[placeholder, value] : placeholders)
+        changed += replaceFirst(placeholder, value);
+    return changed;
+}
+
 int XlsStringEditor::replaceStrings(const std::function<QString(const QString &)> &replace)
 {
     int changed = 0;

@@ -3,6 +3,7 @@
 #include "biffsst.h"
 #include "olecontainer.h"
 
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -45,6 +46,9 @@ public:
     // character and the text after it keeps its own. Returns how many strings
     // changed.
     int replaceFirst(const QString &placeholder, const QString &value);
+
+    // replaceFirst for each pair of placeholder and value, in the order given.
+    int replacePlaceholders(const QList<QPair<QString, QString>> &placeholders);
 
     // Each string becomes what "replace" returns for it; the formatting runs
     // stay with the unchanged text at both ends. Returns how many changed.

@@ -84,6 +84,15 @@ QByteArray richWorkbook(const QString &text, const QList<FormatRun> &runs)
     return book.file();
 }
 
+qsizetype sstIndex(const QList<quor::biff::Record> &records)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records.at(i).type == quor::biff::rtSst)
+            return i;
+    }
+    return -1;
+}
+
 void checkStreamPointers(const QByteArray &stream)
 {
     const QList<quor::biff::Record> records = quor::biff::splitRecords(stream);
@@ -102,13 +111,23 @@ void checkStreamPointers(const QByteArray &stream)
         if (r.type == quor::biff::rtSst || r.type == quor::biff::rtContinue)
             QVERIFY(r.data.size() <= quor::biff::maxRecordData);
         if (r.type == quor::biff::rtExtSst) {
-            // Each bucket names the stream position of a string's first byte and
-            // its offset in the record that holds it.
-            for (qsizetype at = 2; at + 8 <= r.data.size(); at += 8) {
+            // Each bucket names the stream position of the first byte of every
+            // n-th string and its offset in the record that holds it.
+            QList<QByteArray> segments;
+            for (qsizetype i = sstIndex(records); i >= 0 && i < records.size(); ++i) {
+                if (!segments.isEmpty() && records.at(i).type != quor::biff::rtContinue)
+                    break;
+                segments.append(records.at(i).data);
+            }
+            const auto sst = quor::biff::parseSharedStrings(segments, nullptr);
+            QVERIFY(sst);
+            const quint16 bucket = quor::biff::u16(d);
+            for (qsizetype at = 2, k = 0; at + 8 <= r.data.size(); at += 8, ++k) {
                 const qint64 position = quor::biff::u32(d + at);
                 const quint16 offset = quor::biff::u16(d + at + 4);
                 const quint16 type = typeAt.value(position - offset);
                 QVERIFY(type == quor::biff::rtSst || type == quor::biff::rtContinue);
+                QCOMPARE(quor::biff::u16(stream.constData() + position), quint16(sst->strings.at(k * bucket).text.size()));
             }
         }
     }
@@ -309,6 +328,9 @@ void TestXlsEditor::onlyFirstOccurrencePerString()
     QVERIFY(editor.openData(richWorkbook(u"[A]和[A]"_s, {})));
     QCOMPARE(editor.replaceFirst(u"[A]"_s, u"甲"_s), 1);
     QCOMPARE(editor.string(0), u"甲和[A]"_s);
+    // In turn: the second pair sees what the first one left.
+    QCOMPARE(editor.replacePlaceholders({{u"[A]"_s, u"[B]"_s}, {u"[B]"_s, u"乙"_s}}), 2);
+    QCOMPARE(editor.string(0), u"甲和乙"_s);
     QCOMPARE(editor.replaceFirst(u"[a]"_s, u"乙"_s), 0); // case counts
 }
 
