@@ -1,6 +1,9 @@
 #include "recordimport.h"
 
 #include "common/numtext.h"
+#include "data/datamodule.h"
+
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -108,6 +111,66 @@ QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
     for (qsizetype r = 0; r < sheet.dataRowCount(); ++r)
         rows.append(convert(sheet, r));
     return rows;
+}
+
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month)
+{
+    ImportOutcome outcome;
+    static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    outcome.stored = dm.inTransaction([&] {
+        for (const ImportedRow &row : rows) {
+            if (row.outcome == ImportedRow::Empty) {
+                ++outcome.emptyRows;
+                continue;
+            }
+            if (row.outcome == ImportedRow::Dropped) {
+                outcome.dropped.append(row);
+                continue;
+            }
+            QStringList fields;
+            QVariantList values;
+            for (auto it = row.values.cbegin(); it != row.values.cend(); ++it) {
+                if (!fieldName.match(it.key()).hasMatch())
+                    continue;
+                fields.append(it.key());
+                values.append(it.value().typeId() == QMetaType::QDateTime ? QVariant(storedDateTime(it.value().toDateTime()))
+                                                                          : it.value());
+            }
+            const QString sql = u"insert into TGZ (%1) values (%2)"_s.arg(
+                fields.join(u','), QStringList(fields.size(), u"?"_s).join(u','));
+            if (dm.ExecSQL(sql, values)) {
+                ++outcome.imported;
+            } else {
+                ImportedRow refused = row;
+                refused.outcome = ImportedRow::Dropped;
+                refused.reason = u"数据库拒绝保存这一行"_s;
+                outcome.dropped.append(refused);
+            }
+        }
+        dm.ExecSQL(importTotalsStatement(), {month}); // a failure here keeps the rows
+        return true;
+    });
+    if (!outcome.stored) {
+        // Nothing was kept: every row counts as not imported.
+        outcome.imported = 0;
+    }
+    return outcome;
+}
+
+QString importSummary(const ImportOutcome &outcome)
+{
+    QString text = u"导入数据结束！"_s;
+    if (!outcome.stored)
+        return text + u"\n存储数据发生错误，没有导入任何记录。"_s;
+    text += u"\n共导入 %1 条记录。"_s.arg(outcome.imported);
+    if (!outcome.dropped.isEmpty()) {
+        text += u"\n以下 %1 行没有导入："_s.arg(outcome.dropped.size());
+        for (const ImportedRow &row : outcome.dropped)
+            text += u"\n第 %1 行：%2"_s.arg(row.sheetRow).arg(row.reason);
+    }
+    if (outcome.emptyRows > 0)
+        text += u"\n跳过空行 %1 行。"_s.arg(outcome.emptyRows);
+    return text;
 }
 
 QString importTotalsStatement()

@@ -63,6 +63,26 @@ private:
     QSet<QString> m_numberFields;
 };
 
+class TDM;
+
+// What an import did: the rows stored, and the rows left out with why.
+struct ImportOutcome
+{
+    bool stored = false; // the transaction went through
+    int imported = 0;
+    int emptyRows = 0;
+    QList<ImportedRow> dropped;
+};
+
+// Stores the imported rows as new TGZ records in one transaction, then brings
+// the totals of every record of the month up to date. A row the database
+// refuses is dropped like a row that did not convert.
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month);
+
+// The closing message: "导入数据结束！", how many rows were imported and each
+// dropped row by its number with the reason.
+QString importSummary(const ImportOutcome &outcome);
+
 // The statement that brings the totals of every record of a month up to date
 // after an import (hidden items included, empty amounts counted as 0); the
 // month is its one bound parameter.

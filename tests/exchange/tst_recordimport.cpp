@@ -1,5 +1,8 @@
 #include "exchange/recordimport.h"
 #include "exchangetest.h"
+#include "data/session.h"
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
 
 #include <QTest>
 
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void rowsOfALibreOfficeSheet();
     void staleMappingDropsEveryRow();
     void totalsStatement();
+    void storesRowsAndTotalsInOneGo();
 };
 
 namespace {
@@ -141,6 +145,50 @@ void TestRecordImport::totalsStatement()
     QVERIFY(sql.contains(u"ifnull(KK15,0)"_s));
     QVERIFY(!sql.contains(u"GZ31"_s));
     QVERIFY(sql.endsWith(u"where GZMonth=?"_s));
+}
+
+void TestRecordImport::storesRowsAndTotalsInOneGo()
+{
+    TestFolder tf;
+    // A record of the month that no list shows, with totals out of date.
+    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ30, KK1, KK15, YFTotal, KKTotal, GZTotal) "
+            "values ('202401', '旧记录', 100, 50, 30, 5, 0, 0, 0)"_s);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(session.dm.isOpen());
+    const auto book = quor::readWorkbook(fixture(u"import.xlsx"_s));
+    QVERIFY(book);
+    const quor::SheetTable &sheet = book->sheets.first();
+    const quor::RecordImport import(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now);
+    const quor::ImportOutcome outcome = quor::storeImportedRows(session.dm, import.convertAll(sheet), u"202401"_s);
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.imported, 3);
+    QCOMPARE(outcome.emptyRows, 1);
+    QCOMPARE(outcome.dropped.size(), 1);
+    QCOMPARE(outcome.dropped.first().sheetRow, 4);
+    const QString summary = quor::importSummary(outcome);
+    QVERIFY2(summary.startsWith(u"导入数据结束！"_s) && summary.contains(u"共导入 3 条记录"_s)
+                 && summary.contains(u"第 4 行"_s) && summary.contains(u"三千"_s),
+             qPrintable(summary));
+
+    const auto value = [&](const QString &sql) { return session.dm.GetDataBySQL(sql); };
+    const auto totals = [&](const QString &name) {
+        QStringList t;
+        for (const QString &column : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
+            t.append(session.dm.GetDataBySQL(u"select %1 from TGZ where EmpName=?"_s.arg(column), {name}));
+        return t.join(u'/');
+    };
+    QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401'"_s), u"4"_s);
+    // Totals of every record of the month from all items, the old one included.
+    QCOMPARE(totals(u"旧记录"_s), u"150/35/115"_s);
+    QCOMPARE(totals(u"张三"_s), u"3500/280/3220"_s);
+    QCOMPARE(value(u"select ZWName||'|'||ifnull(KK1,'null')||'|'||BankNo from TGZ where EmpName='李四'"_s),
+             u" |null|6222021234567890123"_s);
+    QCOMPARE(value(u"select LOGTime from TGZ where EmpName='赵六'"_s), u"2024-02-01 09:30:00"_s);
+
+    // The same sheet again gives every employee a second record.
+    QCOMPARE(quor::storeImportedRows(session.dm, import.convertAll(sheet), u"202401"_s).imported, 3);
+    QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401' and EmpName='张三'"_s), u"2"_s);
 }
 
 QTEST_GUILESS_MAIN(TestRecordImport)
