@@ -60,6 +60,32 @@ QString cellNumberText(double value)
     return QString::fromLatin1(text);
 }
 
+std::optional<double> parsePlainNumber(QStringView text)
+{
+    char buf[64];
+    if (text.isEmpty() || text.size() >= qsizetype(sizeof buf))
+        return std::nullopt;
+    bool digit = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (c != u'-' && c != u'+' && c != u'.' && c != u'e' && c != u'E')
+            return std::nullopt;
+        buf[i] = char(c);
+    }
+    if (!digit)
+        return std::nullopt;
+    // from_chars takes no leading '+'
+    const char *begin = buf[0] == '+' ? buf + 1 : buf;
+    const char *end = buf + text.size();
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 DateKind dateKindOfFormat(const QString &code)
 {
     QString plain;

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 namespace quor {
 
 // A number as cell text: whole numbers with every digit the double holds
@@ -10,6 +12,10 @@ namespace quor {
 // numbers with up to 15 significant digits as spreadsheets show them; never
 // in exponent form.
 QString cellNumberText(double value);
+
+// A number written plainly ("-12", "3500.25", "1.5E-7"), read without
+// locale and quickly; no value for anything else, blanks included.
+std::optional<double> parsePlainNumber(QStringView text);
 
 // What a number format shows of a date serial.
 enum class DateKind { None, Date, Time, DateTime };

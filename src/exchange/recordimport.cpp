@@ -1,9 +1,12 @@
 #include "recordimport.h"
 
+#include "cellformat.h"
+
 #include "common/numtext.h"
 #include "data/datamodule.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -58,17 +61,33 @@ RecordImport::RecordImport(QList<ImportTarget> targets, QStringList mapping, QSt
     m_numberFields = lower;
 }
 
+QList<int> RecordImport::columnsOf(const SheetTable &sheet) const
+{
+    const QStringList names = sheet.columnNames();
+    QList<int> columns;
+    for (int t = 0; t < m_targets.size(); ++t) {
+        const QString column = m_mapping.value(t);
+        const int index = findField(names, column);
+        columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
+    }
+    return columns;
+}
+
 ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) const
+{
+    return convert(sheet, dataRow, columnsOf(sheet));
+}
+
+ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const
 {
     ImportedRow result;
     result.sheetRow = int(dataRow) + 2;
-    const QStringList columns = sheet.columnNames();
     bool anyText = false;
     for (int t = 0; t < m_targets.size(); ++t) {
-        const QString column = m_mapping.value(t);
-        if (column.isEmpty())
+        const int index = columns.at(t);
+        if (index == -1)
             continue;
-        const int index = findField(columns, column);
+        const QString column = m_mapping.value(t);
         if (index < 0) {
             result.outcome = ImportedRow::Dropped;
             result.reason = u"工作表中没有“%1”列"_s.arg(column);
@@ -80,7 +99,11 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) co
         if (text.isEmpty()) {
             result.values.insert(field, QVariant());
         } else if (m_numberFields.contains(field.toLower())) {
-            const std::optional<double> number = readNumberText(text);
+            // Cells read from a workbook hold plain numbers; anything else
+            // goes through the program's own number-text rule.
+            std::optional<double> number = parsePlainNumber(text);
+            if (!number)
+                number = readNumberText(text);
             if (!number) {
                 result.outcome = ImportedRow::Dropped;
                 result.reason = u"“%1”列的“%2”不是数字"_s.arg(column, text);
@@ -106,10 +129,11 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) co
 
 QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
 {
+    const QList<int> columns = columnsOf(sheet);
     QList<ImportedRow> rows;
     rows.reserve(sheet.dataRowCount());
     for (qsizetype r = 0; r < sheet.dataRowCount(); ++r)
-        rows.append(convert(sheet, r));
+        rows.append(convert(sheet, r, columns));
     return rows;
 }
 
@@ -117,6 +141,11 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
 {
     ImportOutcome outcome;
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    // Every converted row has the same fields, so one prepared statement serves
+    // them all; it is prepared again only if the fields change.
+    QSqlQuery insert(dm.ADOLocal());
+    QStringList preparedFields;
+    bool prepared = false;
     outcome.stored = dm.inTransaction([&] {
         for (const ImportedRow &row : rows) {
             if (row.outcome == ImportedRow::Empty) {
@@ -127,18 +156,24 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(row);
                 continue;
             }
-            QStringList fields;
-            QVariantList values;
-            for (auto it = row.values.cbegin(); it != row.values.cend(); ++it) {
-                if (!fieldName.match(it.key()).hasMatch())
-                    continue;
-                fields.append(it.key());
-                values.append(it.value().typeId() == QMetaType::QDateTime ? QVariant(storedDateTime(it.value().toDateTime()))
-                                                                          : it.value());
+            const QStringList fields = row.values.keys();
+            if (fields != preparedFields || !prepared) {
+                preparedFields = fields;
+                const bool valid = std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) {
+                    return fieldName.match(f).hasMatch();
+                });
+                prepared = valid && insert.prepare(u"insert into TGZ (%1) values (%2)"_s.arg(
+                                        fields.join(u','), QStringList(fields.size(), u"?"_s).join(u',')));
             }
-            const QString sql = u"insert into TGZ (%1) values (%2)"_s.arg(
-                fields.join(u','), QStringList(fields.size(), u"?"_s).join(u','));
-            if (dm.ExecSQL(sql, values)) {
+            QVariantList values;
+            values.reserve(fields.size());
+            for (const QVariant &value : row.values) {
+                values.append(value.typeId() == QMetaType::QDateTime ? QVariant(storedDateTime(value.toDateTime()))
+                                                                     : value);
+            }
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values.at(i));
+            if (prepared && insert.exec()) {
                 ++outcome.imported;
             } else {
                 ImportedRow refused = row;

@@ -56,6 +56,11 @@ public:
     QList<ImportedRow> convertAll(const SheetTable &sheet) const;
 
 private:
+    // The worksheet column of each target: -1 for none mapped, -2 for a
+    // mapped name the sheet lacks.
+    QList<int> columnsOf(const SheetTable &sheet) const;
+    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const;
+
     QList<ImportTarget> m_targets;
     QStringList m_mapping;
     QString m_month;

@@ -251,10 +251,10 @@ void parseReference(QStringView ref, qsizetype &row, qsizetype &column)
 // show them.
 QString numberCellText(const QString &raw, int style, const NumberFormats &formats)
 {
-    bool ok = false;
-    const double value = raw.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> number = parsePlainNumber(raw);
+    if (!number)
         return raw;
+    const double value = *number;
     const QString text = formats.text(value, style);
     QStringView digits(raw);
     const bool negative = digits.startsWith(u'-');
