@@ -168,7 +168,7 @@ QString dateSerialText(double serial, DateKind kind, bool date1904)
     }
 }
 
-QString NumberFormats::text(double value, int style) const
+DateKind NumberFormats::dateKind(int style) const
 {
     const int format = style >= 0 && style < m_styleFormats.size() ? m_styleFormats.at(style) : 0;
     auto found = m_kinds.constFind(format);
@@ -178,9 +178,15 @@ QString NumberFormats::text(double value, int style) const
                                                      : dateKindOfBuiltinFormat(format);
         found = m_kinds.insert(format, kind);
     }
-    if (*found == DateKind::None)
+    return *found;
+}
+
+QString NumberFormats::text(double value, int style) const
+{
+    const DateKind kind = dateKind(style);
+    if (kind == DateKind::None)
         return cellNumberText(value);
-    return dateSerialText(value, *found, m_date1904);
+    return dateSerialText(value, kind, m_date1904);
 }
 
 } // namespace quor

@@ -42,6 +42,8 @@ public:
     void addStyle(int formatId) { m_styleFormats.append(formatId); }
     void setDate1904(bool on) { m_date1904 = on; }
 
+    // What the number format of that cell style shows of a date.
+    DateKind dateKind(int style) const;
     // The text of a number in a cell of that style.
     QString text(double value, int style) const;
 

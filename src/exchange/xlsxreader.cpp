@@ -246,11 +246,47 @@ void parseReference(QStringView ref, qsizetype &row, qsizetype &column)
     row = ok && r > 0 ? r - 1 : -1;
 }
 
-// The text of a number cell: whole numbers keep the digits of the file as
-// they are (they may be longer than a double holds), others as spreadsheets
-// show them.
+// Whether a number as the file writes it is already its plain text: digits
+// with at most one point, no exponent, no leading or trailing zeros, and for
+// a fraction no more than 15 significant digits. Whole numbers of any length
+// qualify: they keep every digit the file holds.
+bool isPlainDecimal(QStringView s)
+{
+    if (s.startsWith(u'-'))
+        s = s.mid(1);
+    const qsizetype point = s.indexOf(u'.');
+    const QStringView whole = point < 0 ? s : s.left(point);
+    if (whole.isEmpty() || (whole.size() > 1 && whole.startsWith(u'0')))
+        return false;
+    for (QChar c : whole) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    if (point < 0)
+        return true;
+    const QStringView fraction = s.mid(point + 1);
+    if (fraction.isEmpty() || fraction.endsWith(u'0'))
+        return false;
+    for (QChar c : fraction) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    // Significant digits: the whole part unless it is 0, and the fraction
+    // from its first digit that is not zero.
+    qsizetype significant = whole == u"0" ? 0 : whole.size();
+    qsizetype leading = 0;
+    while (significant == 0 && leading < fraction.size() && fraction.at(leading) == u'0')
+        ++leading;
+    return significant + fraction.size() - leading <= 15;
+}
+
+// The text of a number cell: as the file writes it when that is plain (long
+// whole numbers keep digits a double would lose), else as spreadsheets show
+// the value; dates as text.
 QString numberCellText(const QString &raw, int style, const NumberFormats &formats)
 {
+    if (formats.dateKind(style) == DateKind::None && isPlainDecimal(raw) && raw != u"-0")
+        return raw;
     const std::optional<double> number = parsePlainNumber(raw);
     if (!number)
         return raw;

@@ -40,6 +40,7 @@ const QByteArray sheet1 = R"(<?xml version="1.0" encoding="UTF-8"?>
 <row r="6"><c r="A6"><v>6222021234567890123</v></c><c r="B6"><v>1.3812345678E10</v></c><c r="C6"><f>1/3</f><v>0.33333333333333331</v></c><c r="D6" t="d"><v>2024-02-29T00:00:00</v></c><c r="E6" t="s"><v>3</v></c></row>
 <row r="7"><c r="AB7" t="s"><v>2</v></c></row>
 <row><c><v>-0.25</v></c><c r="C8" t="s"><v>99</v></c></row>
+<row r="9"><c r="A9"><v>0.000123</v></c><c r="B9"><v>1.10</v></c><c r="C9"><v>00012</v></c><c r="D9"><v>0.10000000000000001</v></c><c r="E9"><v>-0</v></c><c r="F9"><v>123456789.123456789</v></c></row>
 </sheetData></worksheet>)";
 
 } // namespace
@@ -134,6 +135,12 @@ void TestXlsxReader::cells_data()
     QTest::newRow("column AB") << 6 << 27 << u"末列"_s;
     QTest::newRow("row without number follows row 7") << 7 << 0 << u"-0.25"_s;
     QTest::newRow("shared string index out of range") << 7 << 2 << QString();
+    QTest::newRow("small fraction as written") << 8 << 0 << u"0.000123"_s;
+    QTest::newRow("trailing zero dropped") << 8 << 1 << u"1.1"_s;
+    QTest::newRow("leading zeros dropped") << 8 << 2 << u"12"_s;
+    QTest::newRow("17 digits of 0.1 as 0.1") << 8 << 3 << u"0.1"_s;
+    QTest::newRow("negative zero") << 8 << 4 << u"0"_s;
+    QTest::newRow("fraction past 15 digits rounded") << 8 << 5 << u"123456789.123457"_s;
 }
 
 void TestXlsxReader::cells()
@@ -153,7 +160,7 @@ void TestXlsxReader::sheetsInOrderWithoutCharts()
     const auto book = quor::readWorkbookData(zip(package()));
     QVERIFY(book);
     QCOMPARE(book->sheetNames(), (QStringList{u"人员名单"_s, u"第二页"_s}));
-    QCOMPARE(book->sheets.first().rows.size(), 8);
+    QCOMPARE(book->sheets.first().rows.size(), 9);
     QCOMPARE(book->sheets.first().rows.at(6).size(), 28);
     QCOMPARE(book->sheets.at(1).cell(0, 0), u"1899-12-31"_s);
 }
