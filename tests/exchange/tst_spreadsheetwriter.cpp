@@ -28,6 +28,8 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void libreOfficeOpensWhatWeWrite();
+    void awkwardTexts_data();
+    void awkwardTexts();
     void sheetNamesMadeValid_data();
     void sheetNamesMadeValid();
 
@@ -334,6 +336,43 @@ void TestSpreadsheetWriter::libreOfficeOpensWhatWeWrite()
             }
         }
     }
+}
+
+void TestSpreadsheetWriter::awkwardTexts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    for (const QString &file : {u"awkward.xls"_s, u"awkward.xlsx"_s}) {
+        const auto add = [&](const char *name, const QString &text, const QString &expected) {
+            QTest::addRow("%s: %s", qPrintable(file), name) << file << text << expected;
+        };
+        add("XML specials", u"<a & b> \"c\""_s, u"<a & b> \"c\""_s);
+        add("looks like a formula", u"=SUM(A1:A2)"_s, u"=SUM(A1:A2)"_s);
+        add("line break and tab", u"第一行\n第二行\t末"_s, u"第一行\n第二行\t末"_s);
+        add("blanks at both ends", u"  张三  "_s, u"  张三  "_s);
+        add("character outside the basic plane", u"𠀋工资"_s, u"𠀋工资"_s);
+        add("longer than a cell holds", QString(40000, u'长'), QString(32767, u'长'));
+    }
+}
+
+void TestSpreadsheetWriter::awkwardTexts()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"文本"_s}, {text}};
+    const QString path = m_dir.filePath(file);
+    QString error;
+    QVERIFY2(quor::writeWorkbook(path, sheet, &error), qPrintable(error));
+    const auto book = quor::readWorkbook(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    QCOMPARE(book->sheets.first().cell(1, 0), expected);
+    const QJsonObject read = readWith(file.endsWith(u".xls"_s) ? u"xlrd"_s : u"openpyxl"_s, path);
+    QVERIFY2(!read.contains(u"error"_s), qPrintable(read.value(u"error"_s).toString()));
+    QCOMPARE(read.value(u"sheets"_s).toArray().at(0).toObject().value(u"rows"_s).toArray().at(1).toArray().at(0).toString(),
+             expected);
 }
 
 void TestSpreadsheetWriter::sheetNamesMadeValid_data()
