@@ -283,7 +283,7 @@ std::optional<QByteArray> XlsStringEditor::saveData(QString *error) const
         }
     }
     CompoundFile file = m_file;
-    file.setStream(u"Workbook"_s, out);
+    file.setStream(m_file.stream(u"Workbook"_s) ? u"Workbook"_s : u"Book"_s, out);
     return file.write(error);
 }
 

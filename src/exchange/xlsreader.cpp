@@ -190,11 +190,12 @@ std::optional<QByteArray> workbookStream(const CompoundFile &file, QString *erro
 {
     if (const QByteArray *stream = file.stream(u"Workbook"_s))
         return *stream;
-    if (error) {
-        *error = file.stream(u"Book"_s)
-                     ? u"只能读取 Excel 97-2003（BIFF8）格式的 .xls 工作簿，请在 Excel 中另存为该格式或 .xlsx"_s
-                     : u"文件中没有 Excel 工作簿数据"_s;
-    }
+    // Excel 5.0/95 names the stream "Book"; a few writers use that name for
+    // BIFF8 too, so the records' version decides.
+    if (const QByteArray *stream = file.stream(u"Book"_s))
+        return *stream;
+    if (error)
+        *error = u"文件中没有 Excel 工作簿数据"_s;
     return std::nullopt;
 }
 

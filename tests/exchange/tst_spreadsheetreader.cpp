@@ -202,6 +202,8 @@ void TestSpreadsheetReader::handBuiltRecords_data()
     const auto add = [](const char *name, const BiffBook &book, const QString &expected) {
         QTest::newRow(name) << book.file() << expected;
     };
+    QTest::newRow("BIFF8 records in a stream named Book")
+        << oneSheet({label(0, 0, u"旧名"_s)}).file(u"Book"_s) << u"旧名"_s;
     add("LABEL with wide characters", oneSheet({label(0, 0, u"张三丰"_s)}), u"张三丰"_s);
     add("LABEL with narrow characters", oneSheet({label(0, 0, u"Zhang"_s)}), u"Zhang"_s);
     add("FORMULA text result in the STRING record after it",

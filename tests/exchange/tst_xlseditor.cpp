@@ -332,6 +332,18 @@ void TestXlsEditor::onlyFirstOccurrencePerString()
     QCOMPARE(editor.replacePlaceholders({{u"[A]"_s, u"[B]"_s}, {u"[B]"_s, u"乙"_s}}), 2);
     QCOMPARE(editor.string(0), u"甲和乙"_s);
     QCOMPARE(editor.replaceFirst(u"[a]"_s, u"乙"_s), 0); // case counts
+
+    // A BIFF8 stream named "Book" is saved under its own name.
+    BiffBook book;
+    book.sst = {sstData({u"[A]"_s})};
+    book.sheets.append({u"Sheet1"_s, {labelSst(0, 0, 0)}});
+    QVERIFY(editor.openData(book.file(u"Book"_s)));
+    editor.replaceFirst(u"[A]"_s, u"丙"_s);
+    const auto saved = editor.saveData();
+    QVERIFY(saved);
+    const auto ole = quor::CompoundFile::read(*saved);
+    QVERIFY(ole && ole->stream(u"Book"_s) && !ole->stream(u"Workbook"_s));
+    QCOMPARE(quor::readWorkbookData(*saved)->sheets.first().cell(0, 0), u"丙"_s);
 }
 
 void TestXlsEditor::keptRowSharesNoString()
