@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -52,12 +53,16 @@ bool syncFile(const QString &path)
     return ok;
 }
 
+// "ok" for a sound database; "damaged" when SQLite finds the file malformed
+// while checking it; empty when the check could not run (busy, closed).
 QString integrityCheck(QSqlDatabase db)
 {
     QSqlQuery query(db);
-    if (!query.exec(u"PRAGMA integrity_check"_s) || !query.next())
-        return {};
-    return query.value(0).toString();
+    if (query.exec(u"PRAGMA integrity_check"_s) && query.next())
+        return query.value(0).toString();
+    const QString code = query.lastError().nativeErrorCode();
+    // SQLITE_CORRUPT and SQLITE_NOTADB
+    return code == "11"_L1 || code == "26"_L1 ? u"damaged"_s : QString();
 }
 
 struct ZipCloser
@@ -109,7 +114,7 @@ BackupError writeBackup(const TDM &dm, const QString &archive)
         return BackupError::DatabaseClosed;
     const QString ok = integrityCheck(dm.ADOLocal());
     if (ok.isEmpty())
-        return BackupError::DatabaseClosed;
+        return BackupError::WriteFailed;
     if (ok != "ok"_L1)
         return BackupError::DatabaseDamaged;
 
