@@ -54,7 +54,7 @@ bool isReservedMonthKey(const QString &key)
     return key.trimmed().compare(u"BASE"_s, Qt::CaseInsensitive) == 0;
 }
 
-QString copyResultMessage(CopyResult result)
+QString copyResultMessage(CopyResult result, CopyKind kind)
 {
     switch (result) {
     case CopyResult::Copied:
@@ -62,7 +62,7 @@ QString copyResultMessage(CopyResult result)
     case CopyResult::ReservedTarget:
         return QString::fromUtf16(datacopytext::reservedMonth);
     case CopyResult::MissingTarget:
-        return QString::fromUtf16(datacopytext::missingMonth);
+        return QString::fromUtf16(kind == CopyKind::Month ? datacopytext::noTargetMonth : datacopytext::missingMonth);
     case CopyResult::Failed:
         break;
     }

@@ -30,8 +30,10 @@ enum class CopyResult {
     Failed,         // nothing was written
 };
 
+enum class CopyKind { Month, Employee };
+
 // The text the window shows for a result that is not Copied.
-QString copyResultMessage(CopyResult result);
+QString copyResultMessage(CopyResult result, CopyKind kind);
 
 // Whether a key is the reserved name of the item template, in any letter case.
 bool isReservedMonthKey(const QString &key);
