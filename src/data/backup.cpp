@@ -374,6 +374,12 @@ RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive)
         if (!relative)
             return RestoreError::UnsafeEntry;
         const bool isFolder = name.endsWith(u'/') || name.endsWith(u'\\');
+        // A journal beside the database would be rolled into the restored one at
+        // its next opening; it is never part of a backup of ours.
+        if (std::any_of(sidecarSuffixes.begin(), sidecarSuffixes.end(), [&](const QString &suffix) {
+                return relative->compare(u"ZYDB.dat"_s + suffix, Qt::CaseInsensitive) == 0;
+            }))
+            continue;
         entries.append({i, *relative, isFolder, stat.size});
     }
 

@@ -30,6 +30,12 @@ QString withSeparator(const QString &path)
 
 } // namespace
 
+QStringList rebuildWarningLines()
+{
+    return {u"    系统重建将会将系统中所有信息清除，本功能仅用"_s, u"于对期初测试、熟悉系统所产生的测试数据的清除。"_s,
+            u"    在执行本功能之前，建议首先在服务端备份数据库"_s, u"。若由于没有备份数据而造成损失，开发商概不负责。"_s};
+}
+
 QStringList clearingStatements()
 {
     return {u"Delete from TGZMonth"_s, u"Delete from TGZ"_s};

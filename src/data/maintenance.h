@@ -35,6 +35,9 @@ inline constexpr char16_t chooseAutoBackupFolder[] = u"选择自动备份文件�
 inline constexpr char16_t autoBackupFolderNotSet[] = u"您没有成功指定自动备份路径，可下次登陆系统提示的时候再指定！";
 } // namespace maintenancetext
 
+// The read-only text of the box "警告！！！" of the clearing dialog TfrmReBulid.
+QStringList rebuildWarningLines();
+
 // The statements of the clearing dialog, in the order they run.
 QStringList clearingStatements();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quor {
 
@@ -15,6 +16,13 @@ inline constexpr char16_t wrongOld[] = u"要修改密码，必须输入正确的
 inline constexpr char16_t changed[] = u"修改密码成功！";
 inline constexpr char16_t storeFailed[] = u"存储数据发生错误！";
 } // namespace passwordtext
+
+// The read-only text of the box "提示" of TfrmPassSet.
+inline QStringList passSetHintLines()
+{
+    return {QStringLiteral("如果密码修改为初始密码为空（或746），则表示"), QStringLiteral("登陆不需要输入密码！否则，表示登陆（清除数据"),
+            QStringLiteral("以及还原数据）需要输入密码。")};
+}
 
 // What the password setting dialog does after "确认(&E)".
 enum class PassCheck {

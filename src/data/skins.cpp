@@ -1,5 +1,6 @@
 #include "skins.h"
 
+#include "common/messages.h"
 #include "common/textfile.h"
 
 #include <QFile>
@@ -35,6 +36,20 @@ bool chooseSkin(const ProgramFolder &folder, int number)
         return false;
     QSaveFile out(folder.path(activeName));
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+bool runSkinChoice(const ProgramFolder &folder, int number, Messages &messages,
+                   const std::function<void(const QString &sheet)> &apply)
+{
+    const std::optional<QString> sheet = chooseSkin(folder, number) ? activeSkin(folder) : std::nullopt;
+    if (!sheet) {
+        messages.showMessage(QString::fromUtf16(skinCopyFailed), MessageIcon::Error);
+        return false;
+    }
+    if (apply)
+        apply(*sheet);
+    messages.showMessage(QString::fromUtf16(skinRestartHint));
+    return true;
 }
 
 std::optional<QString> activeSkin(const ProgramFolder &folder)

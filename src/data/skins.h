@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quor {
@@ -21,6 +22,14 @@ QStringList skinNames();
 // Copies skin "number" over RPT/Skin.Skn (created or replaced as a whole).
 // False for a number out of range, a missing skin or a write failure.
 bool chooseSkin(const ProgramFolder &folder, int number);
+
+class Messages;
+
+// The menu command: copies skin "number" over the active one, hands its text to
+// "apply" so that it shows at once, then says "部分色彩重新启动本软件后生效！";
+// any failure shows "复制文件发生错误！" instead. True when the skin was chosen.
+bool runSkinChoice(const ProgramFolder &folder, int number, Messages &messages,
+                   const std::function<void(const QString &sheet)> &apply);
 
 // The active style sheet RPT/Skin.Skn; no value when there is none or it cannot be read.
 std::optional<QString> activeSkin(const ProgramFolder &folder);

@@ -332,14 +332,17 @@ void TestBackup::badArchiveLeavesDbUnchanged()
 
 void TestBackup::archiveFromWindowsRestores()
 {
-    // Backslash separators, a GBK name and the database in other letter case.
+    // Backslash separators, a GBK name, the database in other letter case.
     TestFolder tf;
     QVERIFY(tf.write(u"DB/ContractFile/old.txt"_s, "old"));
     const QByteArray database = fileBytes(tf.databasePath());
     TestFolder source;
     source.exec(u"insert into TGZMonth (GZMonth) values ('202512')"_s);
     const QByteArray gbkName = QByteArray("ContractFile\\") + QByteArray::fromHex("bacfcdac") + ".txt"; // 合同
-    writeZip(tf.path(u"win.GZBK"_s), {{"zydb.dat", fileBytes(source.databasePath())}, {gbkName, "gbk"}});
+    // A stray journal in the archive would be rolled into the restored database.
+    writeZip(tf.path(u"win.GZBK"_s), {{"zydb.dat", fileBytes(source.databasePath())},
+                                      {"ZYDB.dat-journal", QByteArray(4096, '\x5a')},
+                                      {gbkName, "gbk"}});
 
     QCOMPARE(quor::restoreBackup(tf.folder(), tf.path(u"win.GZBK"_s)), quor::RestoreError::None);
     QCOMPARE(fileBytes(tf.path(u"DB/ContractFile/合同.txt"_s)), QByteArray("gbk"));

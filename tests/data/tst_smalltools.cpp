@@ -52,6 +52,7 @@ private Q_SLOTS:
     void jobTitlesSaveFailure();
     void chooseSkin_data();
     void chooseSkin();
+    void skinCommand();
     void shippedSkins_data();
     void shippedSkins();
 };
@@ -125,6 +126,24 @@ void TestSmallTools::chooseSkin()
     QCOMPARE(fileBytes(tf.path(u"rpt/skin.skn"_s)), expected);
     QCOMPARE(quor::activeSkin(tf.folder()), std::optional<QString>(QString::fromUtf8(expected)));
     QCOMPARE(QDir(tf.path(u"rpt"_s)).entryList(QDir::Files).size(), 3);
+}
+
+void TestSmallTools::skinCommand()
+{
+    TestFolder tf(TestFolder::WithoutDatabase);
+    QVERIFY(tf.write(u"RPT/Skin4.skn"_s, "/* 绿草 */"));
+    FakeMessages messages;
+    QStringList applied;
+    const auto apply = [&applied](const QString &sheet) { applied.append(sheet); };
+    QVERIFY(quor::runSkinChoice(tf.folder(), 4, messages, apply));
+    QCOMPARE(applied, QStringList{u"/* 绿草 */"_s});
+    QCOMPARE(messages.texts(), QStringList{u"部分色彩重新启动本软件后生效！"_s});
+
+    messages.clear();
+    QVERIFY(!quor::runSkinChoice(tf.folder(), 1, messages, apply));
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(messages.texts(), QStringList{u"复制文件发生错误！"_s});
+    QCOMPARE(fileBytes(tf.path(u"RPT/Skin.Skn"_s)), QByteArray("/* 绿草 */"));
 }
 
 void TestSmallTools::shippedSkins_data()
