@@ -289,7 +289,7 @@ bool isProgramDatabase(const QString &file)
 class Mover
 {
 public:
-    explicit Mover(const QString &dbDir, const QString &asideDir) : m_dbDir(dbDir), m_asideDir(asideDir) {}
+    explicit Mover(const QString &asideDir) : m_asideDir(asideDir) {}
 
     bool ensureFolder(const QString &path)
     {
@@ -340,7 +340,6 @@ public:
     }
 
 private:
-    QString m_dbDir;
     QString m_asideDir;
     QList<std::pair<QString, QString>> m_aside; // original path, where it went
     QStringList m_placed;
@@ -413,7 +412,7 @@ RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive)
     QTemporaryDir aside(folder.root() + u".restore-old-XXXXXX"_s);
     if (!aside.isValid())
         return RestoreError::WriteFailed;
-    Mover mover(dbDir, aside.path());
+    Mover mover(aside.path());
     bool ok = mover.ensureFolder(dbDir);
 
     // The journal of the database being replaced must not be applied to the new one.
