@@ -1,7 +1,9 @@
 #include "cli.h"
 
+#include "backupcommand.h"
 #include "calccommand.h"
 #include "democommand.h"
+#include "restorecommand.h"
 #include "command.h"
 
 #include <algorithm>
@@ -18,6 +20,8 @@ const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
     {"demo"_L1, "[--month KEY] [--employees N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
+    {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
+    {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
 };
 
 void writeUsage(QTextStream &stream)

@@ -73,14 +73,25 @@ public:
                  QVariant *insertId = nullptr) const;
 
     // Runs "work" (returning bool) in one transaction: committed when it
-    // succeeds, rolled back otherwise. False when anything failed.
+    // succeeds, rolled back otherwise. False when anything failed. Called
+    // inside another transaction, the work joins the outer one, whose caller
+    // then commits or rolls back everything.
     template<typename Work>
     bool inTransaction(Work &&work) const
     {
+        if (m_transactionDepth > 0) {
+            ++m_transactionDepth;
+            const bool ok = work();
+            --m_transactionDepth;
+            return ok;
+        }
         QSqlDatabase db = ADOLocal();
         if (!db.isOpen() || !db.transaction())
             return false;
-        if (work() && db.commit())
+        ++m_transactionDepth;
+        const bool ok = work();
+        --m_transactionDepth;
+        if (ok && db.commit())
             return true;
         db.rollback();
         return false;
@@ -91,6 +102,7 @@ public:
 private:
     ProgramFolder m_folder;
     QString m_connectionName;
+    mutable int m_transactionDepth = 0;
 };
 
 // Prepares "sql" on "query" (forward only), binds the parameters in order and runs it.
