@@ -17,7 +17,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
-#include <QToolButton>
 
 #include <functional>
 
@@ -112,7 +111,7 @@ void TestParaSet::everyControlPresent()
     QVERIFY(dialog.findChild<QLabel *>(u"Label12"_s));
     QCOMPARE(dialog.findChild<QPushButton *>(u"cmdSH"_s)->text(), u"保存(&S)"_s);
     QCOMPARE(dialog.findChild<QPushButton *>(u"cmdCancel"_s)->text(), u"取消(&X)"_s);
-    QCOMPARE(dialog.findChild<QToolButton *>(u"btnStdHeight"_s)->text(), u"标准高度"_s);
+    QCOMPARE(dialog.findChild<QPushButton *>(u"btnStdHeight"_s)->text(), u"标准高度"_s);
     QCOMPARE(dialog.findChild<QPushButton *>(u"btnA4Width"_s)->text(), u"A4宽度"_s);
     // The stored values, as the user meets them.
     QCOMPARE(dialog.findChild<QLineEdit *>(u"EditTopPos"_s)->text(), u"7"_s);
@@ -240,7 +239,7 @@ void TestParaSet::presets()
                 QTest::mouseClick(button, Qt::LeftButton);
             } else {
                 // The menu of "标准高度" holds the height presets.
-                QMenu *menu = d.findChild<QToolButton *>(u"btnStdHeight"_s)->menu();
+                QMenu *menu = d.findChild<QPushButton *>(u"btnStdHeight"_s)->menu();
                 QAction *preset = menu->findChild<QAction *>(action);
                 QVERIFY(menu->actions().contains(preset));
                 preset->trigger();

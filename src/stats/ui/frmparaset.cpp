@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,7 +23,10 @@ const QString kMillimetreMask = u"000.00; "_s;
 
 QLineEdit *millimetreEdit(QWidget *parent, const QString &name)
 {
-    return maskedEdit(parent, name, kMillimetreMask, 6);
+    QLineEdit *edit = maskedEdit(parent, name, kMillimetreMask, 6);
+    edit->setFixedWidth(edit->minimumWidth());
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
 }
 
 // Right-aligned in the mask: "  0.00" rather than "0  .00".
@@ -83,11 +85,8 @@ TfrmParaSet::TfrmParaSet(Session &session, QWidget *parent)
         connect(preset, &QAction::triggered, this,
                 [this, name] { setMillimetres(m_editBillHeight, heightPreset(name).value_or(QString())); });
     }
-    auto *standardHeight = new QToolButton(this);
-    standardHeight->setObjectName(u"btnStdHeight"_s);
-    standardHeight->setText(u"标准高度"_s);
+    QPushButton *standardHeight = namedButton(this, u"btnStdHeight"_s, u"标准高度"_s);
     standardHeight->setMenu(presets);
-    standardHeight->setPopupMode(QToolButton::InstantPopup);
 
     QPushButton *a4Width = namedButton(this, u"btnA4Width"_s, u"A4宽度"_s);
     connect(a4Width, &QPushButton::clicked, this, [this] { setMillimetres(m_editPaperWidth, a4WidthText()); });
@@ -105,6 +104,8 @@ TfrmParaSet::TfrmParaSet(Session &session, QWidget *parent)
         arrowsText->setVisible(false);
     connect(m_upDown1, &QSpinBox::valueChanged, this, &TfrmParaSet::showTopPosMillimetres);
     m_label12->setObjectName(u"Label12"_s);
+    m_label12->setContentsMargins(12, 0, 0, 0);
+    m_cmbJJUnit->setMinimumWidth(m_cmbJJUnit->fontMetrics().horizontalAdvance(u"件"_s) * 8);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
