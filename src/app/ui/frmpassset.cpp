@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -60,8 +62,12 @@ TfrmPassSet::TfrmPassSet(Session &session, QWidget *parent)
     hint->setReadOnly(true);
     hint->setFocusPolicy(Qt::NoFocus);
     hint->setLineWrapMode(QPlainTextEdit::NoWrap);
-    hint->setFixedHeight(hint->fontMetrics().lineSpacing() * 3 + 16);
-    hint->setMinimumWidth(hint->fontMetrics().horizontalAdvance(passSetHintLines().first()) + 24);
+    hint->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    hint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 0;
+    for (const QString &line : passSetHintLines())
+        width = std::max(width, hint->fontMetrics().horizontalAdvance(line));
+    hint->setFixedSize(width + 28, hint->fontMetrics().lineSpacing() * 3 + 16);
     auto *hintLayout = new QVBoxLayout(hintBox);
     hintLayout->addWidget(hint);
 

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -30,6 +32,8 @@ TfrmReBulid::TfrmReBulid(Session &session, QWidget *parent)
     warning->setReadOnly(true);
     warning->setFocusPolicy(Qt::NoFocus);
     warning->setLineWrapMode(QPlainTextEdit::NoWrap);
+    warning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    warning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int width = 0;
     for (const QString &line : lines)
         width = std::max(width, warning->fontMetrics().horizontalAdvance(line));

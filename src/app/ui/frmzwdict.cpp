@@ -23,6 +23,7 @@ TfrmZWDict::TfrmZWDict(Session &session, QWidget *parent)
     setWindowTitle(u"常用职务字典"_s);
     m_editZW->setObjectName(u"EditZW"_s);
     m_editZW->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_editZW->setMinimumSize(320, 360);
     m_editZW->setPlainText(loadJobTitles(session.folder));
 
     QPushButton *autoFill = namedButton(this, u"cmdAuto"_s, u"自动获取"_s);
@@ -40,7 +41,6 @@ TfrmZWDict::TfrmZWDict(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_editZW, 1);
     layout->addLayout(buttons);
-    resize(360, 420);
 }
 
 void TfrmZWDict::save()
