@@ -24,19 +24,6 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-// Every file under "dir" with its bytes, keyed by the path relative to it.
-Files filesUnder(const QString &dir)
-{
-    Files files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        files.insert(QDir(dir).relativeFilePath(path), f.readAll());
-    }
-    return files;
-}
 
 QStringList entriesOf(const QString &archive)
 {

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -57,17 +55,7 @@ TfrmPassSet::TfrmPassSet(Session &session, QWidget *parent)
 
     auto *hintBox = new QGroupBox(u"提示"_s, this);
     hintBox->setObjectName(u"gbHint"_s);
-    auto *hint = new QPlainTextEdit(passSetHintLines().join(u'\n'), hintBox);
-    hint->setObjectName(u"memHint"_s);
-    hint->setReadOnly(true);
-    hint->setFocusPolicy(Qt::NoFocus);
-    hint->setLineWrapMode(QPlainTextEdit::NoWrap);
-    hint->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    hint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int width = 0;
-    for (const QString &line : passSetHintLines())
-        width = std::max(width, hint->fontMetrics().horizontalAdvance(line));
-    hint->setFixedSize(width + 28, hint->fontMetrics().lineSpacing() * 3 + 16);
+    QPlainTextEdit *hint = readOnlyLines(hintBox, u"memHint"_s, passSetHintLines());
     auto *hintLayout = new QVBoxLayout(hintBox);
     hintLayout->addWidget(hint);
 

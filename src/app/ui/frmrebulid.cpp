@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -26,18 +24,7 @@ TfrmReBulid::TfrmReBulid(Session &session, QWidget *parent)
 
     auto *warningBox = new QGroupBox(u"警告！！！"_s, this);
     warningBox->setObjectName(u"gbWarning"_s);
-    const QStringList lines = rebuildWarningLines();
-    auto *warning = new QPlainTextEdit(lines.join(u'\n'), warningBox);
-    warning->setObjectName(u"memWarning"_s);
-    warning->setReadOnly(true);
-    warning->setFocusPolicy(Qt::NoFocus);
-    warning->setLineWrapMode(QPlainTextEdit::NoWrap);
-    warning->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    warning->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int width = 0;
-    for (const QString &line : lines)
-        width = std::max(width, warning->fontMetrics().horizontalAdvance(line));
-    warning->setFixedSize(width + 28, warning->fontMetrics().lineSpacing() * 4 + 16);
+    QPlainTextEdit *warning = readOnlyLines(warningBox, u"memWarning"_s, rebuildWarningLines());
     auto *warningLayout = new QVBoxLayout(warningBox);
     warningLayout->addWidget(warning);
 
