@@ -96,3 +96,80 @@ inline quor::PrintMonth month(int earnings, int deductions, int records)
 }
 
 } // namespace printfixture
+
+namespace printfixture {
+
+// A wage sheet template with every named component in a wide layout of its own:
+// earning column n at 0.5 + n × 0.3 (names 0.4 wide, values 0.5 wide), deduction
+// column n the same one row lower; frame A20 starts hidden.
+inline QByteArray sheetTemplateXml()
+{
+    QString xml = QStringLiteral(
+        "<report name=\"Report1\"><page name=\"Page1\" width=\"8.27\" height=\"11.69\">"
+        "<region name=\"Region1\" left=\"0.5\" top=\"0.3\" width=\"7\" height=\"11\">"
+        "<databand name=\"DataBand1\" height=\"2\">"
+        "<text name=\"TextTitle\" left=\"1\" top=\"0\" width=\"5\" height=\"0.3\" size=\"12\">T</text>"
+        "<text name=\"Text61\" left=\"6\" top=\"0\" width=\"0.1\" height=\"0.3\">-</text>"
+        "<datatext name=\"DataText91\" left=\"5\" top=\"0\" width=\"1\" height=\"0.3\" field=\"DepartName\"/>"
+        "<datatext name=\"DataText92\" left=\"6.1\" top=\"0\" width=\"0.9\" height=\"0.3\" field=\"EmpName\"/>"
+        "<text name=\"Text2\" left=\"0\" top=\"0.4\" width=\"0.6\" height=\"0.2\">序号</text>"
+        "<datatext name=\"DataText3\" left=\"0\" top=\"0.6\" width=\"0.6\" height=\"0.2\" field=\"SortIdx\"/>"
+        "<text name=\"Text1\" left=\"0\" top=\"0.8\" width=\"0.6\" height=\"0.2\">出勤天数</text>"
+        "<text name=\"Text6\" left=\"0\" top=\"1.0\" width=\"0.6\" height=\"0.2\" size=\"10\">工资标准</text>");
+    const auto columns = [&xml](const QString &stem, const QString &frames, const QString &frames2,
+                                int count, double top, const QString &fieldStem) {
+        for (int n = 1; n <= count; ++n) {
+            const QString x = QString::number(0.5 + n * 0.3);
+            const QString y = QString::number(top);
+            const QString y2 = QString::number(top + 0.2);
+            xml += QStringLiteral("<rectangle name=\"Rectangle%1%2\" left=\"%3\" top=\"%4\" width=\"0.3\" "
+                                  "height=\"0.2\" visible=\"%5\"/>")
+                       .arg(frames).arg(n).arg(x, y,
+                                               frames == QStringLiteral("A") && n == 20
+                                                   ? QStringLiteral("false")
+                                                   : QStringLiteral("true"));
+            xml += QStringLiteral("<rectangle name=\"Rectangle%1%2\" left=\"%3\" top=\"%4\" width=\"0.3\" "
+                                  "height=\"0.2\"/>")
+                       .arg(frames2).arg(n).arg(x, y2);
+            xml += QStringLiteral("<text name=\"Text%1%2\" left=\"%3\" top=\"%4\" width=\"0.4\" "
+                                  "height=\"0.2\" size=\"9\">项目</text>")
+                       .arg(stem).arg(n).arg(x, y);
+            xml += QStringLiteral("<datatext name=\"DataText%1%2\" left=\"%3\" top=\"%4\" width=\"0.5\" "
+                                  "height=\"0.2\" field=\"%5%2\"/>")
+                       .arg(stem).arg(n).arg(x, y2, fieldStem);
+        }
+    };
+    columns(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B"), 30, 1.2,
+            QStringLiteral("GZ"));
+    columns(QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("D"), 15, 1.6,
+            QStringLiteral("KK"));
+    xml += QStringLiteral("</databand></region></page></report>");
+    return xml.toUtf8();
+}
+
+// A slip template: 15 slots, slot n's name at 1.0 + n × 0.6.
+inline QByteArray slipTemplateXml(const QString &pageName = QStringLiteral("Page1"))
+{
+    QString xml = QStringLiteral(
+        "<report name=\"Report1\"><page name=\"%1\" width=\"11.69\" height=\"8.27\">"
+        "<region name=\"Region1\" left=\"0.3\" top=\"0.3\" width=\"11\" height=\"7.6\">"
+        "<databand name=\"DataBand1\" height=\"1.2\">"
+        "<text name=\"TextTitle\" left=\"0\" top=\"0\" width=\"3\" height=\"0.3\" size=\"12\">T</text>"
+        "<text name=\"TextYFTitle\" left=\"1.1\" top=\"0.3\" width=\"0.9\" height=\"0.2\">应发项目</text>"
+        "<text name=\"TextYKTitle\" left=\"10\" top=\"0.3\" width=\"0.9\" height=\"0.2\">应扣项目</text>"
+        "<datatext name=\"DataTextYFTotal\" left=\"10\" top=\"0\" width=\"1\" height=\"0.3\" field=\"YFTotal\"/>"
+        "<datatext name=\"DataTextName\" left=\"0\" top=\"0.7\" width=\"1\" height=\"0.3\" field=\"EmpName\"/>")
+                      .arg(pageName);
+    for (int n = 1; n <= 15; ++n) {
+        const QString x = QString::number(1.0 + n * 0.6);
+        xml += QStringLiteral("<text name=\"TextA%1\" left=\"%2\" top=\"0.5\" width=\"0.6\" height=\"0.3\" "
+                              "size=\"9\">项目</text>"
+                              "<datatext name=\"DataTextA%1\" left=\"%2\" top=\"0.8\" width=\"0.6\" "
+                              "height=\"0.3\" field=\"GZ%1\"/>")
+                   .arg(n).arg(x);
+    }
+    xml += QStringLiteral("</databand></region></page></report>");
+    return xml.toUtf8();
+}
+
+} // namespace printfixture
