@@ -227,9 +227,9 @@ def slip(file):
     y = 0.30
     group_h = 0.18
     first_left = left_w
-    b.text("TextYFTitle", first_left - 0.3, y, slot_w + 0.3, group_h, "应发项目", size=8,
+    b.text("TextYFTitle", first_left - 0.3, y, slot_w + 0.3, group_h, "← 应发项目", size=8,
            align="right", color="#555555", padding=0.03)
-    b.text("TextYKTitle", region_w - 0.9, y, 0.9, group_h, "应扣项目", size=8, align="left",
+    b.text("TextYKTitle", region_w - 0.9, y, 0.9, group_h, "应扣项目 →", size=8, align="left",
            color="#555555", padding=0)
     y += group_h
     for title, field, x0, w in (("部门", "DepartName", 0, 0.85), ("姓名", "EmpName", 0.85, 0.65)):

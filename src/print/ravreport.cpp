@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -372,9 +375,18 @@ std::vector<PageRun> layoutReport(const RavReport &report, const RavData &data)
 class Painter
 {
 public:
-    Painter(QPainter &painter, double dpiX, double dpiY, QPointF origin, const RavData &data)
-        : m_p(painter), m_dpiX(dpiX), m_dpiY(dpiY), m_origin(origin), m_data(data)
+    Painter(QPainter &painter, const RavData &data) : m_p(painter), m_data(data) {}
+
+    // Device resolution and the offset of the device's paint area on the page.
+    void setPage(double dpiX, double dpiY, QPointF origin)
     {
+        if (dpiX != m_dpiX || dpiY != m_dpiY) {
+            m_shaped.clear();
+            m_fonts.clear();
+        }
+        m_dpiX = dpiX;
+        m_dpiY = dpiY;
+        m_origin = origin;
     }
 
     // Draws the loose components of "container" at (x, y) inches on the page;
@@ -405,6 +417,12 @@ public:
     }
 
 private:
+    struct FontEntry
+    {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
     QRectF rect(double x, double y, double w, double h) const
     {
         return QRectF(x * m_dpiX - m_origin.x(), y * m_dpiY - m_origin.y(), w * m_dpiX, h * m_dpiY);
@@ -422,7 +440,7 @@ private:
         return connection->fieldText(records ? record : 0, c.field, c.format);
     }
 
-    const QFont &font(const RavFont &f)
+    const FontEntry &font(const RavFont &f)
     {
         const QString key = f.family + u'|' + QString::number(f.size) + u'|'
             + QLatin1Char(f.bold ? '1' : '0') + QLatin1Char(f.italic ? '1' : '0');
@@ -432,7 +450,7 @@ private:
             font.setPointSizeF(f.size > 0 ? f.size : 9);
             font.setBold(f.bold);
             font.setItalic(f.italic);
-            it = m_fonts.insert(key, font);
+            it = m_fonts.insert(key, FontEntry{font, QFontMetricsF(font, m_p.device())});
         }
         return it.value();
     }
@@ -441,20 +459,68 @@ private:
     {
         if (text.trimmed().isEmpty())
             return;
-        m_p.setFont(font(c.font));
-        m_p.setPen(c.penColor);
+        const FontEntry &f = font(c.font);
+        if (m_p.font() != f.font)
+            m_p.setFont(f.font);
+        if (m_p.pen().color() != c.penColor || m_p.pen().style() != Qt::SolidLine)
+            m_p.setPen(c.penColor);
         double height = c.height;
         if (height <= 0)
             height = c.font.size * 1.5 / 72.0;
         const double inset = std::min(c.padding, c.width / 2);
         const QRectF box = rect(x + c.left + inset, y + c.top, std::max(0.0, c.width - 2 * inset),
                                 height);
-        int flags = Qt::AlignVCenter;
-        flags |= c.align == RavAlign::Center ? Qt::AlignHCenter
-            : c.align == RavAlign::Right     ? Qt::AlignRight
-                                             : Qt::AlignLeft;
-        flags |= c.wrap ? Qt::TextWrapAnywhere : Qt::TextSingleLine;
-        m_p.drawText(box, flags | Qt::TextDontClip, text);
+        if (c.wrap && f.metrics.horizontalAdvance(text) > box.width()) {
+            int flags = Qt::AlignVCenter | Qt::TextWrapAnywhere | Qt::TextDontClip;
+            flags |= c.align == RavAlign::Center ? Qt::AlignHCenter
+                : c.align == RavAlign::Right     ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
+            m_p.drawText(box, flags, text);
+            return;
+        }
+        // One line, shaped once and drawn from its glyphs wherever the same text
+        // recurs: item names and labels repeat on every bill of a month.
+        const Shaped &shaped = shape(f, text);
+        const double left = c.align == RavAlign::Center ? box.center().x() - shaped.width / 2
+            : c.align == RavAlign::Right                ? box.right() - shaped.width
+                                                        : box.left();
+        const double top = box.center().y() - (f.metrics.ascent() + f.metrics.descent()) / 2;
+        for (const QGlyphRun &run : shaped.runs)
+            m_p.drawGlyphRun(QPointF(left, top), run);
+    }
+
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+
+    const Shaped &shape(const FontEntry &f, const QString &text)
+    {
+        QHash<QString, Shaped> &cache = m_shaped[&f];
+        auto it = cache.find(text);
+        if (it != cache.end())
+            return it.value();
+        if (cache.size() > 20000)
+            cache.clear();
+        QTextLayout layout(text, f.font, m_p.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e9);
+        layout.endLayout();
+        Shaped shaped;
+        shaped.runs = line.glyphRuns();
+        shaped.width = line.naturalTextWidth();
+        // The runs are placed from the top of the line; keep the font's ascent as the baseline.
+        const double shift = f.metrics.ascent() - line.ascent();
+        if (shift != 0)
+            for (QGlyphRun &run : shaped.runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF &p : positions)
+                    p.ry() += shift;
+                run.setPositions(positions);
+            }
+        return cache.insert(text, shaped).value();
     }
 
     QPen pen(const RavComponent &c) const
@@ -482,11 +548,12 @@ private:
     }
 
     QPainter &m_p;
-    double m_dpiX;
-    double m_dpiY;
-    QPointF m_origin;
     const RavData &m_data;
-    QHash<QString, QFont> m_fonts;
+    double m_dpiX = 0;
+    double m_dpiY = 0;
+    QPointF m_origin;
+    QHash<QString, FontEntry> m_fonts;
+    QHash<const FontEntry *, QHash<QString, Shaped>> m_shaped;
 };
 
 QPageLayout layoutOf(const RavComponent &page)
@@ -530,6 +597,7 @@ bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int from
     }
     const std::vector<PageRun> runs = layoutReport(*m_report, data);
     QPainter painter;
+    Painter draw(painter, data);
     int number = 0;
     bool started = false;
     for (const PageRun &run : runs) {
@@ -557,7 +625,7 @@ bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int from
             const double dpiX = device.logicalDpiX();
             const double dpiY = device.logicalDpiY();
             const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
-            Painter draw(painter, dpiX, dpiY, QPointF(paint.topLeft()), data);
+            draw.setPage(dpiX, dpiY, QPointF(paint.topLeft()));
             draw.drawChildren(*run.page, 0, 0, -1);
             for (const Placement &p : sheet)
                 draw.drawChildren(*p.band, p.region->left, p.region->top + p.top, p.record);
