@@ -43,16 +43,20 @@ void PrintJob::bindData(const PrintMonth &month, PrintRows rows)
     m_para.addRow(month.para);
 }
 
-bool PrintJob::render(QPagedPaintDevice &device, int fromPage, int toPage)
+bool PrintJob::render(QPagedPaintDevice &device, int fromPage, int toPage,
+                      const RavProject::PageProgress &progress)
 {
-    if (!m_rv.render(device, data(), fromPage, toPage))
+    m_error.clear();
+    if (!m_rv.render(device, data(), fromPage, toPage, progress))
         return fail(m_rv.errorString());
     return true;
 }
 
-bool PrintJob::renderPdf(const QString &fileName)
+bool PrintJob::renderPdf(const QString &fileName, int fromPage, int toPage,
+                         const RavProject::PageProgress &progress)
 {
-    if (!m_rv.renderPdf(fileName, data()))
+    m_error.clear();
+    if (!m_rv.renderPdf(fileName, data(), fromPage, toPage, progress))
         return fail(m_rv.errorString());
     return true;
 }

@@ -26,8 +26,10 @@ public:
     QString templateName() const { return m_templateName; }
 
     int pageCount() const { return m_rv.pageCount(data()); }
-    bool render(QPagedPaintDevice &device, int fromPage = 0, int toPage = 0);
-    bool renderPdf(const QString &fileName);
+    bool render(QPagedPaintDevice &device, int fromPage = 0, int toPage = 0,
+                const RavProject::PageProgress &progress = {});
+    bool renderPdf(const QString &fileName, int fromPage = 0, int toPage = 0,
+                   const RavProject::PageProgress &progress = {});
     QString errorString() const { return m_error; }
 
 protected:

@@ -588,7 +588,8 @@ int RavProject::pageCount(const RavData &data) const
     return std::max(pages, 1);
 }
 
-bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int fromPage, int toPage)
+bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int fromPage, int toPage,
+                        const PageProgress &progress)
 {
     m_error.clear();
     if (!m_report) {
@@ -605,6 +606,8 @@ bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int from
             ++number;
             if ((fromPage > 0 && number < fromPage) || (toPage > 0 && number > toPage))
                 continue;
+            if (progress)
+                progress(number);
             const QPageLayout layout = layoutOf(*run.page);
             if (!started) {
                 device.setPageLayout(layout);
@@ -616,7 +619,10 @@ bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int from
                 painter.setRenderHint(QPainter::TextAntialiasing);
                 started = true;
             } else {
-                device.setPageLayout(layout);
+                // Pages of another template page only: a printer refuses a new
+                // layout while it prints.
+                if (!device.pageLayout().isEquivalentTo(layout))
+                    device.setPageLayout(layout);
                 if (!device.newPage()) {
                     m_error = u"无法输出新页面"_s;
                     return false;
@@ -643,7 +649,8 @@ bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int from
     return true;
 }
 
-bool RavProject::renderPdf(const QString &fileName, const RavData &data, const QString &title)
+bool RavProject::renderPdf(const QString &fileName, const RavData &data, int fromPage, int toPage,
+                           const PageProgress &progress)
 {
     m_error.clear();
     if (!m_report) {
@@ -661,9 +668,8 @@ bool RavProject::renderPdf(const QString &fileName, const RavData &data, const Q
     QPdfWriter writer(fileName);
     writer.setResolution(600);
     writer.setCreator(u"QUOR"_s);
-    if (!title.isEmpty())
-        writer.setTitle(title);
-    if (!render(writer, data))
+    writer.setTitle(QFileInfo(m_file).completeBaseName());
+    if (!render(writer, data, fromPage, toPage, progress))
         return false;
     QStringList families;
     for (const auto &page : m_report->pages)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -123,14 +124,18 @@ public:
 
     // Pages the run produces over "data" (at least one).
     int pageCount(const RavData &data) const;
+    // Called with the number of each page (from 1) before it is drawn.
+    using PageProgress = std::function<void(int page)>;
+
     // Runs the report onto the device, one device page per report page, and
     // sets each device page to the size of the template page. Pages outside
     // [fromPage, toPage] (counted from 1; 0 means unbounded) are skipped.
     // False with errorString() when nothing is open or painting fails.
-    bool render(QPagedPaintDevice &device, const RavData &data, int fromPage = 0,
-                int toPage = 0);
+    bool render(QPagedPaintDevice &device, const RavData &data, int fromPage = 0, int toPage = 0,
+                const PageProgress &progress = {});
     // Runs the report into a PDF file.
-    bool renderPdf(const QString &fileName, const RavData &data, const QString &title = {});
+    bool renderPdf(const QString &fileName, const RavData &data, int fromPage = 0, int toPage = 0,
+                   const PageProgress &progress = {});
 
     // Reads a template from its XML text; nullptr with "error" on failure.
     static std::unique_ptr<RavReport> parse(const QByteArray &xml, QString *error);
