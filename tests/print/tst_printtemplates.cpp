@@ -1,5 +1,8 @@
 #include "printfixture.h"
 
+#include "support/fakemessages.h"
+
+#include "data/datamodule.h"
 #include "print/ravops.h"
 #include "print/wagesheet.h"
 #include "print/wageslip.h"
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void sheetsFitAtCapacity_data();
     void sheetsFitAtCapacity();
     void slipsFitAtCapacity();
+    void demoMonth();
 };
 
 PrintMonth TestPrintTemplates::fullMonth(int earnings, int deductions, int records)
@@ -247,6 +251,50 @@ void TestPrintTemplates::slipsFitAtCapacity()
     if (pdf.isEmpty())
         pdf = m_dir.filePath(u"slip.pdf"_s);
     QVERIFY2(job.renderPdf(pdf), qPrintable(job.errorString()));
+}
+
+// With QUOR_PRINT_FOLDER (a program folder with a database) and QUOR_PRINT_MONTH,
+// the month's own sheets and slips as the print commands make them: all rows,
+// the same month with twelve earning items (wide), and two selected rows.
+void TestPrintTemplates::demoMonth()
+{
+    const QString root = qEnvironmentVariable("QUOR_PRINT_FOLDER");
+    const QString key = qEnvironmentVariable("QUOR_PRINT_MONTH");
+    if (root.isEmpty() || key.isEmpty() || outFile(u"x"_s).isEmpty())
+        QSKIP("QUOR_PRINT_FOLDER, QUOR_PRINT_MONTH and QUOR_PRINT_OUT name a month to render");
+    FakeMessages messages;
+    TDM dm(ProgramFolder(root), messages);
+    ProgramState state;
+    QVERIFY(loadParameters(dm, state));
+    PrintMonth month;
+    QString error;
+    QVERIFY2(loadPrintMonth(dm, state, key, month, &error), qPrintable(error));
+    QVERIFY(!month.records.isEmpty());
+
+    const auto sheet = [&](const PrintMonth &m, PrintRows rows, const QString &name) {
+        WageSheetPrint job(folder());
+        QVERIFY2(job.prepare(m, rows), qPrintable(job.errorString()));
+        QVERIFY2(job.renderPdf(outFile(name)), qPrintable(job.errorString()));
+    };
+    const auto slip = [&](const PrintMonth &m, PrintRows rows, const QString &name) {
+        WageSlipPrint job(folder());
+        QVERIFY2(job.prepare(m, rows), qPrintable(job.errorString()));
+        QVERIFY2(job.renderPdf(outFile(name)), qPrintable(job.errorString()));
+    };
+    sheet(month, PrintRows::All, u"demo-sheets.pdf"_s);
+    slip(month, PrintRows::All, u"demo-slips.pdf"_s);
+
+    PrintMonth wide = month;
+    for (PrintItem &item : wide.items)
+        if (item.type == 0 && item.sortIdx <= 12)
+            item.showStu = 0;
+    wide.columns = listColumnsOf(wide.items);
+    sheet(wide, PrintRows::All, u"demo-sheets-wide.pdf"_s);
+
+    PrintMonth selected = month;
+    markForPrint(selected.records, {2, 5}, 0);
+    sheet(selected, PrintRows::Selected, u"demo-sheets-selected.pdf"_s);
+    slip(selected, PrintRows::Selected, u"demo-slips-selected.pdf"_s);
 }
 
 QTEST_MAIN(TestPrintTemplates)
