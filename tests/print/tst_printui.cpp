@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void cancelledSetupPrintsNothing();
     void pdfFileWithPageRange();
     void previewAtFullSize();
+    void printerPages();
 };
 
 int TestPrintUi::pdfPages(const QString &pdf)
@@ -181,6 +183,33 @@ void TestPrintUi::previewAtFullSize()
     QCOMPARE(pages, 3);
     QCOMPARE(zoom, 1.0);
     QVERIFY(messages.entries.isEmpty());
+}
+
+// A printer device (here one that writes PDF) gets the pages at the size of the
+// template page as set from the parameters.
+void TestPrintUi::printerPages()
+{
+    PrintMonth month = printfixture::month(8, 3, 9);
+    month.billHeight = u"139.7"_s; // 5.5 inches
+    month.state.pageWidth = 215.9; // 8.5 inches
+    WageSheetPrint job(installed());
+    QVERIFY(job.prepare(month));
+    const QString pdf = m_folder.path(u"printer.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setFullPage(true);
+    int progress = 0;
+    QVERIFY2(job.render(printer, 0, 0, [&progress](int page) { progress = page; }),
+             qPrintable(job.errorString()));
+    QCOMPARE(progress, job.pageCount());
+    QCOMPARE(pdfPages(pdf), job.pageCount());
+    QCOMPARE(job.pageCount(), 5); // two bills to a 5.5 inch page
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    info.waitForFinished(30000);
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(u"612 x 39"_s), qPrintable(text)); // 8.5 x 5.5 in, 0.0394 in a mm
 }
 
 QTEST_MAIN(TestPrintUi)
