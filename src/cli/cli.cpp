@@ -1,8 +1,9 @@
 #include "cli.h"
 
 #include "calccommand.h"
-#include "democommand.h"
 #include "command.h"
+#include "democommand.h"
+#include "printcommand.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,6 +19,9 @@ const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
     {"demo"_L1, "[--month KEY] [--employees N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
+    {"print"_L1, "--month KEY --what sheets|slips [--selected-ids ID,...] --pdf FILE"_L1,
+     "print a month's wage sheets or slips, all or the records of the IDs, into a PDF file"_L1, runPrint,
+     true},
 };
 
 void writeUsage(QTextStream &stream)
@@ -51,6 +55,28 @@ bool isHelp(const QString &argument)
 }
 
 } // namespace
+
+bool usesFonts(const QStringList &arguments)
+{
+    // The command is the first argument that is neither an option nor the value of --folder.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == "--folder"_L1) {
+            ++i;
+            continue;
+        }
+        if (argument == "--"_L1)
+            return i + 1 < arguments.size() && usesFonts({arguments.at(i + 1)});
+        if (argument.startsWith(u'-'))
+            continue;
+        for (const Command &command : commands) {
+            if (argument == command.name)
+                return command.usesFonts;
+        }
+        return false;
+    }
+    return false;
+}
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {

@@ -52,7 +52,7 @@ void TestCli::run_data()
     QTest::newRow("undefined name") << QStringList{u"calc"_s, u"x*2"_s} << 2 << none << u"未定义的名称：x\n"_s;
 
     QTest::newRow("no command") << QStringList{} << 64 << none << none;
-    QTest::newRow("unknown command") << QStringList{u"print"_s, u"1"_s} << 64 << none << none;
+    QTest::newRow("unknown command") << QStringList{u"paint"_s, u"1"_s} << 64 << none << none;
     QTest::newRow("missing formula") << QStringList{u"calc"_s} << 64 << none << none;
     QTest::newRow("two formulas") << QStringList{u"calc"_s, u"1"_s, u"2"_s} << 64 << none << none;
     QTest::newRow("folder without value") << QStringList{u"--folder"_s} << 64 << none << none;

@@ -4,7 +4,6 @@
 
 namespace quor {
 
-
 // The print commands of the main window: the list, wage sheets, wage slips and
 // receipt-printer slips, over the record list as the window shows it.
 class PrintCommands final : public CommandSet
@@ -20,17 +19,32 @@ public:
     QAction *printList() const { return m_printList; }
     // "打印工资条": the menu of wage sheets and wage slips, all or the selected rows.
     QAction *billMenu() const { return m_billMenu; }
+    // "打印工资条" (mnuPrintBill) of the toolbar menu: the same as "工资单-全部打印".
+    QAction *printBill() const { return m_printBill; }
     // "POS工资条": the menu of receipt-printer slips, all or the selected rows.
     QAction *posMenu() const { return m_posMenu; }
     // "列表打印-打印选定行" (mnuPrintSelected) of the list's popup menu.
     QAction *printSelected() const { return m_printSelected; }
 
 private:
+    // Wage sheets and wage slips; selected rows print the current row when none is selected.
+    void connectBills();
+    void printSheets();         // "工资单-全部打印" (N7), "打印工资条" (mnuPrintBill)
+    void printSelectedSheets(); // "工资单-打印选定行" (N8)
+    void printSlips();          // "工资条-全部打印" (N38)
+    void printSelectedSlips();  // "工资条-打印选定行" (N39)
+
     QAction *m_printList;
     QAction *m_printMenu;
     QAction *m_billMenu;
     QAction *m_posMenu;
     QAction *m_printSelected;
+
+    QAction *m_printBill;
+    QAction *m_sheetsAll;
+    QAction *m_sheetsSelected;
+    QAction *m_slipsAll;
+    QAction *m_slipsSelected;
 };
 
 } // namespace quor
