@@ -171,9 +171,13 @@ void TestPrintUi::previewAtFullSize()
             return -1;
         title = preview->windowTitle();
         modal = preview->isModal();
-        preview->refresh();
+        // As the user meets it: shown, its pages laid out.
+        preview->show();
+        (void)QTest::qWaitFor([preview] { return preview->pageCount() > 0; }, 5000);
+        QCoreApplication::processEvents();
         pages = preview->pageCount();
         zoom = preview->zoomFactor();
+        preview->hide();
         return int(QDialog::Rejected);
     });
     QVERIFY(runReport(job, messages));

@@ -3,6 +3,9 @@
 #include "print/printjob.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -47,6 +50,10 @@ TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *pa
     setWindowTitle(u"打印预览"_s);
     setModal(true);
     connect(this, &QPrintPreviewDialog::paintRequested, this, &TfrmPrintPreview::paintPages);
+    // The dialog fits the page into the window when it first lays out the pages;
+    // the pages are shown at their printed size instead.
+    if (auto *preview = findChild<QPrintPreviewWidget *>())
+        connect(preview, &QPrintPreviewWidget::previewChanged, this, &TfrmPrintPreview::showFullSize);
     resize(1000, 760);
 }
 
@@ -55,26 +62,30 @@ void TfrmPrintPreview::paintPages(QPrinter *printer)
     m_job.render(*printer);
 }
 
-void TfrmPrintPreview::showEvent(QShowEvent *event)
+void TfrmPrintPreview::showFullSize()
 {
-    QPrintPreviewDialog::showEvent(event);
-    if (!m_zoomed) {
-        m_zoomed = true;
-        if (auto *preview = findChild<QPrintPreviewWidget *>()) {
-            preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-            preview->setZoomFactor(1.0);
-        }
+    if (m_zoomed)
+        return;
+    m_zoomed = true;
+    // Through the dialog's own zoom box, so that its fit buttons let go as well.
+    if (auto *zoom = findChild<QComboBox *>()) {
+        const int full = zoom->findText(u"100%"_s);
+        if (full >= 0)
+            zoom->setCurrentIndex(full);
+    }
+    if (auto *preview = findChild<QPrintPreviewWidget *>()) {
+        preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        preview->setZoomFactor(1.0);
+        // The zoom keeps the middle in view; a reader starts at the top of the first page.
+        if (auto *view = preview->findChild<QGraphicsView *>())
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
     }
 }
 
 void TfrmPrintPreview::refresh()
 {
-    if (auto *preview = findChild<QPrintPreviewWidget *>()) {
+    if (auto *preview = findChild<QPrintPreviewWidget *>())
         preview->updatePreview();
-        preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        preview->setZoomFactor(1.0);
-        m_zoomed = true;
-    }
 }
 
 int TfrmPrintPreview::pageCount() const

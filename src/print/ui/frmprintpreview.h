@@ -41,11 +41,9 @@ public:
     // Draws the pages now (the dialog does so when it is shown).
     void refresh();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void paintPages(QPrinter *printer);
+    void showFullSize();
 
     PrintJob &m_job;
     bool m_zoomed = false;
