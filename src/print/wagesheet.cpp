@@ -90,42 +90,29 @@ bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
     }
 
     const bool compact = isCompact();
-    double w = earnings.isEmpty() ? 6.0 : 6.0 / double(earnings.size());
-    for (int i = 1; i <= kMaxEarningItems; ++i) {
-        const QString n = QString::number(i);
-        if (i <= earnings.size()) {
-            const ItemDefinition &item = earnings.at(i - 1);
-            SetRavText(rv, u"TextA"_s + n, item.gzName, i, w, compact);
-            SetRavDataText(rv, u"DataTextA"_s + n, item.gzField1, i, w, compact);
-            SetRavRectangle(rv, u"RectangleA"_s + n, i, w, true, compact);
-            SetRavRectangle(rv, u"RectangleB"_s + n, i, w, true, compact);
-        } else {
-            SetRavText(rv, u"TextA"_s + n, u" "_s, i, w, false);
-            SetRavDataText(rv, u"DataTextA"_s + n, u" "_s, i, w, false);
-            if (compact) {
-                SetRavRectangle(rv, u"RectangleA"_s + n, i, w, false, false);
-                SetRavRectangle(rv, u"RectangleB"_s + n, i, w, false, false);
+    // The columns of one side: the names in TextX, the values in DataTextX and
+    // the frames of both rows; unused columns print nothing and lose their
+    // frames where "hideUnused".
+    const auto setColumns = [&](const QList<ItemDefinition> &items, const QString &stem, const QString &frames,
+                                const QString &frames2, int limit, double span, bool hideUnused) {
+        const double w = items.isEmpty() ? span : span / double(items.size());
+        for (int i = 1; i <= limit; ++i) {
+            const QString n = QString::number(i);
+            const bool used = i <= items.size();
+            const bool fit = used && compact;
+            SetRavText(rv, u"Text"_s + stem + n, used ? items.at(i - 1).gzName : u" "_s, i, w, fit);
+            SetRavDataText(rv, u"DataText"_s + stem + n, used ? items.at(i - 1).gzField1 : u" "_s, i, w, fit);
+            if (used || hideUnused) {
+                SetRavRectangle(rv, u"Rectangle"_s + frames + n, i, w, used, fit);
+                SetRavRectangle(rv, u"Rectangle"_s + frames2 + n, i, w, used, fit);
             }
         }
-    }
+    };
+    // Wide sheets keep the template's frames of unused earning columns.
+    setColumns(earnings, u"A"_s, u"A"_s, u"B"_s, kMaxEarningItems, 6.0, compact);
 
     if (!deductions.isEmpty()) {
-        w = 3.0 / double(deductions.size());
-        for (int i = 1; i <= kMaxDeductionItems; ++i) {
-            const QString n = QString::number(i);
-            if (i <= deductions.size()) {
-                const ItemDefinition &item = deductions.at(i - 1);
-                SetRavText(rv, u"TextC"_s + n, item.gzName, i, w, compact);
-                SetRavDataText(rv, u"DataTextC"_s + n, item.gzField1, i, w, compact);
-                SetRavRectangle(rv, u"RectangleC"_s + n, i, w, true, compact);
-                SetRavRectangle(rv, u"RectangleD"_s + n, i, w, true, compact);
-            } else {
-                SetRavText(rv, u"TextC"_s + n, u" "_s, i, w, false);
-                SetRavDataText(rv, u"DataTextC"_s + n, u" "_s, i, w, false);
-                SetRavRectangle(rv, u"RectangleC"_s + n, i, w, false, false);
-                SetRavRectangle(rv, u"RectangleD"_s + n, i, w, false, false);
-            }
-        }
+        setColumns(deductions, u"C"_s, u"C"_s, u"D"_s, kMaxDeductionItems, 3.0, true);
 
         // The number column and the rate titles; without deductions the template's stay.
         if (state.showXH == 0) {

@@ -6,6 +6,7 @@
 #include "print/ui/frmprintpreview.h"
 
 #include "support/fakemessages.h"
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -77,15 +77,6 @@ struct Program
     std::unique_ptr<quor::Session> session;
     std::unique_ptr<quor::TfrmMainGZT> window;
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Answers "打印设置" with a PDF file; counts the dialogs it is shown.
 struct PdfChoice

@@ -1,3 +1,4 @@
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@ private:
         QString err;
     };
     Result cli(const QStringList &arguments, const TestFolder *folder = nullptr) const;
-    static QString pdfText(const QString &pdf);
     QString pdf(const QString &name) const { return m_folder.path(name); }
 
     TestFolder m_folder;
@@ -47,15 +47,6 @@ TestCliPrint::Result TestCliPrint::cli(const QStringList &arguments, const TestF
         return {};
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
-}
-
-QString TestCliPrint::pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void TestCliPrint::initTestCase()

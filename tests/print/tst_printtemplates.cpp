@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,5 +1,6 @@
 #include "printfixture.h"
 #include "support/fakemessages.h"
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include "common/ui/dialogrunner.h"
@@ -35,7 +36,6 @@ private:
             qFatal("no %s", name);
         return widget;
     }
-    static int pdfPages(const QString &pdf);
     TestFolder m_folder{TestFolder::WithoutDatabase};
 
 private Q_SLOTS:
@@ -46,18 +46,6 @@ private Q_SLOTS:
     void previewAtFullSize();
     void printerPages();
 };
-
-int TestPrintUi::pdfPages(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdfinfo"_s, {pdf});
-    p.waitForFinished(30000);
-    const QString info = QString::fromUtf8(p.readAllStandardOutput());
-    for (const QString &line : info.split(u'\n'))
-        if (line.startsWith(u"Pages:"_s))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 void TestPrintUi::setupDefaults()
 {

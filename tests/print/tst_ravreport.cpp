@@ -1,9 +1,10 @@
+#include "support/pdftools.h"
+
 #include "print/ravdata.h"
 #include "print/ravreport.h"
 
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,7 +42,6 @@ class TestRavReport : public QObject
 private:
     QString write(const QString &name, const QByteArray &bytes);
     static RavRowsConnection records(int count);
-    static QString pdfText(const QString &pdf);
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
@@ -72,15 +72,6 @@ RavRowsConnection TestRavReport::records(int count)
     for (int i = 1; i <= count; ++i)
         rows.addRow(QVariantList{i, u"职员%1"_s.arg(i), u"E%1"_s.arg(i), 1000.5 * i});
     return rows;
-}
-
-QString TestRavReport::pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void TestRavReport::lookupIgnoresCase()

@@ -1,4 +1,5 @@
 #include "printfixture.h"
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include "print/ravops.h"
@@ -6,7 +7,6 @@
 
 #include "common/numtext.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,7 +23,6 @@ private:
     {
         return ravPage(job.project())->find(name, kind);
     }
-    static QString pdfText(const QString &pdf);
 
 private Q_SLOTS:
     void initTestCase();
@@ -51,15 +50,6 @@ void TestWageSheet::initTestCase()
                              "GZBill30_15", "GZBillWithDay", "GZBillWithDay20_10", "GZBillWithHour"})
         QVERIFY(m_folder.write(u"RPT/"_s + QString::fromLatin1(name) + u".RAV"_s,
                                printfixture::sheetTemplateXml()));
-}
-
-QString TestWageSheet::pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 void TestWageSheet::templateChoice_data()

@@ -1,10 +1,10 @@
 #include "printfixture.h"
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include "print/ravops.h"
 #include "print/wageslip.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -166,10 +166,7 @@ void TestWageSlip::pdfOfAMonth()
     QVERIFY2(job.prepare(month, PrintRows::Selected), qPrintable(job.errorString()));
     const QString pdf = m_folder.path(u"slips.pdf"_s);
     QVERIFY2(job.renderPdf(pdf), qPrintable(job.errorString()));
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    QVERIFY(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = pdfText(pdf);
     QCOMPARE(text.count(u"华宇精密机械有限公司工资单"_s), 2);
     QVERIFY(text.contains(month.list.records.at(1).empName));
     QVERIFY(text.contains(month.list.records.at(5).empName));
