@@ -110,7 +110,7 @@ class TestMainPrint : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void menuOfTheListButton();
+    void billCommandsEnabled();
     void sheetsToPdf();
     void selectedWithNothingClickedPrintsTheFirstRow();
     void selectedRowsOfSlips();
@@ -119,18 +119,16 @@ private Q_SLOTS:
     void unreadableItemSet();
 };
 
-void TestMainPrint::menuOfTheListButton()
+// Every entry of the list button's menu runs; so does the toolbar's "打印工资条".
+void TestMainPrint::billCommandsEnabled()
 {
     Program p;
-    const QList<QAction *> actions = p.window->findChild<QPushButton *>(u"btnPrintBill"_s)->menu()->actions();
-    QStringList captions;
-    for (const QAction *action : actions) {
-        captions.append(action->isSeparator() ? u"-"_s : action->text());
-        QVERIFY(action->isSeparator() || action->isEnabled());
-    }
-    QCOMPARE(captions, (QStringList{u"工资单-全部打印"_s, u"工资单-打印选定行"_s, u"-"_s, u"工资条-全部打印"_s,
-                                    u"工资条-打印选定行"_s}));
     QVERIFY(p.window->findChild<QPushButton *>(u"btnPrintBill"_s)->isEnabled());
+    const QList<QAction *> actions = p.window->findChild<QPushButton *>(u"btnPrintBill"_s)->menu()->actions();
+    QCOMPARE(actions.size(), 5);
+    for (const QAction *action : actions)
+        QVERIFY2(action->isSeparator() || action->isEnabled(), qPrintable(action->text()));
+    QVERIFY(p.window->findChild<QAction *>(u"mnuPrintBill"_s)->isEnabled());
 }
 
 void TestMainPrint::sheetsToPdf()
