@@ -117,6 +117,7 @@ private Q_SLOTS:
     void emptyMonth();
     void toolbarEntryReachesThePreview();
     void unreadableItemSet();
+    void missingTemplate();
 };
 
 // Every entry of the list button's menu runs; so does the toolbar's "打印工资条".
@@ -237,6 +238,17 @@ void TestMainPrint::unreadableItemSet()
     PdfChoice choice(p.tf.path(u"x.pdf"_s));
     p.listButton(u"工资单-全部打印"_s);
     QCOMPARE(p.messages.texts(), QStringList{u"读取数据库发生错误！"_s});
+    QVERIFY(choice.shown.isEmpty());
+}
+
+void TestMainPrint::missingTemplate()
+{
+    Program p;
+    QVERIFY(QFile::remove(p.tf.path(u"RPT/GZTiao.RAV"_s)));
+    PdfChoice choice(p.tf.path(u"x.pdf"_s));
+    p.listButton(u"工资条-全部打印"_s);
+    QCOMPARE(p.messages.entries.size(), 1);
+    QVERIFY2(p.messages.texts().first().contains(u"GZTiao.RAV"_s), qPrintable(p.messages.texts().first()));
     QVERIFY(choice.shown.isEmpty());
 }
 
