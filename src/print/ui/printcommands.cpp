@@ -12,10 +12,10 @@ PrintCommands::PrintCommands(Session &session, WageListSource list, QWidget *par
     : CommandSet(session, std::move(list), parent)
 {
     m_printList = newCommand(this, u"mnuPrintList"_s, u"打印明细表"_s);
-    m_printBill = newCommand(this, u"mnuPrintBill"_s, u"打印工资条"_s);
     m_printMenu = menuCommand(this, u"tbEditPrint"_s, u"工资编辑与打印"_s,
                               newMenu(parent, u"PopupPrint"_s,
-                                      {m_printList, m_printBill, newCommand(this, u"mnuPosPrint"_s, u"POS工资条"_s)}),
+                                      {m_printList, newCommand(this, u"mnuPrintBill"_s, u"打印工资条"_s),
+                                       newCommand(this, u"mnuPosPrint"_s, u"POS工资条"_s)}),
                               QStyle::SP_FileDialogDetailedView);
     m_sheetsAll = newCommand(this, u"N7"_s, u"工资单-全部打印"_s);
     m_sheetsSelected = newCommand(this, u"N8"_s, u"工资单-打印选定行"_s);
@@ -37,7 +37,7 @@ PrintCommands::PrintCommands(Session &session, WageListSource list, QWidget *par
 void PrintCommands::connectBills()
 {
     runs(m_sheetsAll, this, &PrintCommands::printSheets);
-    runs(m_printBill, this, &PrintCommands::printSheets);
+    runs(findChild<QAction *>(u"mnuPrintBill"_s), this, &PrintCommands::printSheets);
     runs(m_sheetsSelected, this, &PrintCommands::printSelectedSheets);
     runs(m_slipsAll, this, &PrintCommands::printSlips);
     runs(m_slipsSelected, this, &PrintCommands::printSelectedSlips);

@@ -19,8 +19,6 @@ public:
     QAction *printList() const { return m_printList; }
     // "打印工资条": the menu of wage sheets and wage slips, all or the selected rows.
     QAction *billMenu() const { return m_billMenu; }
-    // "打印工资条" (mnuPrintBill) of the toolbar menu: the same as "工资单-全部打印".
-    QAction *printBill() const { return m_printBill; }
     // "POS工资条": the menu of receipt-printer slips, all or the selected rows.
     QAction *posMenu() const { return m_posMenu; }
     // "列表打印-打印选定行" (mnuPrintSelected) of the list's popup menu.
@@ -40,7 +38,6 @@ private:
     QAction *m_posMenu;
     QAction *m_printSelected;
 
-    QAction *m_printBill;
     QAction *m_sheetsAll;
     QAction *m_sheetsSelected;
     QAction *m_slipsAll;
