@@ -5,6 +5,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -29,6 +31,9 @@ QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok)
 
 long double taxForIncome(const QList<TaxBracket> &brackets, long double taxable)
 {
+    // Whole cents: an income at a bound must not fall in the next bracket by a
+    // binary rounding error of its cents.
+    taxable = std::round(taxable * 100) / 100;
     for (const TaxBracket &b : brackets) {
         if (taxable <= static_cast<long double>(b.ynsTotal))
             return taxable * static_cast<long double>(b.slRate) / 100 - static_cast<long double>(b.sqkcs);
@@ -55,7 +60,11 @@ QString TaxRules::thresholdText() const
 bool TaxRules::storeThreshold(const QString &text)
 {
     const std::optional<double> value = readNumberText(text);
-    return value && m_dm.ExecSQL(u"Update TPara Set GSLimit=?"_s, {*value});
+    if (!value || !m_dm.ExecSQL(u"Update TPara Set GSLimit=?"_s, {*value}))
+        return false;
+    // The cached parameter row is stale now: the next loading reads the database.
+    m_dm.dsPara.close();
+    return true;
 }
 
 int TaxRules::nextClassIdx() const

@@ -26,7 +26,8 @@ inline constexpr int kMaxTaxBrackets = 9;
 QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok = nullptr);
 
 // Tax on a taxable income: the first bracket whose bound is not below it,
-// income × rate ÷ 100 − quick deduction, unrounded; 0 when no bracket fits.
+// income (taken to whole cents) × rate ÷ 100 − quick deduction, unrounded; 0
+// when no bracket fits.
 long double taxForIncome(const QList<TaxBracket> &brackets, long double taxable);
 
 // The bracket table and the tax-free threshold as the rules dialog edits them.

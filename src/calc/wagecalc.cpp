@@ -6,10 +6,23 @@
 #include "common/numtext.h"
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
+
+namespace {
+
+// An amount to whole cents, so a comparison with a bound does not depend on
+// the binary representation of the cents.
+long double toCents(long double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+} // namespace
 
 WageCalculation::WageCalculation(Messages &messages, BracketSource brackets, QObject *parent)
     : QObject(parent)
@@ -25,6 +38,7 @@ void WageCalculation::setItems(const QList<WageItem> &earnings, const QList<Wage
 {
     m_earnings = earnings;
     m_deductions = deductions;
+    m_evaluationErrors = 0;
     for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
         numbers(side).clear();
         for (const WageItem &item : items(side))
@@ -120,8 +134,13 @@ long double WageCalculation::GetCalcValue(const QString &formula)
     m_calcExpress->setFormula(text);
     try {
         static const std::array<long double, 101> values{};
-        return m_calcExpress->Calc(values);
+        const long double value = m_calcExpress->Calc(values);
+        // The evaluator works in extended precision; an item holds a double.
+        if (!(std::fabs(value) <= DBL_MAX))
+            throw CalcError(u"计算结果超出数值范围"_s);
+        return value;
     } catch (const CalcError &error) {
+        ++m_evaluationErrors;
         m_messages.showMessage(u"计算表达式："_s + text + u" 发生错误！\r原始计算表达式设置："_s + formula
                                    + u"\r错误原因："_s + error.reason(),
                                MessageIcon::Error);
@@ -131,7 +150,7 @@ long double WageCalculation::GetCalcValue(const QString &formula)
 
 long double WageCalculation::GetGS()
 {
-    const long double taxBase = sum(ItemSide::Earning) - sum(ItemSide::Deduction);
+    const long double taxBase = toCents(sum(ItemSide::Earning) - sum(ItemSide::Deduction));
     const long double threshold = m_settings.gsLimit;
     if (!(taxBase > threshold))
         return 0;

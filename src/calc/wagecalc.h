@@ -93,6 +93,8 @@ public:
     bool ReCalcAll();
     // Recomputes the three totals; a field that is not a number leaves them as they were.
     void AutoCalc();
+    // Formulas that failed to evaluate (and gave 0) since the items were set.
+    int evaluationErrors() const { return m_evaluationErrors; }
 
     // Every earning item × actual ÷ due days. False (reported) when a field is not a number.
     bool scaleEarnings(double actualDays, double dueDays);
@@ -132,6 +134,7 @@ private:
     QList<std::optional<double>> m_earningNumbers;
     QList<std::optional<double>> m_deductionNumbers;
     QString m_yf, m_kk, m_sf;
+    int m_evaluationErrors = 0;
 };
 
 } // namespace quor

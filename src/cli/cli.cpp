@@ -1,9 +1,11 @@
 #include "cli.h"
 
 #include "calccommand.h"
-#include "command.h"
 #include "democommand.h"
+#include "poscommand.h"
 #include "printcommand.h"
+#include "command.h"
+#include "recalccommand.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,9 +21,14 @@ const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
     {"demo"_L1, "[--month KEY] [--employees N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
-    {"print"_L1, "--month KEY --what sheets|slips [--selected-ids ID,...] --pdf FILE"_L1,
-     "print a month's wage sheets or slips, all or the records of the IDs, into a PDF file"_L1, runPrint,
+    {"recalc"_L1, "--month KEY"_L1,
+     "recompute every record of a month as the record editor does and print its totals"_L1, runRecalc},
+    {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]]"_L1,
+     "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
      true},
+    {"print"_L1, "--what list|sheets|slips --month KEY [--selected-ids ID...] --pdf FILE"_L1,
+     "print a month's detail list, wage sheets or wage slips (all, or the records of the IDs) into a PDF file"_L1,
+     runPrint, true},
 };
 
 void writeUsage(QTextStream &stream)
@@ -56,22 +63,19 @@ bool isHelp(const QString &argument)
 
 } // namespace
 
-bool usesFonts(const QStringList &arguments)
+bool paints(const QStringList &arguments)
 {
-    // The command is the first argument that is neither an option nor the value of --folder.
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == "--folder"_L1) {
             ++i;
             continue;
         }
-        if (argument == "--"_L1)
-            return i + 1 < arguments.size() && usesFonts({arguments.at(i + 1)});
         if (argument.startsWith(u'-'))
             continue;
         for (const Command &command : commands) {
             if (argument == command.name)
-                return command.usesFonts;
+                return command.paints;
         }
         return false;
     }
@@ -80,36 +84,50 @@ bool usesFonts(const QStringList &arguments)
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QStringList args = arguments;
+    // The global options go before or after the command name, as with other
+    // tools; after "--" every word belongs to the command.
+    QStringList args;
     std::optional<QString> folder;
-    while (!args.isEmpty() && args.first().startsWith(u'-')) {
-        const QString option = args.takeFirst();
-        if (option == "--"_L1)
+    std::optional<QString> name;
+    bool help = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == "--"_L1) {
+            if (name) {
+                args += arguments.mid(i); // the command sees its "--"
+            } else if (i + 1 < arguments.size()) {
+                name = arguments.at(i + 1);
+                args += arguments.mid(i + 2);
+            }
             break;
-        if (isHelp(option)) {
-            writeUsage(out);
-            return 0;
         }
-        if (option == "--folder"_L1) {
-            if (args.isEmpty())
+        if (argument == "--folder"_L1 || argument.startsWith("--folder="_L1)) {
+            if (argument == "--folder"_L1 && i + 1 >= arguments.size())
                 return usageError(err, u"--folder needs a folder"_s);
-            folder = args.takeFirst();
-        } else if (option.startsWith("--folder="_L1)) {
-            folder = option.mid(9);
+            folder = argument == "--folder"_L1 ? arguments.at(++i) : argument.mid(9);
+            if (folder->isEmpty())
+                return usageError(err, u"--folder needs a folder"_s);
+        } else if (isHelp(argument)) {
+            help = true;
+        } else if (name) {
+            args.append(argument);
+        } else if (argument.startsWith(u'-')) {
+            return usageError(err, u"unknown option "_s + argument);
         } else {
-            return usageError(err, u"unknown option "_s + option);
+            name = argument;
         }
-        if (folder->isEmpty())
-            return usageError(err, u"--folder needs a folder"_s);
     }
-    if (args.isEmpty())
+    if (!name && help) {
+        writeUsage(out);
+        return 0;
+    }
+    if (!name)
         return usageError(err, u"no command given"_s);
 
-    const QString name = args.takeFirst();
     for (const Command &command : commands) {
-        if (name != command.name)
+        if (*name != command.name)
             continue;
-        if (args.size() == 1 && isHelp(args.first())) {
+        if (help) {
             out << "Usage: quor-cli [--folder DIR] " << command.name << ' ' << command.arguments << '\n'
                 << command.summary << '\n';
             return 0;
@@ -122,7 +140,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
         return status;
     }
-    return usageError(err, u"unknown command "_s + name);
+    return usageError(err, u"unknown command "_s + *name);
 }
 
 } // namespace quor::cli

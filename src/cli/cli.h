@@ -7,10 +7,9 @@ namespace quor::cli {
 
 // Parses the global options, picks the sub-command and runs it. "arguments"
 // are those after the program name; returns the exit status.
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// Whether the sub-command named in the arguments prints (needs fonts).
+bool paints(const QStringList &arguments);
 
-// Whether the command the arguments name lays out text, so that the program
-// must start as a GUI application (the others start without one).
-bool usesFonts(const QStringList &arguments);
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
 } // namespace quor::cli

@@ -28,8 +28,7 @@ struct Command
     QLatin1StringView arguments; // synopsis, e.g. "FORMULA"
     QLatin1StringView summary;
     int (*run)(const CommandContext &context, const QStringList &arguments);
-    // Lays out text (printing): it runs in a GUI application without a display.
-    bool usesFonts = false;
+    bool paints = false; // lays out text with fonts (needs the GUI application)
 };
 
 } // namespace quor::cli

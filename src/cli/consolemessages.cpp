@@ -1,16 +1,21 @@
 #include "consolemessages.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace quor::cli {
 
 void ConsoleMessages::showMessage(const QString &text, MessageIcon)
 {
-    m_err << text << '\n';
+    // A message box breaks lines with a CR, which on a terminal overwrites the line.
+    QString lines = text;
+    lines.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    m_err << lines << '\n';
     m_err.flush();
 }
 
 bool ConsoleMessages::askYesNo(const QString &text, MessageIcon)
 {
-    showMessage(text);
+    showMessage(text + u" 否"_s); // the answer given, so the output reads as what happened
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "calc/taxrules.h"
 #include "calc/wagecalc.h"
 #include "common/numtext.h"
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/wageitems.h"
 #include "data/session.h"
@@ -97,25 +98,10 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
         return fail(u"无法打开数据库 DB\\ZYDB.dat。"_s);
     if (options.month.isEmpty())
         return fail(u"月度名称不能为空。"_s);
-    if (!dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {options.month}).isEmpty())
-        return fail(u"月度["_s + options.month + u"]已经存在，演示数据不会改动已有的月度。"_s);
-
-    const std::optional<int> monthId = insertMonth(dm, options.month);
-    if (!monthId)
-        return fail(u"存储数据发生错误！"_s);
-    // The records go in one transaction; on a failure the new month goes too.
-    QString failure = u"存储数据发生错误！"_s;
-    const auto removeMonth = [&] {
-        deleteMonth(dm, *monthId, options.month);
-        return fail(failure);
-    };
-    if (!AddBaseGZSet(dm, options.month, baseMonthKey()))
-        return removeMonth();
-    const std::optional<DisplayedItems> items = loadDisplayedItems(dm, options.month);
-    if (!items) {
-        failure = u"读取数据库发生错误！"_s;
-        return removeMonth();
-    }
+    if (isReservedMonthKey(options.month))
+        return fail(reservedMonthKeyMessage(options.month));
+    if (!monthKeyFits(options.month))
+        return fail(u"月度名称不能超过"_s + QString::number(kMonthKeyLength) + u"个字符。"_s);
 
     const QList<TaxBracket> brackets = loadTaxBrackets(dm);
     WageCalculation calc(session.messages, [&brackets] { return brackets; });
@@ -123,7 +109,22 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
 
     QRandomGenerator random(options.seed ? options.seed : quint32(qHash(options.month)));
     DemoResult result;
+    // The month, its item set and its records are one unit: a failure at any
+    // point (a full disk, a lock, a formula error) leaves the database as it was.
+    QString failure = u"存储数据发生错误！"_s;
+    clearStoreError();
     const bool written = dm.inTransaction([&] {
+        if (!dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {options.month}).isEmpty()) {
+            failure = u"月度["_s + options.month + u"]已经存在，演示数据不会改动已有的月度。"_s;
+            return false;
+        }
+        if (!insertMonth(dm, options.month) || !AddBaseGZSet(dm, options.month, baseMonthKey()))
+            return false;
+        const std::optional<DisplayedItems> items = loadDisplayedItems(dm, options.month);
+        if (!items) {
+            failure = u"读取数据库发生错误！"_s;
+            return false;
+        }
         QList<int> perDepartment(departments().size(), 0);
         for (int n = 0; n < options.employees; ++n) {
             const int d = int(random.bounded(qsizetype(departments().size())));
@@ -148,8 +149,8 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
                     item.value = random.bounded(5) == 0 ? formatFixed(10.0 * random.bounded(1, 20), 2) : QString();
             }
             calc.setItems(earnings, deductions);
-            if (!calc.ReCalcAll()) {
-                failure = u"计算工资时发生错误！"_s;
+            if (!calc.ReCalcAll() || calc.evaluationErrors() > 0) {
+                failure = u"计算工资时发生错误，月度["_s + options.month + u"]没有添加。"_s;
                 return false;
             }
 
@@ -173,8 +174,12 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
         }
         return true;
     });
-    if (!written)
-        return removeMonth();
+    if (!written) {
+        const QString reason = storeErrorReason(lastStoreError());
+        if (failure == u"存储数据发生错误！"_s && !reason.isEmpty())
+            failure += reason + u"。"_s;
+        return fail(failure);
+    }
     return result;
 }
 

@@ -1,17 +1,12 @@
 #include "printcommand.h"
 
 #include "consolemessages.h"
+#include "monthlist.h"
 
-#include "app/recordlistmodel.h"
-#include "data/monthops.h"
-#include "data/session.h"
-#include "data/structupdate.h"
+#include "print/listpreview.h"
 #include "print/printinput.h"
+#include "print/tablepreview.h"
 #include "print/wagebills.h"
-
-#include <QFileInfo>
-
-#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,165 +14,150 @@ namespace quor::cli {
 
 namespace {
 
-// What one --what value writes: the prepared job of the list, or no value with
-// the reason in "error".
-using PrintWriter = std::unique_ptr<PrintJob> (*)(Session &session, const PrintMonth &month, PrintRows rows,
-                                                  QString *error);
-
-template<BillKind kind>
-std::unique_ptr<PrintJob> bills(Session &session, const PrintMonth &month, PrintRows rows, QString *error)
-{
-    std::unique_ptr<PrintJob> job = newBillJob(kind, session.folder);
-    if (!job->prepare(month, rows)) {
-        *error = job->errorString();
-        return nullptr;
-    }
-    return job;
-}
-
-struct PrintTarget
-{
-    QLatin1StringView what;
-    PrintWriter prepare;
-};
-
-// A new kind of document is one more row here.
-const PrintTarget targets[] = {
-    {"sheets"_L1, bills<BillKind::Sheets>},
-    {"slips"_L1, bills<BillKind::Slips>},
-};
-
-QString targetNames()
-{
-    QStringList names;
-    for (const PrintTarget &target : targets)
-        names.append(target.what);
-    return names.join(u'|');
-}
-
-struct PrintOptions
+struct PrintRequest
 {
     QString month;
-    QString what;
     QString pdf;
-    std::optional<QList<int>> selectedIds;
+    std::optional<QList<int>> selectedIds; // "打印选定行": the records of these IDs
 };
 
-// Reads the arguments; false after writing why to err.
-bool parse(const QStringList &arguments, PrintOptions &options, QTextStream &err)
+// "list": the detail list ("打印明细表") as the preview lays it out.
+int printList(const CommandContext &context, Messages &messages, const PrintRequest &request)
 {
-    QStringList args = arguments;
-    while (!args.isEmpty()) {
-        const QString option = args.takeFirst();
-        const bool known = option == "--month"_L1 || option == "--what"_L1 || option == "--pdf"_L1
-            || option == "--selected-ids"_L1;
-        if (!known) {
-            err << "quor-cli print: unknown argument " << option << '\n';
-            return false;
-        }
-        if (args.isEmpty() || args.first().isEmpty()) {
-            err << "quor-cli print: " << option << " needs a value\n";
-            return false;
-        }
-        const QString value = args.takeFirst();
-        if (option == "--month"_L1) {
-            options.month = value;
-        } else if (option == "--what"_L1) {
-            options.what = value;
-        } else if (option == "--pdf"_L1) {
-            options.pdf = value;
-        } else {
-            QList<int> ids;
-            for (const QString &part : value.split(u',')) {
-                bool ok = false;
-                const int id = part.trimmed().toInt(&ok);
-                if (!ok || id < 1) {
-                    err << "quor-cli print: --selected-ids needs record IDs separated by commas\n";
-                    return false;
-                }
-                ids.append(id);
-            }
-            options.selectedIds = ids;
-        }
+    std::optional<MonthList> list = loadMonthList(context, messages, request.month);
+    if (!list) {
+        messages.showMessage(u"无查询结果！"_s);
+        return 1;
     }
-    for (const auto &[name, value] : {std::pair{"--month", &options.month}, std::pair{"--what", &options.what},
-                                      std::pair{"--pdf", &options.pdf}}) {
-        if (value->isEmpty()) {
-            err << "quor-cli print: " << name << " is required\n";
-            return false;
-        }
+    const RecordListModel &model = *list->model;
+    QList<bool> hidden;
+    for (int column = 0; column < model.columnCount(); ++column)
+        hidden.append(!model.isColumnVisible(column));
+    // Without a window the columns are as wide as their titles and values.
+    GridSnapshot grid = snapshotOf(model, {}, hidden, 0, true);
+    fitColumnWidths(grid);
+    applyDetailPrintWidths(grid, model.listView());
+
+    TablePreview preview;
+    const QString title = detailPrintTitle(list->session->state.entName, model.month());
+    ReadyData1(preview, title, grid);
+    const TablePages pages(preview, TablePages::suggestedLayout(preview));
+    if (!pages.writePdf(request.pdf, title)) {
+        context.err << "quor-cli print: cannot write " << request.pdf << '\n';
+        return 1;
     }
-    return true;
+    context.out << request.pdf << ": " << pages.pageCount() << " page(s)\n";
+    return 0;
 }
+
+// "sheets", "slips": what "打印工资条" prints, all records of the list or those
+// of the IDs, with the templates of the program folder.
+template<BillKind kind>
+int printBills(const CommandContext &context, Messages &messages, const PrintRequest &request)
+{
+    std::optional<MonthList> list = loadMonthList(context, messages, request.month);
+    if (!list)
+        return 1;
+    QList<int> rows;
+    for (int id : request.selectedIds.value_or(QList<int>())) {
+        const int row = list->model->rowOfId(id);
+        if (row < 0) {
+            context.err << "quor-cli print: month " << request.month << " has no record with ID " << id << '\n';
+            return 1;
+        }
+        rows.append(row);
+    }
+    const Session &session = *list->session;
+    const std::optional<PrintMonth> month =
+        loadPrintMonth(session.dm, session.state, list->model->listView(-1, rows));
+    if (!month) {
+        messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+        return 1;
+    }
+    const std::unique_ptr<PrintJob> job = newBillJob(kind, context.folder);
+    if (!job->prepare(*month, request.selectedIds ? PrintRows::Selected : PrintRows::All)
+        || !job->renderPdf(request.pdf)) {
+        messages.showMessage(job->errorString(), MessageIcon::Error);
+        return 1;
+    }
+    context.out << request.pdf << ": " << job->recordCount() << " record(s), " << job->pageCount() << " page(s)\n";
+    return 0;
+}
+
+// A new kind of print is one more row here.
+const struct
+{
+    QLatin1StringView what;
+    int (*run)(const CommandContext &, Messages &, const PrintRequest &);
+    bool selects; // takes --selected-ids
+} printers[] = {
+    {"list"_L1, printList, false},
+    {"sheets"_L1, printBills<BillKind::Sheets>, true},
+    {"slips"_L1, printBills<BillKind::Slips>, true},
+};
 
 } // namespace
 
 int runPrint(const CommandContext &context, const QStringList &arguments)
 {
-    PrintOptions options;
-    if (!parse(arguments, options, context.err))
-        return ExitUsage;
-    const PrintTarget *target = nullptr;
-    for (const PrintTarget &candidate : targets) {
-        if (options.what == candidate.what)
-            target = &candidate;
-    }
-    if (!target) {
-        context.err << "quor-cli print: --what is one of " << targetNames() << '\n';
-        return ExitUsage;
-    }
-
-    ConsoleMessages messages(context.err);
-    Session session(context.folder, messages);
-    if (!session.dm.isOpen())
-        return 1; // the data module has said why
-    StructUpdate(session.dm);
-    loadParameters(session.dm, session.state);
-    if (!monthKeyTaken(session.dm, options.month, 0)) {
-        context.err << "月度[" << options.month << "]不存在\n";
-        return 1;
-    }
-
-    // The list as the main window shows the month right after loading it.
-    RecordListModel records;
-    records.setShowDecimals(session.state.showDecimals());
-    if (!records.ReadyGrid(session.dm, options.month, session.state.printDays)
-        || !records.load(session.dm, options.month, {})) {
-        context.err << "读取数据库发生错误！\n";
-        return 1;
-    }
-    QList<int> selected;
-    if (options.selectedIds) {
-        for (int id : std::as_const(*options.selectedIds)) {
-            const int row = records.rowOfId(id);
-            if (row < 0) {
-                context.err << "月度[" << options.month << "]中没有 ID 为 " << id << " 的工资记录\n";
-                return 1;
+    QString what;
+    PrintRequest request;
+    QStringList args = arguments;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == "--selected-ids"_L1) {
+            request.selectedIds.emplace();
+            // IDs as separate arguments or joined by commas, up to the next option.
+            while (!args.isEmpty() && !args.first().startsWith("--"_L1)) {
+                for (const QString &part : args.takeFirst().split(u',', Qt::SkipEmptyParts)) {
+                    bool ok = false;
+                    const int id = part.trimmed().toInt(&ok);
+                    if (!ok) {
+                        context.err << "quor-cli print: not a record ID: " << part << '\n';
+                        return ExitUsage;
+                    }
+                    request.selectedIds->append(id);
+                }
             }
-            selected.append(row);
+            if (request.selectedIds->isEmpty()) {
+                context.err << "quor-cli print: --selected-ids needs at least one ID\n";
+                return ExitUsage;
+            }
+            continue;
         }
+        QString *value = option == "--what"_L1    ? &what
+                         : option == "--month"_L1 ? &request.month
+                         : option == "--pdf"_L1   ? &request.pdf
+                                                  : nullptr;
+        if (!value) {
+            context.err << "quor-cli print: unknown argument " << option << '\n';
+            return ExitUsage;
+        }
+        if (args.isEmpty()) {
+            context.err << "quor-cli print: " << option << " needs a value\n";
+            return ExitUsage;
+        }
+        *value = args.takeFirst();
     }
-    const std::optional<PrintMonth> month =
-        loadPrintMonth(session.dm, session.state, records.listView(-1, selected));
-    if (!month) {
-        context.err << "读取数据库发生错误！\n";
-        return 1;
+    for (const auto &printer : printers) {
+        if (what != printer.what)
+            continue;
+        if (request.month.isEmpty() || request.pdf.isEmpty()) {
+            context.err << "quor-cli print: --month and --pdf are required\n";
+            return ExitUsage;
+        }
+        if (request.selectedIds && !printer.selects) {
+            context.err << "quor-cli print: --selected-ids does not apply to --what " << what << '\n';
+            return ExitUsage;
+        }
+        ConsoleMessages messages(context.err);
+        return printer.run(context, messages, request);
     }
-
-    QString error;
-    const std::unique_ptr<PrintJob> job =
-        target->prepare(session, *month, options.selectedIds ? PrintRows::Selected : PrintRows::All, &error);
-    if (!job) {
-        context.err << error << '\n';
-        return 1;
-    }
-    if (!job->renderPdf(options.pdf)) {
-        context.err << job->errorString() << '\n';
-        return 1;
-    }
-    context.out << "已写入 " << QFileInfo(options.pdf).absoluteFilePath() << "：" << job->recordCount()
-                << " 条工资记录，" << job->pageCount() << " 页\n";
-    return 0;
+    QStringList known;
+    for (const auto &printer : printers)
+        known.append(printer.what);
+    context.err << "quor-cli print: --what must be one of " << known.join(u", "_s) << '\n';
+    return ExitUsage;
 }
 
 } // namespace quor::cli

@@ -4,10 +4,11 @@
 
 namespace quor::cli {
 
-// "print --month KEY --what sheets|slips [--selected-ids 3,7,9] --pdf FILE":
-// prints a month's records as the record list shows them after loading, all
-// or the records of the given IDs, into a PDF file. Exits 0, or 1 when the
-// month, a record or a template is missing or the file cannot be written.
+// "print --what WHAT --month KEY [--selected-ids ID,...] --pdf FILE": prints
+// what the main window prints of a month into a PDF file. WHAT is one of the
+// rows of the table in printcommand.cpp ("list": the detail list as its preview
+// shows it; "sheets", "slips": wage sheets or slips of all records, or of those
+// with the IDs). Exits 0, 64 for a wrong command line, or 1 with a message.
 int runPrint(const CommandContext &context, const QStringList &arguments);
 
 } // namespace quor::cli

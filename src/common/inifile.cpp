@@ -52,9 +52,9 @@ bool IniFile::load()
     return true;
 }
 
-bool IniFile::save() const
+bool IniFile::save(FileAccess access) const
 {
-    return writeLines(m_path, m_lines);
+    return writeLines(m_path, m_lines, access);
 }
 
 qsizetype IniFile::sectionLine(const QString &section) const

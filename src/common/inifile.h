@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ public:
 
     // Reads the file; a missing or unreadable file leaves the content empty.
     bool load();
-    bool save() const;
+    bool save(FileAccess access = FileAccess::Default) const;
 
     QString path() const { return m_path; }
     bool hasKey(const QString &section, const QString &key) const;

@@ -40,23 +40,30 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool writeTextFile(const QString &path, const QString &text)
+bool writeTextFile(const QString &path, const QString &text, FileAccess access)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Applies to the temporary file before any byte is written; the rename keeps it.
+    if (access == FileAccess::OwnerOnly
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                | QFileDevice::WriteUser)) {
+        file.cancelWriting();
+        return false;
+    }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
 }
 
-bool writeLines(const QString &path, const QStringList &lines)
+bool writeLines(const QString &path, const QStringList &lines, FileAccess access)
 {
     QString text;
     for (const QString &line : lines)
         text += line + "\r\n"_L1;
-    return writeTextFile(path, text);
+    return writeTextFile(path, text, access);
 }
 
 } // namespace quor

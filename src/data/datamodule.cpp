@@ -22,16 +22,84 @@ QString nextConnectionName()
     return u"ADOLocal-"_s + QString::number(++counter);
 }
 
+QSqlError &lastError()
+{
+    static QSqlError error;
+    return error;
+}
+
+enum class Probe { Ours, Busy, NotOurs };
+
+// SQLite opens lazily: a file that is not a database, or one another program
+// has locked, fails only at the first read. A file without any of the
+// program's tables (an empty file is such a database) is not ours either.
+Probe probe(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    if (!runQuery(query, u"select count(*) from sqlite_master where type='table' and lower(name) in "
+                          "('tgzmonth', 'tgz', 'tgzset', 'tgsmodel', 'tpara')"_s)
+        || !query.next())
+        return isBusyError(lastStoreError()) ? Probe::Busy : Probe::NotOurs;
+    return query.value(0).toInt() > 0 ? Probe::Ours : Probe::NotOurs;
+}
+
+int sqliteCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1; // the primary code of an extended one
+}
+
 } // namespace
 
 bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
     query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &p : params)
-        query.addBindValue(p);
-    return query.exec();
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &p : params)
+            query.addBindValue(p);
+        ok = query.exec();
+    }
+    if (!ok)
+        lastError() = query.lastError();
+    return ok;
+}
+
+QSqlError lastStoreError()
+{
+    return lastError();
+}
+
+void clearStoreError()
+{
+    lastError() = QSqlError();
+}
+
+bool isBusyError(const QSqlError &error)
+{
+    const int code = sqliteCode(error);
+    return code == 5 || code == 6 // SQLITE_BUSY, SQLITE_LOCKED
+        || error.databaseText().contains("database is locked"_L1)
+        || error.databaseText().contains("database table is locked"_L1);
+}
+
+QString storeErrorReason(const QSqlError &error)
+{
+    // A failed commit keeps only the text of the error, not its code.
+    const int code = sqliteCode(error);
+    const QString text = error.databaseText();
+    if (isBusyError(error))
+        return u"数据库正被其他程序使用"_s;
+    if (code == 13 || text.contains("database or disk is full"_L1))
+        return u"磁盘空间不足"_s;
+    if (code == 8 || text.contains("readonly database"_L1))
+        return u"数据库文件是只读的"_s;
+    if (code == 10 || text.contains("disk I/O error"_L1))
+        return u"读写磁盘时发生错误"_s;
+    if (code == 11 || code == 26 || text.contains("malformed"_L1))
+        return u"数据库文件已损坏"_s;
+    return {};
 }
 
 QString valueText(const QVariant &value)
@@ -129,14 +197,23 @@ TDM::TDM(const ProgramFolder &folder, Messages &messages)
     db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
 
     bool opened = QFileInfo(file).isFile() && db.open();
-    if (opened) {
-        // SQLite opens lazily; a file that is not a database fails only here.
-        QSqlQuery probe(db);
-        opened = probe.exec(u"select count(*) from sqlite_master"_s) && probe.next();
+    bool inUse = false;
+    while (opened) {
+        const Probe result = probe(db);
+        if (result == Probe::Ours)
+            break;
+        // Another program holds a lock: the installation is fine, so say so and
+        // offer to try again; giving up goes on without a database.
+        inUse = result == Probe::Busy;
+        if (inUse && messages.askYesNo(u"数据库正被其他程序使用，暂时无法打开！\n"
+                                       "请关闭使用数据库的程序后重试。是否重试？"_s))
+            continue;
+        opened = false;
     }
     if (!opened) {
         db.close();
-        messages.showMessage(u"请确认您的程序是否安装正确，或者没有安装MDAC数据访问组件！"_s, MessageIcon::Error);
+        if (!inUse)
+            messages.showMessage(u"请确认您的程序是否安装正确，或者没有安装MDAC数据访问组件！"_s, MessageIcon::Error);
     }
 }
 
@@ -162,6 +239,42 @@ void TDM::close()
 QSqlDatabase TDM::ADOLocal() const
 {
     return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool TDM::beginTransaction() const
+{
+    QSqlDatabase db = ADOLocal();
+    if (!db.isOpen())
+        return false;
+    if (m_transactionDepth > 0) {
+        if (!ExecSQL(u"SAVEPOINT quor_"_s + QString::number(m_transactionDepth)))
+            return false;
+    } else if (!db.transaction()) {
+        lastError() = db.lastError();
+        return false;
+    }
+    ++m_transactionDepth;
+    return true;
+}
+
+bool TDM::endTransaction(bool commit) const
+{
+    --m_transactionDepth;
+    if (m_transactionDepth > 0) {
+        const QString savepoint = u"quor_"_s + QString::number(m_transactionDepth);
+        if (commit && ExecSQL(u"RELEASE "_s + savepoint))
+            return true;
+        ExecSQL(u"ROLLBACK TO "_s + savepoint);
+        ExecSQL(u"RELEASE "_s + savepoint);
+        return false;
+    }
+    QSqlDatabase db = ADOLocal();
+    if (commit && db.commit())
+        return true;
+    if (commit)
+        lastError() = db.lastError();
+    db.rollback();
+    return false;
 }
 
 bool TDM::ExecSQL(const QString &sql, const QVariantList &params, int *rowsAffected, QVariant *insertId) const

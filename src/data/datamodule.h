@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -73,25 +74,41 @@ public:
                  QVariant *insertId = nullptr) const;
 
     // Runs "work" (returning bool) in one transaction: committed when it
-    // succeeds, rolled back otherwise. False when anything failed.
+    // succeeds, rolled back otherwise. False when anything failed. Inside
+    // another transaction it is a savepoint of it, so a caller can make one
+    // unit of several operations that each keep their own all-or-nothing.
     template<typename Work>
     bool inTransaction(Work &&work) const
     {
-        QSqlDatabase db = ADOLocal();
-        if (!db.isOpen() || !db.transaction())
+        if (!beginTransaction())
             return false;
-        if (work() && db.commit())
-            return true;
-        db.rollback();
-        return false;
+        const bool done = work();
+        return endTransaction(done) && done;
     }
 
     ParaCursor dsPara{*this};
 
 private:
+    bool beginTransaction() const;
+    // Commits (when asked) or rolls back; a failed commit is rolled back too.
+    bool endTransaction(bool commit) const;
+
     ProgramFolder m_folder;
     QString m_connectionName;
+    mutable int m_transactionDepth = 0;
 };
+
+// The error of the last statement that failed on any connection (of runQuery
+// or a commit), for a front end that names the cause.
+QSqlError lastStoreError();
+void clearStoreError();
+
+// What a store error means for the user, e.g. "磁盘空间不足"; empty when the
+// error tells nothing more than that the statement failed.
+QString storeErrorReason(const QSqlError &error);
+
+// Whether the error is another program holding a lock on the database.
+bool isBusyError(const QSqlError &error);
 
 // Prepares "sql" on "query" (forward only), binds the parameters in order and runs it.
 bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params = {});

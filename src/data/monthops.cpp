@@ -1,6 +1,7 @@
 #include "monthops.h"
 
 #include "datamodule.h"
+#include "monthkey.h"
 #include "wageitems.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -9,6 +10,9 @@ namespace quor {
 
 bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source)
 {
+    // Replacing the template's rows by a copy of themselves would lose them on any failure.
+    if (isReservedMonthKey(target))
+        return false;
     return dm.inTransaction([&] {
         const std::optional<ItemSet> set = loadItemSet(dm, source);
         if (!set)
@@ -43,6 +47,9 @@ std::optional<QStringList> monthsWithRecords(const TDM &dm)
 
 std::optional<int> insertMonth(TDM &dm, const QString &key)
 {
+    // The store refuses a key wider than its column.
+    if (isReservedMonthKey(key) || !monthKeyFits(key))
+        return std::nullopt;
     QVariant id;
     if (!dm.ExecSQL(u"Insert into TGZMonth (GZMonth) values (?)"_s, {key}, nullptr, &id))
         return std::nullopt;
@@ -56,9 +63,20 @@ bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId)
 
 bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey)
 {
+    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey))
+        return false;
+    // A month once called BASE (older databases allowed it) has the template's
+    // rows under its key; they stay with the template.
+    const bool moveItems = !isReservedMonthKey(oldKey);
+    // Rows left under the new key by a rename of an older version belong to no
+    // month; the moved set replaces them. Not when only the letter case changes:
+    // the store compares keys without regard to case, so they are the month's own.
+    const bool dropStale = moveItems && oldKey.compare(newKey, Qt::CaseInsensitive) != 0;
     return dm.inTransaction([&] {
         return dm.ExecSQL(u"Update TGZMonth Set GZMonth=? where ID=?"_s, {newKey, id})
-            && dm.ExecSQL(u"Update TGZ Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey});
+            && dm.ExecSQL(u"Update TGZ Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey})
+            && (!dropStale || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {newKey}))
+            && (!moveItems || dm.ExecSQL(u"Update TGZSet Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey}));
     });
 }
 
@@ -66,7 +84,7 @@ bool deleteMonth(TDM &dm, int id, const QString &key)
 {
     return dm.inTransaction([&] {
         return dm.ExecSQL(u"Delete from TGZ where GZMonth=?"_s, {key})
-            && dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {key})
+            && (isReservedMonthKey(key) || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {key}))
             && dm.ExecSQL(u"Delete from TGZMonth where ID=?"_s, {id});
     });
 }

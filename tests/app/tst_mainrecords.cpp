@@ -91,6 +91,8 @@ private Q_SLOTS:
     void addMonthCopiesChosenHistoryMonth();
     void historyWithoutRecordsFallsBackToBase();
     void renameMonth();
+    void monthKeysRefused_data();
+    void monthKeysRefused();
     void deleteOnlyMonth();
     void recordCommandsNeedAMonth();
     void loadClearsPrintMarks();
@@ -206,6 +208,38 @@ void TestMainRecords::renameMonth()
     QCOMPARE(p.months(), (QStringList{u"2024-02"_s, u"202401"_s}));
     QCOMPARE(p.title(), u"月度[2024-02]工资发放明细表"_s);
     QCOMPARE(p.listed(RecordListModel::ColEmpName), QStringList{u"甲"_s});
+}
+
+void TestMainRecords::monthKeysRefused_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("message");
+    const QString reserved = u"是系统默认工资结构的保留名称，不能作为月度名称！"_s;
+    const QString tooLong(51, u'月');
+    QTest::newRow("add base") << u"Button1"_s << u"base"_s << u"[base]"_s + reserved;
+    QTest::newRow("add BASE") << u"Button1"_s << u"BASE"_s << u"[BASE]"_s + reserved;
+    QTest::newRow("rename to Base") << u"Button2"_s << u"Base"_s << u"[Base]"_s + reserved;
+    QTest::newRow("add longer than the column") << u"Button1"_s << tooLong << u"保存数据发生错误！"_s;
+    QTest::newRow("rename longer than the column") << u"Button2"_s << tooLong << u"保存数据发生错误！"_s;
+}
+
+void TestMainRecords::monthKeysRefused()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, key);
+    QFETCH(QString, message);
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    Program p(tf);
+    quor::ScopedDialogRunner runner(historyChoice(false));
+    p.messages.inputs = {key};
+    p.click(button);
+    QCOMPARE(p.messages.messages(), QStringList{message});
+    QCOMPARE(p.months(), QStringList{u"202401"_s});
+    QCOMPARE(p.sql(u"select GZMonth from TGZMonth"_s), u"202401"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='BASE' collate binary"_s), u"45"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet"_s), u"45"_s);
 }
 
 void TestMainRecords::deleteOnlyMonth()

@@ -1,6 +1,7 @@
 #include "app/ui/frmmaingzt.h"
 #include "app/recordlistmodel.h"
 
+#include "common/ui/dialogrunner.h"
 #include "common/gbk.h"
 #include "data/session.h"
 
@@ -9,8 +10,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -75,6 +78,7 @@ private Q_SLOTS:
     void recordBoxCommands();
     void helpCommandOpensGuide();
     void closeCommandClosesWindow();
+    void taxThresholdTakesEffectAtOnce();
 };
 
 void TestMainWindow::titleWithoutIisIni()
@@ -362,6 +366,27 @@ void TestMainWindow::closeCommandClosesWindow()
     QTest::mouseClick(p.find<QToolButton>(u"ToolButton2"_s), Qt::LeftButton);
     QVERIFY(!p.window->isVisible());
     QVERIFY(p.messages.unscripted == 0);
+}
+
+void TestMainWindow::taxThresholdTakesEffectAtOnce()
+{
+    TestFolder tf;
+    Program p(tf);
+    QCOMPARE(p.session.state.gsLimit, 5000);
+    quor::ScopedDialogRunner runner([](QDialog &dialog) {
+        dialog.show();
+        auto *edit = dialog.findChild<QLineEdit *>(u"EditGSLimit"_s);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        edit->home(false);
+        QTest::keyClicks(edit, u"3000"_s);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"Button2"_s), Qt::LeftButton);
+        return dialog.result();
+    });
+    p.find<QAction>(u"mnuGSRule"_s)->trigger();
+    QCOMPARE(p.session.dm.GetDataBySQL(u"select GSLimit from TPara"_s), u"3000"_s);
+    QCOMPARE(p.session.state.gsLimit, 3000); // what the record editor computes with
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void proRata();
     void proRataChecks_data();
     void proRataChecks();
+    void proRataTakesWholeAttendance();
     void rateTimesTime_data();
     void rateTimesTime();
     void enterFollowsTheTabOrder();
@@ -678,6 +679,7 @@ void TestDetailEdit::proRataChecks_data()
     QTest::newRow("due 32") << u"32"_s << u"11"_s << u"本月应上班天数不能大于31"_s;
     QTest::newRow("actual 31.5") << u"31"_s << u"31.5"_s << u"本月实际上班天数不能大于31"_s;
     QTest::newRow("due 0 comes first") << u"0"_s << u"45"_s << u"本月应上班天数不能为0"_s;
+    QTest::newRow("actual 120 typed whole") << u"22"_s << u"120"_s << u"本月实际上班天数不能大于31"_s;
 }
 
 void TestDetailEdit::proRataChecks()
@@ -703,6 +705,31 @@ void TestDetailEdit::proRataChecks()
     e.click(u"Button3"_s);
     QVERIFY(stayedOpen);
     QCOMPARE(e.messages.messages(), QStringList{message});
+    QCOMPARE(e.text(u"MaskEdit1"_s), u"3000"_s);
+}
+
+void TestDetailEdit::proRataTakesWholeAttendance()
+{
+    TestFolder tf;
+    Editor e(tf);
+    QVERIFY(e.open());
+    typeInto(e.find(u"EditWorkDays"_s), u"100"_s); // as much as the attendance field takes
+    typeInto(e.find(u"MaskEdit1"_s), u"3000"_s);
+
+    QString shown;
+    bool stayedOpen = false;
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        dialog.show();
+        shown = dialog.findChild<QLineEdit *>(u"EditTrueDay"_s)->text();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+        stayedOpen = dialog.isVisible();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"Button2"_s), Qt::LeftButton);
+        return dialog.result();
+    });
+    e.click(u"Button3"_s);
+    QCOMPARE(shown, u"100.00"_s);
+    QVERIFY(stayedOpen);
+    QCOMPARE(e.messages.messages(), QStringList{u"本月实际上班天数不能大于31"_s});
     QCOMPARE(e.text(u"MaskEdit1"_s), u"3000"_s);
 }
 

@@ -2,6 +2,7 @@
 #include "calc/taxrules.h"
 
 #include "common/ui/dialogrunner.h"
+#include "data/programstate.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"
@@ -77,6 +78,10 @@ private Q_SLOTS:
     void taxForIncome();
     void showsBracketsAndThreshold();
     void thresholdStoredOnLeavingOrClosing();
+    void thresholdKeptWhenNotTyped_data();
+    void thresholdKeptWhenNotTyped();
+    void storedThresholdReachesTheParameters();
+    void firstRowCurrentForEdit();
     void addBracket_data();
     void addBracket();
     void tenthBracketRefused();
@@ -117,7 +122,7 @@ void TestTaxRules::showsBracketsAndThreshold()
     QCOMPARE(model->index(0, 0).data().toInt(), 1);
     QCOMPARE(model->index(0, 1).data().toString(), u"999999999"_s);
     QCOMPARE(model->index(6, 2).data().toString(), u"3"_s);
-    QVERIFY(!r.find<QPushButton>(u"Button7"_s)->isEnabled());
+    QVERIFY(r.find<QPushButton>(u"Button7"_s)->isEnabled()); // "打印明细表" prints the brackets
     QVERIFY(!r.find<QPushButton>(u"Button1"_s)->isEnabled());
 }
 
@@ -142,6 +147,64 @@ void TestTaxRules::thresholdStoredOnLeavingOrClosing()
     QTest::keyClick(edit, Qt::Key_Delete);
     r.dialog.reject(); // an empty field closed at once stores 0
     QCOMPARE(r.sql(u"select GSLimit from TPara"_s), u"0"_s);
+}
+
+void TestTaxRules::thresholdKeptWhenNotTyped_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("negative") << u"-100"_s;
+    QTest::newRow("more digits than the mask") << u"12345678"_s;
+    QTest::newRow("three decimals") << u"5000.125"_s;
+}
+
+void TestTaxRules::thresholdKeptWhenNotTyped()
+{
+    QFETCH(QString, stored);
+    TestFolder tf;
+    tf.exec(u"update TPara set GSLimit=?"_s, {stored.toDouble()});
+    RulesDialog r(tf);
+    r.dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&r.dialog));
+    auto *edit = r.find<QLineEdit>(u"EditGSLimit"_s);
+    edit->setFocus();
+    r.find<QTableView>(u"DBGridEh1"_s)->setFocus(); // entered and left without typing
+    r.dialog.accept();
+    QCOMPARE(r.sql(u"select GSLimit from TPara"_s), stored);
+}
+
+void TestTaxRules::storedThresholdReachesTheParameters()
+{
+    TestFolder tf;
+    RulesDialog r(tf);
+    QVERIFY(quor::loadParameters(r.session.dm, r.session.state)); // the cached row, as at start-up
+    QCOMPARE(r.session.state.gsLimit, 5000);
+    auto *edit = r.find<QLineEdit>(u"EditGSLimit"_s);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->home(false);
+    QTest::keyClicks(edit, u"3000"_s);
+    r.dialog.accept();
+    QVERIFY(quor::loadParameters(r.session.dm, r.session.state)); // as after the dialog
+    QCOMPARE(r.session.state.gsLimit, 3000);
+}
+
+void TestTaxRules::firstRowCurrentForEdit()
+{
+    TestFolder tf;
+    RulesDialog r(tf);
+    {
+        BracketEntry entry{QString(), QString(), QString(), u"Button2"_s};
+        r.click(u"cmdEdit"_s); // straight after opening, no row clicked
+        QCOMPARE(entry.shown.value(1), u"3000.00"_s);
+    }
+    r.messages.yesNo = {true};
+    r.click(u"cmdDelete"_s);
+    {
+        BracketEntry entry{QString(), QString(), QString(), u"Button2"_s};
+        r.click(u"cmdEdit"_s);
+        QCOMPARE(entry.shown.value(1), u"3000.00"_s);
+    }
 }
 
 void TestTaxRules::addBracket_data()

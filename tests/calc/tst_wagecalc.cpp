@@ -51,7 +51,11 @@ private Q_SLOTS:
     void incomeTax_data();
     void incomeTax();
     void taxItemStartsFromZero();
+    void taxAtBoundInWholeCents_data();
+    void taxAtBoundInWholeCents();
     void evaluationErrorReported();
+    void valueBeyondDoubleIsAnError_data();
+    void valueBeyondDoubleIsAnError();
     void conversionFailureStopsThePass();
     void totalsUseShownAmounts();
     void totalsIgnoreFieldsBeingTyped();
@@ -167,6 +171,54 @@ void TestWageCalc::taxItemStartsFromZero()
     QCOMPARE(e.calc.value(D0), u"280.00"_s); // (10000 - 100 - 5000) * 10% - 210
     QCOMPARE(e.calc.kkText(), u"380.00"_s);
     QCOMPARE(e.calc.sfText(), u"9620.00"_s);
+}
+
+void TestWageCalc::taxAtBoundInWholeCents_data()
+{
+    QTest::addColumn<QString>("earning");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("tax");
+    // Each is a taxable 3000.00, the bound of the first bracket, whatever
+    // binary value the difference of the cents has.
+    QTest::newRow("cents .70") << u"8000.70"_s << u"0.70"_s << u"90.00"_s;
+    QTest::newRow("cents .30") << u"8000.30"_s << u"0.30"_s << u"90.00"_s;
+    QTest::newRow("cents .10") << u"8000.10"_s << u"0.10"_s << u"90.00"_s;
+    QTest::newRow("one cent above") << u"8000.31"_s << u"0.30"_s << u"300.00"_s;
+    QTest::newRow("at the threshold") << u"5000.30"_s << u"0.30"_s << u"0.00"_s;
+}
+
+void TestWageCalc::taxAtBoundInWholeCents()
+{
+    QFETCH(QString, earning);
+    QFETCH(QString, other);
+    QFETCH(QString, tax);
+    Engine e({{1, 1, 3000, 3, 0}, {2, 2, 12000, 10, 0}}, 5000);
+    e.calc.setItems({item(u"基本工资"_s, {}, earning)},
+                    {item(u"其他扣款"_s, {}, other), item(u"个人所得税"_s, u"[&个税]"_s)});
+    QVERIFY(e.calc.ReCalcAll());
+    QCOMPARE(e.calc.value(D1), tax);
+}
+
+void TestWageCalc::valueBeyondDoubleIsAnError_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("evaluated");
+    QTest::newRow("exp") << u"exp([A])"_s << u"exp(1000.00)"_s;
+    QTest::newRow("power") << u"10^309"_s << u"10^309"_s;
+    QTest::newRow("negative") << u"-[A]*1e306"_s << u"-1000.00*1e306"_s;
+}
+
+void TestWageCalc::valueBeyondDoubleIsAnError()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, evaluated);
+    Engine e;
+    e.calc.setItems({item(u"A"_s, {}, u"1000"_s), item(u"B"_s, formula, u"5"_s)}, {});
+    QVERIFY(e.calc.ReCalcAll());
+    QCOMPARE(e.calc.value(E1), u"0.00"_s);
+    QCOMPARE(e.calc.yfText(), u"1000.00"_s);
+    QCOMPARE(e.messages.messages(), QStringList{u"计算表达式："_s + evaluated + u" 发生错误！\r原始计算表达式设置："_s
+                                                + formula + u"\r错误原因：计算结果超出数值范围"_s});
 }
 
 void TestWageCalc::evaluationErrorReported()

@@ -73,7 +73,7 @@ void TestCliPrint::sheetsOfAllRecords()
     const Result r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, u"sheets"_s, u"--pdf"_s,
                           pdf(u"sheets.pdf"_s)});
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(u"4 条工资记录"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"4 record(s), 1 page(s)"_s), qPrintable(r.out));
     const QString text = pdfText(pdf(u"sheets.pdf"_s));
     QCOMPARE(text.count(m_title), 4);
     // In the list's order: department, then name, as a Chinese reader sorts them.
@@ -129,7 +129,7 @@ void TestCliPrint::emptyMonth()
     const QString file = pdf(u"empty.pdf"_s);
     const Result r = cli({u"print"_s, u"--month"_s, u"202612"_s, u"--what"_s, u"sheets"_s, u"--pdf"_s, file});
     QVERIFY2(r.status == 0, qPrintable(r.err));
-    QVERIFY2(r.out.contains(u"0 条工资记录，1 页"_s), qPrintable(r.out));
+    QVERIFY2(r.out.contains(u"0 record(s), 1 page(s)"_s), qPrintable(r.out));
     QVERIFY(QFile::exists(file));
     QCOMPARE(pdfText(file).count(m_title), 0);
 }
@@ -143,22 +143,25 @@ void TestCliPrint::failures_data()
     const QString file = u"out.pdf"_s; // made relative to the folder in the test
     QTest::newRow("unknown month") << QStringList{u"--month"_s, u"209901"_s, u"--what"_s, u"sheets"_s,
                                                   u"--pdf"_s, file}
-                                   << 1 << u"月度[209901]不存在"_s;
+                                   << 1 << u"no month 209901"_s;
     QTest::newRow("record of another month") << QStringList{u"--month"_s, u"202611"_s, u"--what"_s,
                                                             u"slips"_s, u"--selected-ids"_s, u"2,5"_s,
                                                             u"--pdf"_s, file}
-                                             << 1 << u"没有 ID 为 5 的工资记录"_s;
+                                             << 1 << u"month 202611 has no record with ID 5"_s;
     QTest::newRow("unwritable file") << QStringList{u"--month"_s, u"202611"_s, u"--what"_s, u"sheets"_s,
                                                     u"--pdf"_s, u"/nonexistent/dir/x.pdf"_s}
                                      << 1 << u"/nonexistent/dir/x.pdf"_s;
     QTest::newRow("unknown kind") << QStringList{u"--month"_s, u"202611"_s, u"--what"_s, u"labels"_s,
                                                  u"--pdf"_s, file}
-                                  << 64 << u"--what is one of sheets|slips"_s;
+                                  << 64 << u"--what must be one of list, sheets, slips"_s;
     QTest::newRow("no file") << QStringList{u"--month"_s, u"202611"_s, u"--what"_s, u"sheets"_s} << 64
-                             << u"--pdf is required"_s;
+                             << u"--month and --pdf are required"_s;
+    QTest::newRow("selection of the list") << QStringList{u"--month"_s, u"202611"_s, u"--what"_s, u"list"_s,
+                                                          u"--selected-ids"_s, u"3"_s, u"--pdf"_s, file}
+                                           << 64 << u"--selected-ids does not apply to --what list"_s;
     QTest::newRow("bad ids") << QStringList{u"--month"_s, u"202611"_s, u"--what"_s, u"sheets"_s,
                                             u"--selected-ids"_s, u"3,x"_s, u"--pdf"_s, file}
-                             << 64 << u"--selected-ids needs record IDs"_s;
+                             << 64 << u"not a record ID: x"_s;
 }
 
 void TestCliPrint::failures()

@@ -4,6 +4,7 @@
 
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
+#include "support/writelock.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -13,7 +14,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QString kNoDatabase = u"请确认您的程序是否安装正确，或者没有安装MDAC数据访问组件！"_s;
-}
+const QString kInUse = u"数据库正被其他程序使用，暂时无法打开！\n请关闭使用数据库的程序后重试。是否重试？"_s;
+} // namespace
 
 class TestDataModule : public QObject
 {
@@ -23,6 +25,9 @@ private Q_SLOTS:
     void opensShippedDatabase();
     void unusableDatabase_data();
     void unusableDatabase();
+    void busyDatabase_data();
+    void busyDatabase();
+    void nestedTransactions();
     void databaseFoundInOtherCase();
     void getDataBySQL_data();
     void getDataBySQL();
@@ -47,17 +52,26 @@ void TestDataModule::opensShippedDatabase()
 
 void TestDataModule::unusableDatabase_data()
 {
-    QTest::addColumn<QByteArray>("content"); // empty: no file at all
-    QTest::newRow("missing file") << QByteArray();
-    QTest::newRow("not a database") << QByteArray("this is not a database file, just text\n").repeated(200);
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("sql"); // run on the file first
+    QTest::newRow("missing file") << false << QByteArray() << QString();
+    QTest::newRow("not a database") << true << QByteArray("this is not a database file, just text\n").repeated(200)
+                                    << QString();
+    QTest::newRow("empty file") << true << QByteArray() << QString();
+    QTest::newRow("database of another program") << true << QByteArray() << u"create table Notes (Text)"_s;
 }
 
 void TestDataModule::unusableDatabase()
 {
+    QFETCH(bool, present);
     QFETCH(QByteArray, content);
+    QFETCH(QString, sql);
     TestFolder tf(TestFolder::WithoutDatabase);
-    if (!content.isEmpty())
+    if (present)
         QVERIFY(tf.write(u"DB\\ZYDB.dat"_s, content));
+    if (!sql.isEmpty())
+        tf.exec(sql);
 
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
@@ -69,8 +83,61 @@ void TestDataModule::unusableDatabase()
     session.dm.GetDataBySQLToItems(u"select GZName from TGZSet"_s, items, true);
     QCOMPARE(items, QStringList{u"kept"_s});
     QVERIFY(!session.dm.dsPara.open());
-    QCOMPARE(QFileInfo::exists(tf.databasePath()), !content.isEmpty());
+    QCOMPARE(QFileInfo::exists(tf.databasePath()), present);
     QCOMPARE(messages.entries.size(), 1);
+}
+
+void TestDataModule::busyDatabase_data()
+{
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<bool>("opened");
+    // The lock outlasts the first wait and ends during the second.
+    QTest::newRow("retried") << QList<bool>{true} << true;
+    QTest::newRow("given up") << QList<bool>{false} << false;
+}
+
+void TestDataModule::busyDatabase()
+{
+    QFETCH(QList<bool>, answers);
+    QFETCH(bool, opened);
+    TestFolder tf;
+    WriteLock lock(tf.databasePath(), std::chrono::milliseconds(opened ? 6500 : 60000));
+    QVERIFY(lock.locked());
+
+    FakeMessages messages;
+    messages.yesNo = answers;
+    quor::Session session(tf.folder(), messages);
+    QCOMPARE(session.dm.isOpen(), opened);
+    QCOMPARE(messages.texts(), QStringList{kInUse}); // never the text of a broken installation
+    QCOMPARE(messages.entries.first().kind, FakeMessages::Kind::YesNo);
+    if (opened)
+        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZSet"_s), u"45"_s);
+}
+
+void TestDataModule::nestedTransactions()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    const quor::TDM &dm = session.dm;
+    const auto insert = [&dm](const QString &key) {
+        return dm.ExecSQL(u"insert into TGZMonth (GZMonth) values (?)"_s, {key});
+    };
+    const auto months = [&dm] { return dm.GetDataBySQL(u"select group_concat(GZMonth) from TGZMonth"_s); };
+
+    // An inner unit that succeeds goes when the outer one fails.
+    QVERIFY(!dm.inTransaction([&] { return insert(u"a"_s) && dm.inTransaction([&] { return insert(u"b"_s); })
+                                            && false; }));
+    QCOMPARE(months(), QString());
+    // An inner unit that fails takes back only its own changes.
+    QVERIFY(dm.inTransaction([&] {
+        return insert(u"c"_s) && !dm.inTransaction([&] { return insert(u"d"_s) && false; }) && insert(u"e"_s);
+    }));
+    QCOMPARE(months(), u"c,e"_s);
+    // Both succeeding: everything is kept, and the connection is usable on its own afterwards.
+    QVERIFY(dm.inTransaction([&] { return insert(u"f"_s) && dm.inTransaction([&] { return insert(u"g"_s); }); }));
+    QVERIFY(dm.inTransaction([&] { return insert(u"h"_s); }));
+    QCOMPARE(months(), u"c,e,f,g,h"_s);
 }
 
 void TestDataModule::databaseFoundInOtherCase()

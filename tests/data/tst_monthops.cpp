@@ -31,7 +31,11 @@ private Q_SLOTS:
     void missingSourceFallsBackToBase();
     void replacesTargetRows();
     void failedCopyKeepsTarget();
-    void renameMovesRecordsNotItems();
+    void renameMovesRecordsAndItems();
+    void renameThatFailsMovesNothing();
+    void reservedKeyNeverTouchesTemplate_data();
+    void reservedKeyNeverTouchesTemplate();
+    void keyLongerThanColumnRefused();
     void keyTakenInAnyCase();
     void deleteRemovesEverything();
     void historyMonths();
@@ -79,20 +83,95 @@ void TestMonthOps::failedCopyKeepsTarget()
     QCOMPARE(f.sql(u"select group_concat(GZName) from TGZSet where GZMonth='202401'"_s), u"旧项目"_s);
 }
 
-void TestMonthOps::renameMovesRecordsNotItems()
+void TestMonthOps::renameMovesRecordsAndItems()
 {
     Fixture f;
     const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
     QVERIFY(id);
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
+    f.tf.exec(u"update TGZSet set GZName='一月底薪' where GZMonth='202401' and GZField1='GZ1'"_s);
     f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202401', '乙'), ('202312', '丙')"_s);
+    // Rows an older version left behind under the new name belong to no month.
+    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
+              "values ('2024年1月', 'GZ1', '孤立项目', 0, 1, 0)"_s);
 
     QVERIFY(quor::renameMonth(f.session.dm, *id, u"202401"_s, u"202401"_s)); // to itself: nothing changes
+    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"45"_s);
     QVERIFY(quor::renameMonth(f.session.dm, *id, u"202401"_s, u"2024年1月"_s));
     QCOMPARE(f.sql(u"select GZMonth from TGZMonth where ID=?"_s, {*id}), u"2024年1月"_s);
     QCOMPARE(f.sql(u"select Count(*) from TGZ where GZMonth='2024年1月'"_s), u"2"_s);
+    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"0"_s);
+    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='2024年1月'"_s), u"45"_s);
+    QCOMPARE(f.sql(u"select GZName from TGZSet where GZMonth='2024年1月' and GZField1='GZ1'"_s), u"一月底薪"_s);
+
+    // Only the letter case changes: the set stays whole.
+    QVERIFY(quor::renameMonth(f.session.dm, *id, u"2024年1月"_s, u"2024年1月"_s));
+    QVERIFY(quor::renameMonth(f.session.dm, *id, u"2024年1月"_s, u"2024年1月X"_s));
+    QVERIFY(quor::renameMonth(f.session.dm, *id, u"2024年1月X"_s, u"2024年1月x"_s));
+    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='2024年1月x' collate binary"_s), u"45"_s);
+}
+
+void TestMonthOps::renameThatFailsMovesNothing()
+{
+    Fixture f;
+    const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
+    QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
+    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲')"_s);
+    f.tf.exec(u"create trigger refuse before update on TGZSet when new.GZField1='KK15' "
+              "begin select raise(abort, 'refused'); end"_s);
+    QVERIFY(!quor::renameMonth(f.session.dm, *id, u"202401"_s, u"202402"_s));
+    QCOMPARE(f.sql(u"select GZMonth from TGZMonth"_s), u"202401"_s);
+    QCOMPARE(f.sql(u"select GZMonth from TGZ"_s), u"202401"_s);
     QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"45"_s);
-    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='2024年1月'"_s), u"0"_s);
+}
+
+void TestMonthOps::reservedKeyNeverTouchesTemplate_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("lower case") << u"base"_s;
+    QTest::newRow("mixed case") << u"Base"_s;
+    QTest::newRow("as the template") << u"BASE"_s;
+}
+
+void TestMonthOps::reservedKeyNeverTouchesTemplate()
+{
+    QFETCH(QString, key);
+    Fixture f;
+    const auto templateIntact = [&f] {
+        return f.sql(u"select Count(*) from TGZSet where GZMonth='BASE' collate binary"_s) == u"45"_s
+            && f.sql(u"select GZName from TGZSet where GZMonth='BASE' and GZField1='GZ1'"_s) == u"基本工资"_s
+            && f.sql(u"select Count(*) from TGZSet"_s) == u"45"_s;
+    };
+    const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
+    QVERIFY(!quor::insertMonth(f.session.dm, key));
+    QVERIFY(!quor::AddBaseGZSet(f.session.dm, key, u"202401"_s));
+    QVERIFY(!quor::renameMonth(f.session.dm, *id, u"202401"_s, key));
+    QCOMPARE(f.sql(u"select GZMonth from TGZMonth"_s), u"202401"_s);
+    QVERIFY(templateIntact());
+
+    // A database of an older version may hold such a month: deleting or
+    // renaming it leaves the template where it is.
+    f.tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {key});
+    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values (?, '甲')"_s, {key});
+    const int old = f.sql(u"select ID from TGZMonth where GZMonth=?"_s, {key}).toInt();
+    QVERIFY(quor::renameMonth(f.session.dm, old, key, u"202402"_s));
+    QCOMPARE(f.sql(u"select GZMonth from TGZ"_s), u"202402"_s);
+    QVERIFY(templateIntact());
+    f.tf.exec(u"update TGZMonth set GZMonth=? where ID=?"_s, {key, old});
+    QVERIFY(quor::deleteMonth(f.session.dm, old, key));
+    QCOMPARE(f.sql(u"select Count(*) from TGZMonth"_s), u"1"_s);
+    QVERIFY(templateIntact());
+}
+
+void TestMonthOps::keyLongerThanColumnRefused()
+{
+    Fixture f;
+    const QString longest(50, u'月');
+    const std::optional<int> id = quor::insertMonth(f.session.dm, longest);
+    QVERIFY(id);
+    QVERIFY(!quor::insertMonth(f.session.dm, longest + u'x'));
+    QVERIFY(!quor::renameMonth(f.session.dm, *id, longest, longest + u'x'));
+    QCOMPARE(f.sql(u"select GZMonth from TGZMonth"_s), longest);
 }
 
 void TestMonthOps::keyTakenInAnyCase()

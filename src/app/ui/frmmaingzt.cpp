@@ -15,6 +15,7 @@
 #include "data/session.h"
 #include "data/structupdate.h"
 #include "exchange/ui/exchangecommands.h"
+#include "print/ui/listprintcommands.h"
 #include "print/ui/printcommands.h"
 #include "stats/ui/statscommands.h"
 
@@ -48,7 +49,8 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
 {
     setObjectName(u"TfrmMainGZT"_s);
     const WageListSource list = [this] { return listView(); };
-    m_print = new PrintCommands(session, list, this);
+    m_listPrint = new ListPrintCommands(session, list, [this] { return m_grid ? m_grid->view() : nullptr; }, this);
+    m_print = new PrintCommands(session, list, *m_listPrint, this);
     m_exchange = new ExchangeCommands(session, list, this);
     m_stats = new StatsCommands(session, list, this);
     m_calc = new CalcCommands(session, list, this);
@@ -142,7 +144,7 @@ QWidget *TfrmMainGZT::buildRecordBox()
         runs(newCommand(this, u"N4"_s, u"批量删除-先鼠标拖选"_s), this, &TfrmMainGZT::deleteSelectedRecords);
     QMenu *popup = newMenu(this, u"PopupDetail"_s,
                            {add, edit, remove, nullptr, m_exchange->sendList(), m_exchange->sendListTemporary(),
-                            nullptr, removeSelected, m_print->printSelected()});
+                            nullptr, removeSelected, m_listPrint->printSelected()});
     connect(view, &QWidget::customContextMenuRequested, this,
             [view, popup](const QPoint &pos) { popup->popup(view->viewport()->mapToGlobal(pos)); });
 
@@ -153,8 +155,8 @@ QWidget *TfrmMainGZT::buildRecordBox()
         buttons->addSpacing(12);
     };
     place({{u"Button4"_s, add}, {u"Button5"_s, edit}, {u"Button6"_s, remove}});
-    place({{u"btnPrintList"_s, m_print->printList()}, {u"btnPrintBill"_s, m_print->billMenu()},
-           {u"btnPosBill"_s, m_print->posMenu()}});
+    place({{u"btnPrintList"_s, m_listPrint->printList()}, {u"btnPrintBill"_s, m_print->billMenu()},
+           {u"btnPosBill"_s, m_listPrint->posMenu()}});
     place({{u"Button9"_s, m_maintenance->monthCopy()}, {u"Button10"_s, m_maintenance->employeeCopy()}});
     buttons->addWidget(commandButton(m_recordBox, u"btnEMail"_s, m_exchange->electronicSlips()));
     buttons->addStretch();

@@ -15,6 +15,7 @@ class ExchangeCommands;
 class FilterBar;
 class MaintenanceCommands;
 class MonthBox;
+class ListPrintCommands;
 class PrintCommands;
 class RecordGrid;
 class RecordListModel;
@@ -97,6 +98,7 @@ private:
 
     Session &m_session;
     RecordListModel *m_records;
+    ListPrintCommands *m_listPrint;
     PrintCommands *m_print;
     ExchangeCommands *m_exchange;
     StatsCommands *m_stats;

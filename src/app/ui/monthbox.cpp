@@ -4,6 +4,7 @@
 
 #include "app/monthlistmodel.h"
 #include "common/ui/commands.h"
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/session.h"
 #include "data/wageitems.h"
@@ -71,6 +72,10 @@ void MonthBox::addMonth()
                             .value_or(proposed);
     if (key.isEmpty())
         return;
+    if (isReservedMonthKey(key)) {
+        m_session.messages.showMessage(reservedMonthKeyMessage(key), MessageIcon::Warning);
+        return;
+    }
     const int existing = m_months->rowOf(key);
     if (existing >= 0) {
         selectMonthRow(existing);
@@ -102,6 +107,10 @@ void MonthBox::renameMonth()
             .value_or(month.key);
     if (newKey.isEmpty())
         return;
+    if (isReservedMonthKey(newKey)) {
+        m_session.messages.showMessage(reservedMonthKeyMessage(newKey), MessageIcon::Warning);
+        return;
+    }
     if (monthKeyTaken(m_session.dm, newKey, month.id)) {
         m_session.messages.showMessage(u"名称为："_s + newKey + u"的月度已经存在！"_s, MessageIcon::Warning);
         return;

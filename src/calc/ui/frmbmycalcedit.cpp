@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,15 +20,29 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
+namespace {
+
+// The days worked take what the attendance field of the record takes (up to
+// four digits before the point, two after), so a value of 100 or more arrives
+// whole and the check below can refuse it.
+void acceptAttendance(QLineEdit *edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^ *\\d{0,4}(\\.\\d{0,2})? *$"_s), edit));
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+} // namespace
+
 TfrmBMYCalcEdit::TfrmBMYCalcEdit(Messages &messages, QWidget *parent)
     : FormDialog(parent)
     , m_messages(messages)
     , m_editTotalDay(maskedEdit(this, u"EditTotalDay"_s, u"00;_"_s, 6))
-    , m_editTrueDay(maskedEdit(this, u"EditTrueDay"_s, u"00.00;_"_s, 6))
+    , m_editTrueDay(maskedEdit(this, u"EditTrueDay"_s, QString(), 7))
 {
     setObjectName(u"TfrmBMYCalcEdit"_s);
     setWindowTitle(u"应发工资不满1月自动计算参数"_s);
     m_editTotalDay->setText(u"22"_s);
+    acceptAttendance(m_editTrueDay);
 
     auto *form = new QFormLayout;
     form->addRow(u"本月应上班天数"_s, m_editTotalDay);

@@ -1,5 +1,7 @@
 #include "frmgsbaseset.h"
 
+#include "print/ui/frmpreview.h"
+
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
 #include "common/messages.h"
@@ -120,12 +122,14 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
     QPushButton *close = namedButton(this, u"Button2"_s, u"关闭(&X)"_s);
-    print->setEnabled(false);
     excel->setEnabled(false);
     connect(add, &QPushButton::clicked, this, &TfrmGSBaseSet::addBracket);
     connect(edit, &QPushButton::clicked, this, &TfrmGSBaseSet::editBracket);
     connect(remove, &QPushButton::clicked, this, &TfrmGSBaseSet::deleteBracket);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    // "打印明细表": the bracket list under the dialog's caption.
+    connect(print, &QPushButton::clicked, this,
+            [this] { ShowGridPreview(m_messages, windowTitle(), gridOf(*m_grid, false), this); });
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {add, edit, remove})
@@ -152,11 +156,19 @@ void TfrmGSBaseSet::ReadyData()
 void TfrmGSBaseSet::refreshGrid()
 {
     m_model->setBrackets(m_rules.brackets());
+    // As a freshly opened table, the first row is current, so 修改(&E) has a row.
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 0));
 }
 
 void TfrmGSBaseSet::storeThreshold()
 {
+    // Only what the user typed: the mask may show a stored value altered
+    // (no sign, at most 7 digits), and that must not be written back.
+    if (!m_editGSLimit->isModified())
+        return;
     const QString text = m_editGSLimit->text();
+    m_editGSLimit->setModified(false);
     if (text == m_storedThreshold)
         return;
     m_rules.storeThreshold(text);
@@ -210,11 +222,12 @@ void TfrmGSBaseSet::EditGSModel(bool adding)
     if (runDialog(dialog) != QDialog::Accepted)
         return;
     const std::optional<TaxBracket> bracket = dialog.bracket();
+    const int edited = m_grid->currentIndex().row();
     const bool stored = bracket && (adding ? m_rules.add(*bracket) : m_rules.update(*bracket));
     if (!stored)
         m_messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
     refreshGrid();
-    const int row = adding ? int(m_rules.brackets().size()) - 1 : m_grid->currentIndex().row();
+    const int row = adding ? int(m_rules.brackets().size()) - 1 : edited;
     m_grid->setCurrentIndex(m_model->index(std::max(row, 0), 0));
 }
 

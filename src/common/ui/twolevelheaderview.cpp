@@ -1,5 +1,7 @@
 #include "twolevelheaderview.h"
 
+#include "common/headerlayout.h"
+
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -33,28 +35,10 @@ QString TwoLevelHeaderView::lowerText(int section) const
 
 std::pair<int, int> TwoLevelHeaderView::upperSpan(int section) const
 {
-    const QString upper = upperText(section);
-    const int visual = visualIndex(section);
-    int first = visual, last = visual;
-    if (upper.isEmpty())
-        return {first, last};
-    for (int v = visual - 1; v >= 0; --v) {
-        const int l = logicalIndex(v);
-        if (isSectionHidden(l))
-            continue;
-        if (upperText(l) != upper)
-            break;
-        first = v;
-    }
-    for (int v = visual + 1; v < count(); ++v) {
-        const int l = logicalIndex(v);
-        if (isSectionHidden(l))
-            continue;
-        if (upperText(l) != upper)
-            break;
-        last = v;
-    }
-    return {first, last};
+    // Over visual positions: a hidden column does not split a group.
+    return sharedSpan(
+        count(), visualIndex(section), [this](int visual) { return !isSectionHidden(logicalIndex(visual)); },
+        [this](int visual) { return upperText(logicalIndex(visual)); });
 }
 
 QSize TwoLevelHeaderView::sizeHint() const

@@ -1,0 +1,52 @@
+#include "recalccommand.h"
+
+#include "consolemessages.h"
+
+#include "calc/monthrecalc.h"
+#include "common/numtext.h"
+#include "data/session.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor::cli {
+
+int runRecalc(const CommandContext &context, const QStringList &arguments)
+{
+    QString month;
+    QStringList args = arguments;
+    while (!args.isEmpty()) {
+        const QString option = args.takeFirst();
+        if (option == "--month"_L1 && !args.isEmpty()) {
+            month = args.takeFirst();
+        } else if (option == "--month"_L1) {
+            context.err << "quor-cli recalc: --month needs a value\n";
+            return ExitUsage;
+        } else {
+            context.err << "quor-cli recalc: unknown argument " << option << '\n';
+            return ExitUsage;
+        }
+    }
+    if (month.isEmpty()) {
+        context.err << "quor-cli recalc: expected --month KEY\n";
+        return ExitUsage;
+    }
+
+    ConsoleMessages messages(context.err);
+    Session session(context.folder, messages);
+    if (!session.dm.isOpen())
+        return 1; // the data module has said why
+    loadParameters(session.dm, session.state);
+
+    QString error;
+    const std::optional<MonthTotals> totals = recalcMonth(session, month, &error);
+    if (!totals) {
+        context.err << error << '\n';
+        return 1;
+    }
+    context.out << "已重新计算月度[" << month << "]：" << totals->records << " 条记录，应发工资合计 "
+                << formatFixed(totals->yfTotal, 2) << "，应扣/代扣工资合计 " << formatFixed(totals->kkTotal, 2)
+                << "，实发工资合计 " << formatFixed(totals->gzTotal, 2) << '\n';
+    return 0;
+}
+
+} // namespace quor::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace quor {
+
+// Width of the GZMonth columns.
+inline constexpr int kMonthKeyLength = 50;
+
+// The base set's key in any letter case: the store compares keys without regard to case,
+// so a month of that name would share, re-key or delete the template's items.
+bool isReservedMonthKey(const QString &key);
+
+// Whether the key fits the GZMonth columns.
+bool monthKeyFits(const QString &key);
+
+// Why a month cannot be called "key" because the name is reserved.
+QString reservedMonthKeyMessage(const QString &key);
+
+} // namespace quor

@@ -1,0 +1,201 @@
+#include "listexport.h"
+
+#include "common/numtext.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The field's text as a code is compared with it: numbers in their shortest form.
+QString fieldText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (isNumber(value))
+        return numberText(value.toDouble());
+    return value.toString();
+}
+
+QList<int> visibleColumns(const ExportList &list)
+{
+    QList<int> columns;
+    for (int c = 0; c < list.columns.size(); ++c) {
+        if (list.columns.at(c).visible)
+            columns.append(c);
+    }
+    return columns;
+}
+
+QList<QVariantList> valueRows(const ExportList &list, const QList<int> &columns)
+{
+    QList<QVariantList> rows;
+    rows.reserve(list.rows.size());
+    for (const QVariantList &record : list.rows) {
+        QVariantList row;
+        row.reserve(columns.size());
+        for (int c : columns)
+            row.append(exportCellValue(list.columns.at(c), record.value(c)));
+        rows.append(row);
+    }
+    return rows;
+}
+
+// A width that shows the caption and the values of most records.
+QList<double> columnWidths(const QList<QVariantList> &rows)
+{
+    QList<double> widths;
+    for (int r = 0; r < std::min<qsizetype>(rows.size(), 200); ++r) {
+        const QVariantList &row = rows.at(r);
+        widths.resize(std::max(widths.size(), row.size()), 8);
+        for (int c = 0; c < row.size(); ++c) {
+            const QString text = isNumber(row.at(c)) ? numberText(row.at(c).toDouble()) : row.at(c).toString();
+            double width = 2;
+            for (QChar ch : text)
+                width += ch.unicode() >= 0x2E80 ? 2 : 1.1; // Chinese characters are twice as wide
+            widths[c] = std::min(50.0, std::max(widths.at(c), width));
+        }
+    }
+    return widths;
+}
+
+} // namespace
+
+QVariant exportCellValue(const ExportColumn &column, const QVariant &value)
+{
+    if (!column.codes.isEmpty()) {
+        const QString code = fieldText(value);
+        for (const auto &[stored, shown] : column.codes) {
+            if (stored == code)
+                return shown;
+        }
+        return QVariant();
+    }
+    if (value.isNull())
+        return QVariant();
+    if (isNumber(value))
+        return value.toDouble();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(u"yyyy-MM-dd"_s);
+    return value.toString();
+}
+
+SheetOutput plainExportSheet(const ExportList &list, const QString &title)
+{
+    const QList<int> columns = visibleColumns(list);
+    SheetOutput sheet;
+    sheet.title = title;
+    sheet.headerRows = 1;
+    QVariantList captions;
+    for (int c : columns)
+        captions.append(list.columns.at(c).caption);
+    sheet.rows.append(captions);
+    sheet.rows.append(valueRows(list, columns));
+    sheet.columnWidths = columnWidths(sheet.rows);
+    return sheet;
+}
+
+SheetOutput styledExportSheet(const ExportList &list, const QString &title)
+{
+    const QList<int> columns = visibleColumns(list);
+    SheetOutput sheet;
+    sheet.title = title;
+    sheet.styled = true;
+    sheet.headerRows = 2;
+    QVariantList groups;
+    QVariantList captions;
+    int earningsStart = -1;
+    int deductionsStart = -1;
+    int earningsTotal = -1;
+    int deductionsTotal = -1;
+    for (int k = 0; k < columns.size(); ++k) {
+        const QString caption = list.columns.at(columns.at(k)).caption;
+        const qsizetype bar = caption.indexOf(u'|');
+        if (bar >= 0) {
+            groups.append(caption.left(bar));
+            captions.append(caption.mid(bar + 1));
+            if (earningsStart < 0 && caption.contains(u"应发工资"_s))
+                earningsStart = k;
+            if (deductionsStart < 0 && caption.contains(u"应扣/代扣工资"_s))
+                deductionsStart = k;
+        } else {
+            groups.append(caption);
+            captions.append(QVariant());
+            sheet.merges.append(CellRange{0, k, 1, k});
+        }
+        if (caption == u"应发工资|合计"_s)
+            earningsTotal = k;
+        if (caption == u"应扣/代扣工资|合计"_s)
+            deductionsTotal = k;
+    }
+    // A group merge that would run backwards or over a merged caption is
+    // left out; its columns keep the group caption each.
+    const auto mergeGroup = [&](int first, int last) {
+        if (first < 0 || last <= first)
+            return;
+        for (const CellRange &m : std::as_const(sheet.merges)) {
+            if (m.firstColumn <= last && m.lastColumn >= first)
+                return;
+        }
+        sheet.merges.append(CellRange{0, first, 0, last});
+        for (int k = first + 1; k <= last; ++k)
+            groups[k] = QVariant();
+    };
+    mergeGroup(earningsStart, earningsTotal);
+    mergeGroup(deductionsStart, deductionsTotal);
+    sheet.rows.append(groups);
+    sheet.rows.append(captions);
+    sheet.rows.append(valueRows(list, columns));
+    QList<QVariantList> widthRows = sheet.rows.mid(2);
+    widthRows.append(captions);
+    sheet.columnWidths = columnWidths(widthRows);
+    return sheet;
+}
+
+QString unusedFileName(const QString &folder, const QString &stem, const QString &extension,
+                       const std::function<bool(const QString &)> &exists)
+{
+    QString clean = stem;
+    for (QChar &c : clean) {
+        if (QStringView(u"\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    }
+    clean = clean.trimmed();
+    if (clean.isEmpty())
+        clean = u"export"_s;
+    const QString base = QDir(folder).filePath(clean);
+    QString path = base + u'.' + extension;
+    for (int n = 2; exists(path); ++n)
+        path = base + u'_' + QString::number(n) + u'.' + extension;
+    return path;
+}
+
+QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
+                        const std::function<bool(const QString &)> &exists)
+{
+    return unusedFileName(databaseFolder, u"tmp"_s + now.toString(u"yyMMddHHmmss"_s), u"xls"_s, exists);
+}
+
+} // namespace quor

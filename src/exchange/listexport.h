@@ -1,0 +1,62 @@
+#pragma once
+
+#include "spreadsheet.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace quor {
+
+// One column of a list as the window shows it.
+struct ExportColumn
+{
+    // The caption, with a group before "|" for item columns: "应发工资|合计".
+    QString caption;
+    QString field;
+    bool visible = true;
+    // Stored codes and the texts shown for them; empty for plain values.
+    QList<QPair<QString, QString>> codes;
+};
+
+// A list reduced to what an export needs: its columns and every record's
+// values, one per column in column order.
+struct ExportList
+{
+    QList<ExportColumn> columns;
+    QList<QVariantList> rows;
+};
+
+// What a cell of the export holds for a field value: numbers as numbers (so
+// that sums work) in their own value, not in the list's display format; for a
+// coded column the text shown for the code, or nothing when no code matches;
+// dates and times as text; everything else as its text.
+QVariant exportCellValue(const ExportColumn &column, const QVariant &value);
+
+// The plain export: the visible columns' captions whole in the first row,
+// then one row per record.
+SheetOutput plainExportSheet(const ExportList &list, const QString &title);
+
+// The styled export: captions over two rows (the group above the column's own
+// caption, a caption without group merged over both rows), the earnings group
+// merged from its first item to "应发工资|合计" and the deductions group to
+// "应扣/代扣工资|合计"; every cell bordered, bold "宋体", wrapped.
+SheetOutput styledExportSheet(const ExportList &list, const QString &title);
+
+// A file name in "folder" that no file has yet: "stem.ext", else
+// "stem_2.ext", "stem_3.ext" …; characters that names may not hold in the stem
+// become "_".
+QString unusedFileName(const QString &folder, const QString &stem, const QString &extension,
+                       const std::function<bool(const QString &)> &exists);
+
+// The quick export's file: "tmp" and the time as "yyMMddHHmmss" in the
+// database folder, as .xls; a second export in the same second gets a suffix
+// instead of replacing the first.
+QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
+                        const std::function<bool(const QString &)> &exists);
+
+} // namespace quor

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/programfolder.h"
+
+#include <QString>
+
+namespace quor {
+
+// The mail settings of the slip dialog, kept in "comm.ini", section "comm".
+struct MailSettings
+{
+    QString smtp = defaultSmtpHost();
+    QString port = QStringLiteral("25");
+    bool authentication = false; // "pass1": the server wants a login
+    QString user;
+    QString pass;                // as typed; the file is readable by its owner only
+    QString email;               // sender and reply address
+    QString emailTitle;
+    QString attachment;          // "ledAttachment": the last attachment, for display
+    QString caFile;              // "cafile": certificate authority of a company server, PEM
+
+    static QString defaultSmtpHost() { return QStringLiteral("smtp.qq.com"); }
+
+    // The port as a whole number; 25 when the text is not one (or out of range).
+    int portNumber() const;
+};
+
+QString mailSettingsFile();  // "comm.ini"
+QString mailContentFile();   // "EMailContent.Lst"
+QString defaultMailContent(); // "工资条"
+
+// Every key with its default when the file or the key is absent.
+MailSettings loadMailSettings(const ProgramFolder &folder);
+// Writes every key, keeping other lines of the file; the file is made owner-only.
+bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings);
+
+// The mail text, UTF-8 or GBK; the default text when the file does not exist.
+QString loadMailContent(const ProgramFolder &folder);
+bool saveMailContent(const ProgramFolder &folder, const QString &content);
+
+// SavePara: the settings and then the mail text. The result is that of the
+// settings; a mail text that cannot be written is passed over.
+bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, const QString &content);
+
+} // namespace quor

@@ -1,0 +1,222 @@
+#include "recordimport.h"
+
+#include "cellformat.h"
+
+#include "common/numtext.h"
+#include "data/datamodule.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+int findField(const QStringList &columnNames, const QString &name)
+{
+    for (int i = 0; i < columnNames.size(); ++i) {
+        if (columnNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QStringList autoMapColumns(const QList<ImportTarget> &targets, const QStringList &columnNames,
+                           const QStringList &current)
+{
+    QStringList mapping;
+    for (int t = 0; t < targets.size(); ++t) {
+        const int column = findField(columnNames, targets.at(t).caption);
+        mapping.append(column >= 0 ? columnNames.at(column) : current.value(t));
+    }
+    return mapping;
+}
+
+const QSet<QString> &wageNumberFields()
+{
+    static const QSet<QString> fields = [] {
+        QSet<QString> f{u"WorkDays"_s, u"HourCount"_s, u"OneDayMOney"_s,
+                        u"YFTotal"_s, u"KKTotal"_s,  u"GZTotal"_s};
+        for (int i = 1; i <= 30; ++i)
+            f.insert(u"GZ"_s + QString::number(i));
+        for (int i = 1; i <= 15; ++i)
+            f.insert(u"KK"_s + QString::number(i));
+        return f;
+    }();
+    return fields;
+}
+
+RecordImport::RecordImport(QList<ImportTarget> targets, QStringList mapping, QString month, QDateTime now,
+                           QSet<QString> numberFields)
+    : m_targets(std::move(targets))
+    , m_mapping(std::move(mapping))
+    , m_month(std::move(month))
+    , m_now(std::move(now))
+    , m_numberFields(std::move(numberFields))
+{
+    // Field names are compared without regard to case, as the database does.
+    QSet<QString> lower;
+    for (const QString &f : std::as_const(m_numberFields))
+        lower.insert(f.toLower());
+    m_numberFields = lower;
+}
+
+QList<int> RecordImport::columnsOf(const SheetTable &sheet) const
+{
+    const QStringList names = sheet.columnNames();
+    QList<int> columns;
+    for (int t = 0; t < m_targets.size(); ++t) {
+        const QString column = m_mapping.value(t);
+        const int index = findField(names, column);
+        columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
+    }
+    return columns;
+}
+
+ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) const
+{
+    return convert(sheet, dataRow, columnsOf(sheet));
+}
+
+ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const
+{
+    ImportedRow result;
+    result.sheetRow = int(dataRow) + 2;
+    bool anyText = false;
+    for (int t = 0; t < m_targets.size(); ++t) {
+        const int index = columns.at(t);
+        if (index == -1)
+            continue;
+        const QString column = m_mapping.value(t);
+        if (index < 0) {
+            result.outcome = ImportedRow::Dropped;
+            result.reason = u"工作表中没有“%1”列"_s.arg(column);
+            return result;
+        }
+        const QString text = sheet.cell(dataRow + 1, index);
+        anyText = anyText || !text.trimmed().isEmpty();
+        const QString &field = m_targets.at(t).field;
+        if (text.isEmpty()) {
+            result.values.insert(field, QVariant());
+        } else if (m_numberFields.contains(field.toLower())) {
+            // Cells read from a workbook hold plain numbers; anything else
+            // goes through the program's own number-text rule.
+            std::optional<double> number = parsePlainNumber(text);
+            if (!number)
+                number = readNumberText(text);
+            if (!number) {
+                result.outcome = ImportedRow::Dropped;
+                result.reason = u"“%1”列的“%2”不是数字"_s.arg(column, text);
+                return result;
+            }
+            result.values.insert(field, *number);
+        } else {
+            result.values.insert(field, text);
+        }
+    }
+    if (!anyText) {
+        result.outcome = ImportedRow::Empty;
+        result.values.clear();
+        return result;
+    }
+    result.values.insert(u"GZMonth"_s, m_month);
+    const QString job = result.values.value(u"ZWName"_s).toString();
+    if (job.isEmpty())
+        result.values.insert(u"ZWName"_s, u" "_s);
+    result.values.insert(u"LOGTime"_s, m_now);
+    return result;
+}
+
+QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
+{
+    const QList<int> columns = columnsOf(sheet);
+    QList<ImportedRow> rows;
+    rows.reserve(sheet.dataRowCount());
+    for (qsizetype r = 0; r < sheet.dataRowCount(); ++r)
+        rows.append(convert(sheet, r, columns));
+    return rows;
+}
+
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month)
+{
+    ImportOutcome outcome;
+    static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    // Every converted row has the same fields, so one prepared statement serves
+    // them all; it is prepared again only if the fields change.
+    QSqlQuery insert(dm.ADOLocal());
+    QStringList preparedFields;
+    bool prepared = false;
+    outcome.stored = dm.inTransaction([&] {
+        for (const ImportedRow &row : rows) {
+            if (row.outcome == ImportedRow::Empty) {
+                ++outcome.emptyRows;
+                continue;
+            }
+            if (row.outcome == ImportedRow::Dropped) {
+                outcome.dropped.append(row);
+                continue;
+            }
+            const QStringList fields = row.values.keys();
+            if (fields != preparedFields || !prepared) {
+                preparedFields = fields;
+                const bool valid = std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) {
+                    return fieldName.match(f).hasMatch();
+                });
+                prepared = valid && insert.prepare(u"insert into TGZ (%1) values (%2)"_s.arg(
+                                        fields.join(u','), QStringList(fields.size(), u"?"_s).join(u',')));
+            }
+            QVariantList values;
+            values.reserve(fields.size());
+            for (const QVariant &value : row.values) {
+                values.append(value.typeId() == QMetaType::QDateTime ? QVariant(storedDateTime(value.toDateTime()))
+                                                                     : value);
+            }
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values.at(i));
+            if (prepared && insert.exec()) {
+                ++outcome.imported;
+            } else {
+                ImportedRow refused = row;
+                refused.outcome = ImportedRow::Dropped;
+                refused.reason = u"数据库拒绝保存这一行"_s;
+                outcome.dropped.append(refused);
+            }
+        }
+        dm.ExecSQL(importTotalsStatement(), {month}); // a failure here keeps the rows
+        return true;
+    });
+    if (!outcome.stored) {
+        // Nothing was kept: every row counts as not imported.
+        outcome.imported = 0;
+    }
+    return outcome;
+}
+
+QString importSummary(const ImportOutcome &outcome)
+{
+    QString text = u"导入数据结束！"_s;
+    if (!outcome.stored)
+        return text + u"\n存储数据发生错误，没有导入任何记录。"_s;
+    text += u"\n共导入 %1 条记录。"_s.arg(outcome.imported);
+    if (!outcome.dropped.isEmpty()) {
+        text += u"\n以下 %1 行没有导入："_s.arg(outcome.dropped.size());
+        for (const ImportedRow &row : outcome.dropped)
+            text += u"\n第 %1 行：%2"_s.arg(row.sheetRow).arg(row.reason);
+    }
+    if (outcome.emptyRows > 0)
+        text += u"\n跳过空行 %1 行。"_s.arg(outcome.emptyRows);
+    return text;
+}
+
+QString importTotalsStatement()
+{
+    QString earnings;
+    for (int i = 1; i <= 30; ++i)
+        earnings += (i > 1 ? u"+"_s : QString()) + u"ifnull(GZ%1,0)"_s.arg(i);
+    QString deductions;
+    for (int i = 1; i <= 15; ++i)
+        deductions += (i > 1 ? u"+"_s : QString()) + u"ifnull(KK%1,0)"_s.arg(i);
+    return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=?"_s.arg(earnings, deductions);
+}
+
+} // namespace quor

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "spreadsheet.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace quor {
+
+// A list column that a worksheet column can be imported into.
+struct ImportTarget
+{
+    QString caption; // as the list shows it, "应发工资|基本工资" for items
+    QString field;   // the TGZ column
+};
+
+// The index of the worksheet column of that name, compared without regard to
+// case; -1 when there is none.
+int findField(const QStringList &columnNames, const QString &name);
+
+// The automatic mapping: every target whose caption names a worksheet column
+// gets that column; the others keep what "current" holds for them. The result
+// has one entry per target, empty for "not imported".
+QStringList autoMapColumns(const QList<ImportTarget> &targets, const QStringList &columnNames,
+                           const QStringList &current);
+
+// The TGZ columns that hold numbers; every other column holds text.
+const QSet<QString> &wageNumberFields();
+
+// One worksheet row made into a new wage record.
+struct ImportedRow
+{
+    enum Outcome { Imported, Empty, Dropped };
+    Outcome outcome = Imported;
+    int sheetRow = 0;     // the row number the user sees, counted from 1 with the captions
+    QVariantMap values;   // field -> value, for an imported row
+    QString reason;       // why a dropped row was dropped
+};
+
+// Turns the data rows of a worksheet into wage records of a month, each
+// mapped column read as text into its field: numbers by the number-text rule
+// (an empty cell leaves the field empty, letters drop the row), text as it is.
+// A row without any text in its mapped columns is reported as empty; a
+// mapping that names a column the sheet lacks drops every row.
+class RecordImport
+{
+public:
+    RecordImport(QList<ImportTarget> targets, QStringList mapping, QString month, QDateTime now,
+                 QSet<QString> numberFields = wageNumberFields());
+
+    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow) const;
+    QList<ImportedRow> convertAll(const SheetTable &sheet) const;
+
+private:
+    // The worksheet column of each target: -1 for none mapped, -2 for a
+    // mapped name the sheet lacks.
+    QList<int> columnsOf(const SheetTable &sheet) const;
+    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const;
+
+    QList<ImportTarget> m_targets;
+    QStringList m_mapping;
+    QString m_month;
+    QDateTime m_now;
+    QSet<QString> m_numberFields;
+};
+
+class TDM;
+
+// What an import did: the rows stored, and the rows left out with why.
+struct ImportOutcome
+{
+    bool stored = false; // the transaction went through
+    int imported = 0;
+    int emptyRows = 0;
+    QList<ImportedRow> dropped;
+};
+
+// Stores the imported rows as new TGZ records in one transaction, then brings
+// the totals of every record of the month up to date. A row the database
+// refuses is dropped like a row that did not convert.
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month);
+
+// The closing message: "导入数据结束！", how many rows were imported and each
+// dropped row by its number with the reason.
+QString importSummary(const ImportOutcome &outcome);
+
+// The statement that brings the totals of every record of a month up to date
+// after an import (hidden items included, empty amounts counted as 0); the
+// month is its one bound parameter.
+QString importTotalsStatement();
+
+} // namespace quor

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "mailsettings.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quor {
+
+class TDM;
+
+struct SlipRecipient
+{
+    QString name;  // EmpName: names the slip file
+    QString code;  // EmpCode
+    QString email; // EMail
+};
+
+// The wage records of a month in slip order: the n-th record owns slip n. The
+// ID settles ties, so two people of one name in one department never swap slips
+// between generation and mailing. Slip generation uses this order too.
+QString slipRecordOrder(); // " order by DepartName,EmpName,ID"
+// The recipients of a month, or the database's error text.
+std::optional<QList<SlipRecipient>> loadSlipRecipients(const TDM &dm, const QString &month,
+                                                       QString *error = nullptr);
+
+// Whether mail can be sent to the text: a name, one "@", a domain with a "."
+// that is neither its first nor its last character; no blanks, line breaks or
+// characters that would end the address early. Blanks around it are ignored.
+bool isValidMailAddress(const QString &address);
+
+struct SlipMailJob
+{
+    MailSettings settings;
+    QString content;      // the mail text
+    QString senderName;   // shown with the sender address (the company); may be empty
+    QString slipFolder;
+    QList<SlipRecipient> recipients; // in slip order
+};
+
+struct SlipMailProblem
+{
+    int number = 0; // the running number of the slip
+    SlipRecipient recipient;
+    QString reason; // why the mail failed; empty for an invalid address
+};
+
+struct SlipMailReport
+{
+    enum class Outcome {
+        Finished,      // every record was gone through
+        InputMissing,  // no mail text, no folder or no sender: nothing connected
+        ConnectFailed, // the server could not be reached or refused the login
+        SlipMissing,   // a slip file was not found; the records after it were not sent
+    };
+
+    Outcome outcome = Outcome::Finished;
+    QString message;     // for a message box when the run did not finish
+    QString status;      // the last status line
+    QString missingSlip; // the slip file that was not found
+    int total = 0;
+    int sent = 0;        // mails the server accepted
+    QList<SlipMailProblem> failed;
+    QList<SlipMailProblem> invalidAddresses;
+
+    // One line per employee whose mail failed or whose address is invalid;
+    // empty when there is none.
+    QString problemList() const;
+};
+
+// Mails every employee his or her slip over one SMTP connection. The send
+// command checks checkInput(), saves the settings (saveMailPara) and runs.
+class SlipMailer
+{
+public:
+    struct Hooks
+    {
+        std::function<void(const QString &)> status;     // the status line
+        std::function<void(const QString &)> attachment; // the slip being looked at
+        // The pause between mails; the window processes its events in it.
+        // Without one the run just waits.
+        std::function<void(int milliseconds)> pause;
+    };
+
+    explicit SlipMailer(SlipMailJob job, Hooks hooks = {});
+
+    void setPauseMilliseconds(int milliseconds) { m_pauseMilliseconds = milliseconds; }
+
+    // The message that keeps the run from starting, or empty.
+    static QString checkInput(const SlipMailJob &job);
+
+    SlipMailReport run();
+
+private:
+    void setStatus(SlipMailReport &report, const QString &status);
+    void pause();
+
+    SlipMailJob m_job;
+    Hooks m_hooks;
+    int m_pauseMilliseconds = 300;
+};
+
+} // namespace quor

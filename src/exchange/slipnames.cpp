@@ -1,0 +1,60 @@
+#include "slipnames.h"
+
+#include "data/datamodule.h"
+#include "data/wageitems.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+QString slipFileName(int number, const QString &empName)
+{
+    QString name = empName;
+    for (QChar &c : name) {
+        if (c.unicode() < 0x20 || u"/\\:*?\"<>|"_s.contains(c))
+            c = u'_';
+    }
+    return QString::number(number).rightJustified(4, u'0') + u'_' + name + u".xls"_s;
+}
+
+QString slipFilePath(const QString &folder, int number, const QString &empName)
+{
+    QString base = folder;
+    base.replace(u'\\', u'/');
+    if (!base.isEmpty() && !base.endsWith(u'/'))
+        base += u'/';
+    return base + slipFileName(number, empName);
+}
+
+QString slipTemplateName(int printDays, int visibleDeductions, int visibleEarnings)
+{
+    if (printDays == 1)
+        return u"RPT\\GZBillWithDay.xls"_s;
+    if (printDays != 0)
+        return u"RPT\\GZBillWithHour.xls"_s;
+    if (visibleDeductions <= 0)
+        return u"RPT\\GZBillNoKK.xls"_s;
+    if (visibleDeductions <= 5)
+        return visibleEarnings <= 10 ? u"RPT\\GZBill.xls"_s : u"RPT\\GZBill20_5.xls"_s;
+    if (visibleDeductions <= 10)
+        return visibleEarnings <= 10 ? u"RPT\\GZBill10_10.xls"_s : u"RPT\\GZBill20_10.xls"_s;
+    return u"RPT\\GZBill30_15.xls"_s;
+}
+
+} // namespace quor
+
+namespace quor {
+
+QString slipTemplateForMonth(const TDM &dm, const QString &month)
+{
+    const QString itemSet = dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {month}).toInt() > 0
+                                ? month
+                                : baseMonthKey();
+    const QString visible = u"Select Count(*) from TGZSet where GZType=? and ShowStu=0 and GZMonth=?"_s;
+    const int deductions = dm.GetDataBySQL(visible, {1, itemSet}).toInt();
+    const int earnings = dm.GetDataBySQL(visible, {0, itemSet}).toInt();
+    const int printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s).toInt();
+    return slipTemplateName(printDays, deductions, earnings);
+}
+
+} // namespace quor

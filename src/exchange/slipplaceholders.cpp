@@ -1,0 +1,86 @@
+#include "slipplaceholders.h"
+
+#include "common/numtext.h"
+#include "data/datamodule.h"
+#include "data/wageitems.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+std::optional<QList<SlipItem>> readItems(const TDM &dm, const QString &month)
+{
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"Select GZField1,GZName,ShowStu from TGZSet where GZMonth=? Order by gztype,SortIDx"_s,
+                  {month}))
+        return std::nullopt;
+    QList<SlipItem> items;
+    while (query.next())
+        items.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt() == 0});
+    return items;
+}
+
+double amount(const QSqlRecord &record, const QString &field)
+{
+    return record.value(field).toDouble(); // NULL and missing count as 0
+}
+
+} // namespace
+
+std::optional<QList<SlipItem>> loadSlipItems(const TDM &dm, const QString &month)
+{
+    std::optional<QList<SlipItem>> items = readItems(dm, month);
+    if (items && items->isEmpty())
+        items = readItems(dm, baseMonthKey());
+    return items;
+}
+
+QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<SlipItem> &items,
+                                        const SlipContext &context, int number)
+{
+    const bool decimals = context.showFloat;
+    QList<SlipReplacement> list{
+        {u"[单位名称]"_s, context.entName},
+        {u"[EmpName]"_s, record.value(u"EmpName"_s).toString()},
+        {u"[EmpCode]"_s, record.value(u"EmpCode"_s).toString()},
+        {u"[Desp]"_s, record.value(u"QM"_s).toString()},
+        {u"[GZMonth]"_s, context.month},
+        {u"[WorkDays]"_s, valueText(record.value(u"WorkDays"_s))},
+        {u"[HourCount]"_s, valueText(record.value(u"HourCount"_s))},
+        {u"[OneDayMOney]"_s, formatFixed(amount(record, u"OneDayMOney"_s), 0)},
+        {u"[SortIdx]"_s, QString::number(number)},
+        {u"[YFTotal]"_s, formatAmount(amount(record, u"YFTotal"_s), decimals)},
+        {u"[KKTotal]"_s, formatAmount(amount(record, u"KKTotal"_s), decimals)},
+        {u"[GZTotal]"_s, formatAmount(amount(record, u"GZTotal"_s), decimals)},
+    };
+    for (const SlipItem &item : items) {
+        QString nameKey;
+        if (item.field.startsWith(u"GZ"_s, Qt::CaseInsensitive))
+            nameKey = u"工资项目"_s;
+        else if (item.field.startsWith(u"KK"_s, Qt::CaseInsensitive))
+            nameKey = u"扣款项目"_s;
+        else
+            continue;
+        const QString k = item.field.mid(2);
+        const QString prefix = item.field.left(2).toUpper();
+        list.append({u'[' + nameKey + k + u']', item.visible ? item.name : u"-"_s});
+        list.append({u'[' + prefix + k + u']',
+                     item.visible ? formatAmount(amount(record, item.field), decimals) : u"-"_s});
+    }
+    return list;
+}
+
+bool replaceFirstPlaceholder(QString &cell, const QString &placeholder, const QString &value)
+{
+    const qsizetype at = cell.indexOf(placeholder);
+    if (placeholder.isEmpty() || at < 0)
+        return false;
+    cell.replace(at, placeholder.size(), value.trimmed().isEmpty() ? u"-"_s : value);
+    return true;
+}
+
+} // namespace quor

@@ -1,0 +1,220 @@
+#include "smtpsender.h"
+
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+CURL *handle(void *curl)
+{
+    return static_cast<CURL *>(curl);
+}
+
+void initCurlOnce()
+{
+    static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    Q_UNUSED(initialized);
+}
+
+size_t discard(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+// The last error reply of the server ("535 5.7.8 Authentication credentials
+// invalid"), its continuation lines joined; empty when it gave none.
+QString lastErrorReply(const QStringList &replies)
+{
+    static const QRegularExpression code(u"^([45]\\d\\d)[ -]?(.*)$"_s);
+    QStringList lines;
+    QString replyCode;
+    for (qsizetype i = replies.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch match = code.match(replies.at(i));
+        if (!match.hasMatch()) {
+            if (!lines.isEmpty())
+                break;
+            continue;
+        }
+        if (!replyCode.isEmpty() && match.captured(1) != replyCode)
+            break;
+        replyCode = match.captured(1);
+        lines.prepend(match.captured(2).trimmed());
+    }
+    if (lines.isEmpty())
+        return {};
+    return QString(replyCode + u' ' + lines.join(u' ')).trimmed();
+}
+
+// A Chinese word on what went wrong, in front of the client's own English text.
+QString failureHint(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return u"找不到邮件服务器"_s;
+    case CURLE_COULDNT_CONNECT:
+        return u"无法连接邮件服务器"_s;
+    case CURLE_OPERATION_TIMEDOUT:
+        return u"邮件服务器没有响应"_s;
+    case CURLE_LOGIN_DENIED:
+        return u"邮件服务器拒绝登录，请检查用户名和密码"_s;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return u"无法验证邮件服务器的证书"_s;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_USE_SSL_FAILED:
+        return u"无法建立加密连接"_s;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return u"与邮件服务器的连接中断"_s;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+SmtpSender::SmtpSender(const SmtpServer &server)
+    : m_server(server)
+{
+    initCurlOnce();
+}
+
+SmtpSender::~SmtpSender()
+{
+    close();
+}
+
+size_t SmtpSender::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    const size_t length = size * count;
+    QString line = QString::fromUtf8(data, qsizetype(length));
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    static_cast<SmtpSender *>(self)->m_replies.append(line);
+    return length;
+}
+
+size_t SmtpSender::onRead(char *buffer, size_t size, size_t count, void *self)
+{
+    auto *sender = static_cast<SmtpSender *>(self);
+    const qsizetype left = sender->m_upload.size() - sender->m_uploadPos;
+    const qsizetype length = std::min<qsizetype>(left, qsizetype(size * count));
+    std::memcpy(buffer, sender->m_upload.constData() + sender->m_uploadPos, size_t(length));
+    sender->m_uploadPos += length;
+    return size_t(length);
+}
+
+bool SmtpSender::configure()
+{
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return false;
+    m_curl = curl;
+
+    QString host = m_server.host.trimmed();
+    if (host.contains(u':') && !host.startsWith(u'['))
+        host = u'[' + host + u']';
+    // The path of an SMTP URL is the name the client greets the server with.
+    const QString greeting = QString::fromLatin1(QUrl::toPercentEncoding(QSysInfo::machineHostName()));
+    const QString url = (m_server.implicitTls() ? u"smtps://"_s : u"smtp://"_s) + host + u':'
+                        + QString::number(m_server.port) + u'/' + greeting;
+    curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+    if (!m_server.implicitTls())
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    if (!m_server.caFile.trimmed().isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_server.caFile.trimmed().toLocal8Bit().constData());
+    if (m_server.login) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
+        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(m_server.transferTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &SmtpSender::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &SmtpSender::onRead);
+    curl_easy_setopt(curl, CURLOPT_READDATA, this);
+    m_errorBuffer.fill('\0', CURL_ERROR_SIZE);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
+    return true;
+}
+
+SmtpResult SmtpSender::perform()
+{
+    m_replies.clear();
+    m_errorBuffer.fill('\0');
+    const CURLcode code = curl_easy_perform(handle(m_curl));
+    if (code == CURLE_OK)
+        return {true, {}};
+    // The server's own words when it said no; they name the cause best.
+    const QString reply = lastErrorReply(m_replies);
+    if (!reply.isEmpty())
+        return {false, code == CURLE_LOGIN_DENIED ? QString(failureHint(code) + u"："_s + reply) : reply};
+    QString reason = QString::fromUtf8(m_errorBuffer.constData());
+    if (reason.isEmpty())
+        reason = QString::fromUtf8(curl_easy_strerror(code));
+    const QString hint = failureHint(code);
+    return {false, hint.isEmpty() ? reason : QString(hint + u"："_s + reason)};
+}
+
+SmtpResult SmtpSender::open()
+{
+    close();
+    if (m_server.host.trimmed().isEmpty())
+        return {false, u"SMTP服务器未指定"_s};
+    if (!configure())
+        return {false, u"无法初始化邮件发送组件"_s};
+    // A command of its own makes libcurl connect, secure and log in now, so a
+    // refused login is known before the first mail.
+    curl_easy_setopt(handle(m_curl), CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, "NOOP");
+    const SmtpResult result = perform();
+    curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, nullptr);
+    if (!result)
+        close();
+    return result;
+}
+
+SmtpResult SmtpSender::send(const QString &from, const QString &to, const QByteArray &message)
+{
+    if (!m_curl)
+        return {false, u"未连接邮件服务器"_s};
+    CURL *curl = handle(m_curl);
+    const QByteArray sender = '<' + from.trimmed().toUtf8() + '>';
+    const QByteArray recipient = '<' + to.trimmed().toUtf8() + '>';
+    curl_slist *recipients = curl_slist_append(nullptr, recipient.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    m_upload = message;
+    m_uploadPos = 0;
+    const SmtpResult result = perform();
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_slist_free_all(recipients);
+    m_upload.clear();
+    return result;
+}
+
+void SmtpSender::close()
+{
+    if (m_curl) {
+        curl_easy_cleanup(handle(m_curl)); // says QUIT on a live connection
+        m_curl = nullptr;
+    }
+}
+
+} // namespace quor

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace quor {
+
+struct SmtpServer
+{
+    enum class Security {
+        Auto,        // implicit TLS on port 465, elsewhere STARTTLS when the server offers it
+        ImplicitTls, // TLS from the first byte, whatever the port
+    };
+
+    QString host;
+    int port = 25;
+    Security security = Security::Auto;
+    bool login = false; // AUTH LOGIN with user and password
+    QString user;
+    QString password;
+    QString caFile;     // PEM file of the certificate authorities to trust; empty: the system's
+    int connectTimeoutSeconds = 30;
+    int transferTimeoutSeconds = 300;
+
+    bool implicitTls() const { return security == Security::ImplicitTls || port == 465; }
+};
+
+struct SmtpResult
+{
+    bool ok = false;
+    // Why it failed: the server's own reply when it gave one, else the client's reason.
+    QString error;
+
+    explicit operator bool() const { return ok; }
+};
+
+// An SMTP client over libcurl. One easy handle lives as long as the sender, so
+// every mail of a run goes over the connection that open() made and logged in
+// with (libcurl opens a new one by itself only when the server dropped it).
+class SmtpSender
+{
+public:
+    explicit SmtpSender(const SmtpServer &server);
+    ~SmtpSender();
+    SmtpSender(const SmtpSender &) = delete;
+    SmtpSender &operator=(const SmtpSender &) = delete;
+
+    // Connects, secures the connection and logs in: a failure here means no
+    // mail can go out.
+    SmtpResult open();
+    // One message to one recipient; ok only when the server accepted it.
+    SmtpResult send(const QString &from, const QString &to, const QByteArray &message);
+    // Says QUIT and closes the connection; open() may connect again.
+    void close();
+
+    bool isOpen() const { return m_curl != nullptr; }
+
+private:
+    SmtpResult perform();
+    bool configure();
+
+    SmtpServer m_server;
+    void *m_curl = nullptr; // CURL*
+    QStringList m_replies;  // reply lines of the current command exchange
+    QByteArray m_errorBuffer;
+    QByteArray m_upload;
+    qsizetype m_uploadPos = 0;
+
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    static size_t onRead(char *buffer, size_t size, size_t count, void *self);
+};
+
+} // namespace quor

@@ -1,0 +1,290 @@
+#include "xlsreader.h"
+
+#include "biffrecords.h"
+#include "biffsst.h"
+#include "cellformat.h"
+#include "olecontainer.h"
+#include "tablebuilder.h"
+
+#include <QHash>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+using namespace biff;
+
+namespace {
+
+constexpr quint16 rtShrFmla = 0x04BC;
+constexpr quint16 rtArray = 0x0221;
+constexpr quint16 rtTable = 0x0236;
+constexpr int maxColumns = 256;
+
+QString errorText(quint8 code)
+{
+    switch (code) {
+    case 0x00: return u"#NULL!"_s;
+    case 0x07: return u"#DIV/0!"_s;
+    case 0x0F: return u"#VALUE!"_s;
+    case 0x17: return u"#REF!"_s;
+    case 0x1D: return u"#NAME?"_s;
+    case 0x24: return u"#NUM!"_s;
+    case 0x2A: return u"#N/A"_s;
+    default: return u"#ERR!"_s;
+    }
+}
+
+QString boolText(quint8 value)
+{
+    return value ? u"TRUE"_s : u"FALSE"_s;
+}
+
+// The data of a record and of the CONTINUE records right after it; "index" is
+// left on the last of them.
+QList<QByteArray> withContinues(const QList<Record> &records, qsizetype &index)
+{
+    QList<QByteArray> segments{records.at(index).data};
+    while (index + 1 < records.size() && records.at(index + 1).type == rtContinue)
+        segments.append(records.at(++index).data);
+    return segments;
+}
+
+struct SheetEntry
+{
+    QString name;
+    quint32 offset = 0;
+};
+
+struct Globals
+{
+    NumberFormats formats;
+    QList<SheetEntry> sheets;
+    QList<SharedString> strings;
+};
+
+bool readSheet(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
+               TableBuilder &out, QString *error)
+{
+    qsizetype pendingRow = -1;
+    qsizetype pendingColumn = -1;
+    int depth = 1;
+    for (qsizetype i = start + 1; i < records.size(); ++i) {
+        const Record &r = records.at(i);
+        if (r.type == rtBof) {
+            ++depth; // an embedded chart: its records are not cells
+            continue;
+        }
+        if (r.type == rtEof) {
+            if (--depth == 0)
+                return true;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        const char *d = r.data.constData();
+        const qsizetype size = r.data.size();
+        if (r.type == rtString) {
+            if (pendingRow >= 0) {
+                SegmentReader in(withContinues(records, i));
+                const QString text = in.unicodeString();
+                out.set(pendingRow, pendingColumn, text);
+            }
+            pendingRow = -1;
+            continue;
+        }
+        if (r.type == rtContinue || r.type == rtShrFmla || r.type == rtArray || r.type == rtTable)
+            continue;
+        pendingRow = -1;
+        if (size < 6)
+            continue;
+        const quint16 row = u16(d);
+        const quint16 col = u16(d + 2);
+        switch (r.type) {
+        case rtLabelSst:
+            if (size >= 10) {
+                const quint32 index = u32(d + 6);
+                if (index < quint32(g.strings.size()))
+                    out.set(row, col, g.strings.at(index).text);
+            }
+            break;
+        case rtLabel:
+        case rtRString: {
+            qsizetype pos = 6;
+            if (const auto text = readString(r.data, pos))
+                out.set(row, col, *text);
+            break;
+        }
+        case rtNumber:
+            if (size >= 14)
+                out.set(row, col, g.formats.text(f64(d + 6), u16(d + 4)));
+            break;
+        case rtRk:
+            if (size >= 10)
+                out.set(row, col, g.formats.text(rkValue(u32(d + 6)), u16(d + 4)));
+            break;
+        case rtMulRk: {
+            // row, first column, (style, rk) pairs, last column
+            const qsizetype pairs = (size - 6) / 6;
+            for (qsizetype k = 0; k < pairs; ++k) {
+                const char *p = d + 4 + 6 * k;
+                out.set(row, col + k, g.formats.text(rkValue(u32(p + 2)), u16(p)));
+            }
+            break;
+        }
+        case rtBoolErr:
+            if (size >= 8)
+                out.set(row, col, d[7] ? errorText(quint8(d[6])) : boolText(quint8(d[6])));
+            break;
+        case rtFormula:
+            if (size >= 14) {
+                const char *result = d + 6;
+                if (u16(result + 6) == 0xFFFF) {
+                    switch (quint8(result[0])) {
+                    case 0: // the text follows in a STRING record
+                        pendingRow = row;
+                        pendingColumn = col;
+                        break;
+                    case 1:
+                        out.set(row, col, boolText(quint8(result[2])));
+                        break;
+                    case 2:
+                        out.set(row, col, errorText(quint8(result[2])));
+                        break;
+                    default: // 3: an empty text
+                        break;
+                    }
+                } else {
+                    out.set(row, col, g.formats.text(f64(result), u16(d + 4)));
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (error)
+        *error = u"工作表“%1”不完整（缺少结束记录）"_s.arg(name);
+    return false;
+}
+
+} // namespace
+
+QString biffRefusal(const QList<Record> &records)
+{
+    if (records.isEmpty() || records.first().type != rtBof || records.first().data.size() < 4)
+        return u"工作簿数据流不是 Excel 工作簿"_s;
+    const quint16 version = u16(records.first().data.constData());
+    if (version != 0x0600)
+        return u"只能读取 Excel 97-2003（BIFF8）格式的 .xls 工作簿，请在 Excel 中另存为该格式或 .xlsx"_s;
+    for (const Record &r : records) {
+        if (r.type == rtFilePass)
+            return u"工作簿设有打开密码（已加密），请先在 Excel 或 WPS 中取消密码再使用"_s;
+        if (r.type == rtEof)
+            break;
+    }
+    return QString();
+}
+
+std::optional<QByteArray> workbookStream(const CompoundFile &file, QString *error)
+{
+    if (const QByteArray *stream = file.stream(u"Workbook"_s))
+        return *stream;
+    // Excel 5.0/95 names the stream "Book"; a few writers use that name for
+    // BIFF8 too, so the records' version decides.
+    if (const QByteArray *stream = file.stream(u"Book"_s))
+        return *stream;
+    if (error)
+        *error = u"文件中没有 Excel 工作簿数据"_s;
+    return std::nullopt;
+}
+
+std::optional<Workbook> readBiffWorkbook(const QByteArray &stream, QString *error)
+{
+    const QList<Record> records = splitRecords(stream);
+    if (const QString refusal = biffRefusal(records); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return std::nullopt;
+    }
+    Globals g;
+    bool ended = false;
+    for (qsizetype i = 1; i < records.size() && !ended; ++i) {
+        const Record &r = records.at(i);
+        const char *d = r.data.constData();
+        switch (r.type) {
+        case rtDateMode:
+            if (r.data.size() >= 2)
+                g.formats.setDate1904(u16(d) == 1);
+            break;
+        case rtFormat:
+            if (r.data.size() >= 2) {
+                qsizetype pos = 2;
+                if (const auto code = readString(r.data, pos))
+                    g.formats.addFormat(u16(d), *code);
+            }
+            break;
+        case rtXf:
+            if (r.data.size() >= 4)
+                g.formats.addStyle(u16(d + 2));
+            break;
+        case rtBoundSheet:
+            if (r.data.size() >= 8) {
+                qsizetype pos = 6;
+                const auto name = readString(r.data, pos, true);
+                if (name && quint8(d[5]) == 0) // a worksheet, not a chart or macro sheet
+                    g.sheets.append(SheetEntry{*name, u32(d)});
+            }
+            break;
+        case rtSst: {
+            auto sst = parseSharedStrings(withContinues(records, i), error);
+            if (!sst)
+                return std::nullopt;
+            g.strings = std::move(sst->strings);
+            break;
+        }
+        case rtEof:
+            ended = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!ended) {
+        if (error)
+            *error = u"工作簿数据不完整"_s;
+        return std::nullopt;
+    }
+    QHash<qint64, qsizetype> byOffset;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (records.at(i).type == rtBof)
+            byOffset.insert(records.at(i).offset, i);
+    }
+    Workbook book;
+    for (const SheetEntry &sheet : std::as_const(g.sheets)) {
+        const qsizetype start = byOffset.value(sheet.offset, -1);
+        if (start < 0) {
+            if (error)
+                *error = u"工作表“%1”的位置不正确，文件已损坏"_s.arg(sheet.name);
+            return std::nullopt;
+        }
+        TableBuilder table(sheet.name, maxColumns);
+        if (!readSheet(records, start, g, sheet.name, table, error))
+            return std::nullopt;
+        book.sheets.append(table.take());
+    }
+    return book;
+}
+
+std::optional<Workbook> readXls(const QByteArray &file, QString *error)
+{
+    const auto ole = CompoundFile::read(file, error);
+    if (!ole)
+        return std::nullopt;
+    const auto stream = workbookStream(*ole, error);
+    if (!stream)
+        return std::nullopt;
+    return readBiffWorkbook(*stream, error);
+}
+
+} // namespace quor

@@ -1,0 +1,199 @@
+#include "xlsxwriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+constexpr int maxCellText = 32767;
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Formats
+{
+    lxw_format *caption = nullptr;
+    lxw_format *body = nullptr;
+    lxw_format *mergedCaption = nullptr;
+    lxw_format *mergedBody = nullptr;
+};
+
+Formats makeFormats(lxw_workbook *wb, bool styled)
+{
+    Formats f;
+    if (styled) {
+        const auto styledFormat = [&](bool centred) {
+            lxw_format *fmt = workbook_add_format(wb);
+            format_set_font_name(fmt, "宋体");
+            format_set_bold(fmt);
+            format_set_text_wrap(fmt);
+            format_set_align(fmt, LXW_ALIGN_VERTICAL_CENTER);
+            if (centred)
+                format_set_align(fmt, LXW_ALIGN_CENTER);
+            format_set_border(fmt, LXW_BORDER_THIN);
+            return fmt;
+        };
+        f.caption = styledFormat(true);
+        f.mergedCaption = f.caption;
+        f.body = styledFormat(false);
+        f.mergedBody = f.body;
+    } else {
+        f.caption = workbook_add_format(wb);
+        format_set_bold(f.caption);
+        f.mergedCaption = workbook_add_format(wb);
+        format_set_bold(f.mergedCaption);
+        format_set_align(f.mergedCaption, LXW_ALIGN_CENTER);
+        format_set_align(f.mergedCaption, LXW_ALIGN_VERTICAL_CENTER);
+        f.mergedBody = workbook_add_format(wb);
+        format_set_align(f.mergedBody, LXW_ALIGN_CENTER);
+        format_set_align(f.mergedBody, LXW_ALIGN_VERTICAL_CENTER);
+    }
+    return f;
+}
+
+lxw_error writeCell(lxw_worksheet *ws, int r, int c, const QVariant &v, lxw_format *fmt, bool styled)
+{
+    if (isNumber(v) && std::isfinite(v.toDouble()))
+        return worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.toDouble(), fmt);
+    const QString text = v.isNull() ? QString() : v.toString().left(maxCellText);
+    if (!text.isEmpty())
+        return worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(), fmt);
+    // Empty cells only carry the border of the styled sheet.
+    if (styled)
+        return worksheet_write_blank(ws, lxw_row_t(r), lxw_col_t(c), fmt);
+    return LXW_NO_ERROR;
+}
+
+bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
+{
+    const QByteArray name = validSheetName(sheet.name).toUtf8();
+    lxw_worksheet *ws = workbook_add_worksheet(wb, name.constData());
+    if (!ws) {
+        if (error)
+            *error = u"工作表名称“%1”不能使用"_s.arg(sheet.name);
+        return false;
+    }
+    const Formats f = makeFormats(wb, sheet.styled);
+    for (int c = 0; c < std::min<qsizetype>(sheet.columnWidths.size(), maxColumns); ++c) {
+        if (sheet.columnWidths.at(c) > 0)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(255.0, sheet.columnWidths.at(c)), nullptr);
+    }
+    const auto cellAt = [&](int r, int c) {
+        return r < sheet.rows.size() && c < sheet.rows.at(r).size() ? sheet.rows.at(r).at(c) : QVariant();
+    };
+    for (const CellRange &m : sheet.merges) {
+        if (m.firstRow < 0 || m.firstColumn < 0 || m.lastRow >= maxRows || m.lastColumn >= maxColumns
+            || m.firstRow > m.lastRow || m.firstColumn > m.lastColumn
+            || (m.firstRow == m.lastRow && m.firstColumn == m.lastColumn))
+            continue;
+        lxw_format *fmt = m.firstRow < sheet.headerRows ? f.mergedCaption : f.mergedBody;
+        // The merge writes an empty first cell; its value follows with the same format.
+        if (worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstColumn), lxw_row_t(m.lastRow),
+                                  lxw_col_t(m.lastColumn), "", fmt)
+            != LXW_NO_ERROR)
+            continue;
+        writeCell(ws, m.firstRow, m.firstColumn, cellAt(m.firstRow, m.firstColumn), fmt, false);
+    }
+    const auto merged = [&](int r, int c) {
+        for (const CellRange &m : sheet.merges) {
+            if (r >= m.firstRow && r <= m.lastRow && c >= m.firstColumn && c <= m.lastColumn)
+                return true;
+        }
+        return false;
+    };
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        lxw_format *fmt = r < sheet.headerRows ? f.caption : f.body;
+        const QVariantList &row = sheet.rows.at(r);
+        for (int c = 0; c < std::min<qsizetype>(row.size(), maxColumns); ++c) {
+            if (!sheet.merges.isEmpty() && merged(r, c))
+                continue;
+            const lxw_error result = writeCell(ws, r, c, row.at(c), fmt, sheet.styled);
+            if (result != LXW_NO_ERROR) {
+                if (error)
+                    *error = QString::fromUtf8(lxw_strerror(result));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
+{
+    if (sheet.rows.size() > maxRows) {
+        if (error)
+            *error = u"工作表最多 1048576 行"_s;
+        return false;
+    }
+    const QFileInfo target(path);
+    QTemporaryFile temp(target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s);
+    if (!temp.open()) {
+        if (error)
+            *error = u"无法在 %1 中建立文件"_s.arg(QDir::toNativeSeparators(target.absolutePath()));
+        return false;
+    }
+    temp.close();
+    const QByteArray tempName = QFile::encodeName(temp.fileName());
+    lxw_workbook *wb = workbook_new(tempName.constData());
+    if (!wb) {
+        if (error)
+            *error = u"无法建立工作簿"_s;
+        return false;
+    }
+    const QByteArray title = sheet.title.toUtf8();
+    lxw_doc_properties properties{};
+    if (!sheet.title.isEmpty()) {
+        properties.title = const_cast<char *>(title.constData());
+        workbook_set_properties(wb, &properties);
+    }
+    const bool filled = fill(wb, sheet, error);
+    const lxw_error closed = workbook_close(wb); // frees the workbook in every case
+    if (!filled)
+        return false;
+    if (closed != LXW_NO_ERROR) {
+        if (error)
+            *error = u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(closed)));
+        return false;
+    }
+    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        if (error)
+            *error = u"无法写入文件 %1"_s.arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    // The temporary file was private to its owner; the workbook is an ordinary file.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
+    return true;
+}
+
+} // namespace quor

@@ -1,0 +1,175 @@
+#include "posslip.h"
+
+#include "common/gbk.h"
+#include "common/numtext.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+const QString kHeading = u"   工资条"_s;
+const QString kTotalRule = QString(11, u'-');
+const QString kRecordRule = QString(35, u'-');
+
+QString itemTitle(const QString &caption)
+{
+    const qsizetype bar = caption.indexOf(u'|');
+    return bar < 0 ? caption : caption.mid(bar + 1);
+}
+
+// The value of a field as the slip shows it: amounts in the number format,
+// texts as they are.
+QString fieldText(const WageRecord &record, const QString &field, int rowNumber, bool showDecimals)
+{
+    if (field.compare("SortIdx"_L1, Qt::CaseInsensitive) == 0)
+        return QString::number(rowNumber);
+    if (field.compare("ID"_L1, Qt::CaseInsensitive) == 0)
+        return QString::number(record.id);
+    if (field.compare("LOGTime"_L1, Qt::CaseInsensitive) == 0)
+        return record.logTime.isValid() ? record.logTime.toString(u"yyyy-MM-dd hh:mm:ss"_s) : QString();
+    for (int t = 0; t < WageRecord::TextCount; ++t) {
+        if (field.compare(WageRecord::fieldName(WageRecord::Text(t)), Qt::CaseInsensitive) == 0)
+            return record.text(WageRecord::Text(t));
+    }
+    for (int a = 0; a < WageRecord::AmountCount; ++a) {
+        if (field.compare(WageRecord::fieldName(WageRecord::Amount(a)), Qt::CaseInsensitive) == 0)
+            return formatAmount(record.value(WageRecord::Amount(a)), showDecimals);
+    }
+    return {};
+}
+
+// Pixel position after a line's text with its tabs expanded.
+qreal lineWidth(const QString &line, const QFontMetricsF &metrics, qreal tabStop)
+{
+    qreal x = 0;
+    const QStringList parts = line.split(u'\t');
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            x = (std::floor(x / tabStop + 1e-9) + 1) * tabStop;
+        x += metrics.horizontalAdvance(parts.at(i));
+    }
+    return x;
+}
+
+} // namespace
+
+int posHeadingWidth(const WageListView &list)
+{
+    int width = 10;
+    for (int column = 1; column < list.columns.size() - 1; ++column)
+        width = std::max(width, gbkByteLength(list.columns.at(column).caption));
+    return width;
+}
+
+QStringList posSlipLines(const WageListView &list, const QList<WageRecord> &records)
+{
+    const int width = posHeadingWidth(list);
+    const QString heading = QString((width - 3) / 2, u' ') + kHeading;
+    QStringList lines;
+    for (int row = 0; row < records.size(); ++row) {
+        lines.append(heading);
+        for (int column = 1; column < list.columns.size() - 2; ++column) {
+            const WageListColumn &c = list.columns.at(column);
+            if (!c.visible)
+                continue;
+            lines.append(itemTitle(c.caption) + u'\t' + fieldText(records.at(row), c.field, row + 1, list.showDecimals));
+            if (c.caption.contains(u"合计"_s))
+                lines.append(kTotalRule);
+        }
+        lines.append(QString());
+        lines.append(kRecordRule);
+        lines.append(QString());
+    }
+    return lines;
+}
+
+PosSlipResult writePosSlips(const ProgramFolder &folder, WageListView list, bool selectedOnly)
+{
+    if (list.month.isEmpty())
+        return PosSlipResult::NoList;
+    const QString path = folder.path(QString::fromUtf16(kPosSlipFile));
+    QFile::remove(path); // a file that cannot be removed is replaced below or reported
+    if (selectedOnly)
+        list.markSelection();
+    const QList<WageRecord> records = selectedOnly ? list.markedRecords() : list.records;
+
+    QString text;
+    for (const QString &line : posSlipLines(list, records))
+        text += line + u"\r\n"_s;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(encodeGbk(text)) < 0 || !file.commit())
+        return PosSlipResult::WriteFailed;
+    return PosSlipResult::Written;
+}
+
+QFont posSlipFont(int pointSize)
+{
+    QFont font(u"宋体"_s);
+    font.setFamilies({u"宋体"_s, u"SimSun"_s, u"NSimSun"_s, u"Noto Sans Mono CJK SC"_s, u"WenQuanYi Zen Hei Mono"_s,
+                      u"AR PL UMing CN"_s});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(pointSize);
+    return font;
+}
+
+bool printPosText(QPagedPaintDevice *device, const QString &text, const QFont &font)
+{
+    QPainter painter;
+    if (!painter.begin(device))
+        return false;
+    const QFont deviceFont(font, device);
+    painter.setFont(deviceFont);
+    const QFontMetricsF metrics(deviceFont, device);
+    const qreal tabStop = kPosTabCells * metrics.horizontalAdvance(u' ');
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+
+    // The painter starts at the printable area of the page.
+    const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
+    qreal widest = 0;
+    for (const QString &line : std::as_const(lines))
+        widest = std::max(widest, lineWidth(line, metrics, tabStop));
+    const qreal scale = widest > page.width() ? page.width() / widest : 1.0;
+    painter.scale(scale, scale);
+    const qreal pageHeight = page.height() / scale;
+    const qreal lineHeight = metrics.lineSpacing();
+
+    qreal y = 0;
+    for (const QString &line : std::as_const(lines)) {
+        if (y + lineHeight > pageHeight && y > 0) {
+            if (!device->newPage())
+                return false;
+            y = 0;
+        }
+        qreal x = 0;
+        const QStringList parts = line.split(u'\t');
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                x = (std::floor(x / tabStop + 1e-9) + 1) * tabStop;
+            painter.drawText(QPointF(x, y + metrics.ascent()), parts.at(i));
+            x += metrics.horizontalAdvance(parts.at(i));
+        }
+        y += lineHeight;
+    }
+    return painter.end();
+}
+
+} // namespace quor

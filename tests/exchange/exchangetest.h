@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Helpers of the spreadsheet tests: fixtures, the independent readers and
+// hand-built BIFF8 workbooks for records no fixture writer produces.
+namespace exchangetest {
+
+QString fixture(const QString &name);
+QByteArray fixtureBytes(const QString &name);
+
+// What readers.py prints for "reader" (xlrd or openpyxl); an empty object with
+// the reader's error in "error" when it fails.
+QJsonObject readWith(const QString &reader, const QString &path);
+
+// What LibreOffice shows of the first sheet of each file (converted to CSV
+// with a private profile); files need different base names. A file that
+// LibreOffice could not open has no entry.
+QHash<QString, QList<QStringList>> readWithLibreOffice(const QStringList &paths);
+
+// libfreexl's cells of every sheet (null, double or text); no value when it
+// refuses the file.
+struct FreexlSheet
+{
+    QString name;
+    QList<QVariantList> rows;
+};
+std::optional<QList<FreexlSheet>> readWithFreexl(const QString &path, int *status = nullptr);
+
+// One record as it goes into a stream.
+struct Rec
+{
+    quint16 type;
+    QByteArray data;
+};
+
+// Little-endian pieces of record data.
+QByteArray le16(quint16 v);
+QByteArray le32(quint32 v);
+QByteArray le64(double v);
+// A BIFF8 string: count (16 or 8 bits), option byte, characters.
+QByteArray xlString(const QString &text, bool wide, bool shortLength = false);
+
+Rec labelSst(quint16 row, quint16 col, quint32 index);
+Rec number(quint16 row, quint16 col, double value, quint16 xf = 15);
+Rec rk(quint16 row, quint16 col, quint32 rkValue, quint16 xf = 15);
+Rec label(quint16 row, quint16 col, const QString &text);
+Rec boolErr(quint16 row, quint16 col, quint8 value, bool error);
+// A FORMULA record with the 8 result bytes given.
+Rec formula(quint16 row, quint16 col, const QByteArray &result);
+
+// Workbook globals, a shared string table given as raw SST and CONTINUE data,
+// and sheets; BOF, BOUNDSHEET positions and EOF records are added.
+struct BiffBook
+{
+    quint16 version = 0x0600;
+    QList<Rec> globals; // after BOF, e.g. DATEMODE, FORMAT, XF, FILEPASS
+    QList<QByteArray> sst; // the SST data and each CONTINUE's data; empty = no SST
+    struct Sheet
+    {
+        QString name;
+        QList<Rec> records;
+    };
+    QList<Sheet> sheets;
+
+    QByteArray stream() const;
+    // The stream in an OLE2 compound file, as "streamName".
+    QByteArray file(const QString &streamName = QStringLiteral("Workbook")) const;
+};
+
+// The data of SST records for the given strings, all in one record (narrow
+// strings when every character fits in a byte).
+QByteArray sstData(const QStringList &strings);
+
+} // namespace exchangetest

@@ -1,0 +1,191 @@
+#include "exchange/listexport.h"
+#include "exchangetest.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace exchangetest;
+
+// The cells and layouts of list exports, without a window.
+class TestListExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cellValues_data();
+    void cellValues();
+    void plainCaptionsWhole();
+    void styledCaptionsAndMerges();
+    void styledMergesPastColumnZ();
+    void styledGroupWithoutTotalNotMerged();
+    void styledReadBackFromXlsx();
+    void fileNames();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+using quor::ExportColumn;
+
+namespace {
+
+ExportColumn column(const QString &caption, const QString &field, bool visible = true)
+{
+    return quor::ExportColumn{caption, field, visible, {}};
+}
+
+// A record list: department, name, two earning items and their total, one
+// deduction and its total, net pay; the job title hidden.
+quor::ExportList wageList()
+{
+    quor::ExportList list;
+    list.columns = {column(u"部门"_s, u"DepartName"_s),         column(u"姓名"_s, u"EmpName"_s),
+                    column(u"职务"_s, u"ZWName"_s, false),       column(u"应发工资|基本工资"_s, u"GZ1"_s),
+                    column(u"应发工资|岗位工资"_s, u"GZ2"_s),    column(u"应发工资|合计"_s, u"YFTotal"_s),
+                    column(u"应扣/代扣工资|养老保险"_s, u"KK1"_s), column(u"应扣/代扣工资|合计"_s, u"KKTotal"_s),
+                    column(u"实发工资"_s, u"GZTotal"_s)};
+    list.rows = {{u"财务部"_s, u"张三"_s, u"会计"_s, 3500.0, 800, 4300.0, 280.5, 280.5, 4019.5},
+                 {u"销售部"_s, u"李四"_s, QVariant(), QVariant(), 500, 500.0, 0, 0, 500.0}};
+    return list;
+}
+
+} // namespace
+
+void TestListExport::cellValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("coded");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("3500.00 is the number 3500") << QVariant(3500.0) << false << QVariant(3500.0);
+    QTest::newRow("whole number") << QVariant(42) << false << QVariant(42.0);
+    QTest::newRow("text with leading zeros stays text") << QVariant(u"007"_s) << false << QVariant(u"007"_s);
+    QTest::newRow("empty field") << QVariant() << false << QVariant();
+    QTest::newRow("entry time as text") << QVariant(QDateTime(QDate(2024, 1, 31), QTime(8, 5, 0))) << false
+                                        << QVariant(u"2024-01-31 08:05:00"_s);
+    QTest::newRow("code shown as its text") << QVariant(1) << true << QVariant(u"已打印"_s);
+    QTest::newRow("code stored as text") << QVariant(u"0"_s) << true << QVariant(u"未打印"_s);
+    QTest::newRow("code without text leaves the cell empty") << QVariant(2) << true << QVariant();
+}
+
+void TestListExport::cellValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, coded);
+    QFETCH(QVariant, expected);
+    ExportColumn c = column(u"x"_s, u"x"_s);
+    if (coded)
+        c.codes = {{u"0"_s, u"未打印"_s}, {u"1"_s, u"已打印"_s}};
+    const QVariant cell = quor::exportCellValue(c, value);
+    QCOMPARE(cell.isNull(), expected.isNull());
+    if (!expected.isNull()) {
+        QCOMPARE(cell.typeId(), expected.typeId());
+        QCOMPARE(cell, expected);
+    }
+}
+
+void TestListExport::plainCaptionsWhole()
+{
+    const quor::SheetOutput sheet = quor::plainExportSheet(wageList(), u"工资表"_s);
+    QCOMPARE(sheet.title, u"工资表"_s);
+    QCOMPARE(sheet.headerRows, 1);
+    QVERIFY(!sheet.styled);
+    QVERIFY(sheet.merges.isEmpty());
+    QCOMPARE(sheet.rows.size(), 3);
+    QCOMPARE(sheet.rows.at(0), (QVariantList{u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s, u"应发工资|岗位工资"_s,
+                                             u"应发工资|合计"_s, u"应扣/代扣工资|养老保险"_s, u"应扣/代扣工资|合计"_s,
+                                             u"实发工资"_s}));
+    QCOMPARE(sheet.rows.at(1).size(), 8); // the hidden job title left out
+    QCOMPARE(sheet.rows.at(1).at(2), QVariant(3500.0));
+    QVERIFY(sheet.rows.at(2).at(2).isNull());
+
+    quor::ExportList empty = wageList();
+    empty.rows.clear();
+    QCOMPARE(quor::plainExportSheet(empty, QString()).rows.size(), 1);
+    QCOMPARE(quor::styledExportSheet(empty, QString()).rows.size(), 2);
+}
+
+void TestListExport::styledCaptionsAndMerges()
+{
+    const quor::SheetOutput sheet = quor::styledExportSheet(wageList(), u"部门工资统计"_s);
+    QVERIFY(sheet.styled);
+    QCOMPARE(sheet.headerRows, 2);
+    // Row 1: captions without group and the group captions once per merge.
+    QCOMPARE(sheet.rows.at(0), (QVariantList{u"部门"_s, u"姓名"_s, u"应发工资"_s, QVariant(), QVariant(),
+                                             u"应扣/代扣工资"_s, QVariant(), u"实发工资"_s}));
+    QCOMPARE(sheet.rows.at(1), (QVariantList{QVariant(), QVariant(), u"基本工资"_s, u"岗位工资"_s, u"合计"_s,
+                                             u"养老保险"_s, u"合计"_s, QVariant()}));
+    QCOMPARE(sheet.rows.at(2).at(7), QVariant(4019.5));
+    QList<std::array<int, 4>> merges;
+    for (const quor::CellRange &m : sheet.merges)
+        merges.append({m.firstRow, m.firstColumn, m.lastRow, m.lastColumn});
+    QCOMPARE(merges, (QList<std::array<int, 4>>{{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 7, 1, 7}, {0, 2, 0, 4}, {0, 5, 0, 6}}));
+}
+
+void TestListExport::styledMergesPastColumnZ()
+{
+    // 30 columns: the group runs from column 3 to the total in column 29.
+    quor::ExportList list;
+    list.columns = {column(u"部门"_s, u"DepartName"_s), column(u"姓名"_s, u"EmpName"_s)};
+    for (int i = 1; i <= 27; ++i)
+        list.columns.append(column(u"应发工资|项目%1"_s.arg(i), u"GZ%1"_s.arg(i)));
+    list.columns.append(column(u"应发工资|合计"_s, u"YFTotal"_s));
+    const quor::SheetOutput sheet = quor::styledExportSheet(list, QString());
+    QCOMPARE(sheet.rows.at(0).size(), 30);
+    QCOMPARE(sheet.merges.size(), 3);
+    QCOMPARE(sheet.merges.last().firstColumn, 2);
+    QCOMPARE(sheet.merges.last().lastColumn, 29);
+}
+
+void TestListExport::styledGroupWithoutTotalNotMerged()
+{
+    quor::ExportList list = wageList();
+    list.columns[5].visible = false; // "应发工资|合计"
+    const quor::SheetOutput sheet = quor::styledExportSheet(list, QString());
+    for (const quor::CellRange &m : sheet.merges)
+        QVERIFY(!(m.firstRow == 0 && m.lastRow == 0 && m.firstColumn == 2));
+    QCOMPARE(sheet.rows.at(0).at(2), QVariant(u"应发工资"_s));
+    QCOMPARE(sheet.rows.at(0).at(3), QVariant(u"应发工资"_s)); // each column keeps its group caption
+}
+
+void TestListExport::styledReadBackFromXlsx()
+{
+    const QString path = m_dir.filePath(u"部门工资统计.xlsx"_s);
+    QString error;
+    QVERIFY2(quor::writeWorkbook(path, quor::styledExportSheet(wageList(), u"部门工资统计"_s), &error),
+             qPrintable(error));
+    const QJsonObject read = readWith(u"openpyxl"_s, path);
+    QVERIFY2(!read.contains(u"error"_s), qPrintable(read.value(u"error"_s).toString()));
+    QCOMPARE(read.value(u"title"_s).toString(), u"部门工资统计"_s);
+    const QJsonObject sheet = read.value(u"sheets"_s).toArray().at(0).toObject();
+    const QJsonArray merged = sheet.value(u"merged"_s).toArray();
+    QCOMPARE(merged.size(), 5);
+    QVERIFY(merged.contains(QJsonArray{0, 0, 1, 0}));  // A1:A2 "部门"
+    QVERIFY(merged.contains(QJsonArray{0, 2, 0, 4}));  // C1:E1 "应发工资" up to its total
+    QVERIFY(merged.contains(QJsonArray{0, 5, 0, 6}));  // F1:G1 "应扣/代扣工资"
+    const QJsonArray rows = sheet.value(u"rows"_s).toArray();
+    QCOMPARE(rows.at(0).toArray().at(0).toString(), u"部门"_s);
+    QCOMPARE(rows.at(0).toArray().at(2).toString(), u"应发工资"_s);
+    QCOMPARE(rows.at(1).toArray().at(4).toString(), u"合计"_s);
+    QCOMPARE(rows.at(2).toArray().at(2).toDouble(), 3500.0);
+    QCOMPARE(rows.at(3).toArray().at(1).toString(), u"李四"_s);
+}
+
+void TestListExport::fileNames()
+{
+    QSet<QString> files;
+    const auto exists = [&](const QString &path) { return files.contains(path); };
+    const QDateTime now(QDate(2025, 1, 31), QTime(17, 45, 2));
+    const QString first = quor::quickExportFile(u"/p/DB"_s, now, exists);
+    QCOMPARE(first, u"/p/DB/tmp250131174502.xls"_s);
+    files.insert(first);
+    QCOMPARE(quor::quickExportFile(u"/p/DB"_s, now, exists), u"/p/DB/tmp250131174502_2.xls"_s);
+    files.insert(u"/p/DB/tmp250131174502_2.xls"_s);
+    QCOMPARE(quor::quickExportFile(u"/p/DB"_s, now, exists), u"/p/DB/tmp250131174502_3.xls"_s);
+    QCOMPARE(quor::unusedFileName(u"/p/DB"_s, u"统计:2024/01"_s, u"xlsx"_s, exists), u"/p/DB/统计_2024_01.xlsx"_s);
+}
+
+QTEST_GUILESS_MAIN(TestListExport)
+#include "tst_listexport.moc"

@@ -1,0 +1,195 @@
+#include "exchange/recordimport.h"
+#include "exchangetest.h"
+#include "data/session.h"
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace exchangetest;
+using quor::ImportedRow;
+
+// The column mapping and row conversion of the import, over worksheets that
+// LibreOffice wrote with the wage list's captions.
+class TestRecordImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void automaticMapping_data();
+    void automaticMapping();
+    void rowsOfALibreOfficeSheet_data();
+    void rowsOfALibreOfficeSheet();
+    void staleMappingDropsEveryRow();
+    void totalsStatement();
+    void storesRowsAndTotalsInOneGo();
+};
+
+namespace {
+
+const QList<quor::ImportTarget> targets{
+    {u"部门"_s, u"DepartName"_s},       {u"职员编码"_s, u"EmpCode"_s},
+    {u"姓名"_s, u"EmpName"_s},          {u"职务"_s, u"ZWName"_s},
+    {u"出勤天数"_s, u"WorkDays"_s},     {u"应发工资|基本工资"_s, u"GZ1"_s},
+    {u"应扣/代扣工资|养老保险"_s, u"KK1"_s}, {u"手机号"_s, u"MobileCode"_s},
+    {u"银行帐号"_s, u"BankNo"_s},        {u"EMail"_s, u"EMail"_s}};
+
+const QDateTime now(QDate(2024, 2, 1), QTime(9, 30));
+
+} // namespace
+
+void TestRecordImport::automaticMapping_data()
+{
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QStringList>("current");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("captions map themselves")
+        << QStringList{u"部门"_s, u"姓名"_s, u"出勤天数"_s} << QStringList()
+        << QStringList{u"部门"_s, QString(), u"姓名"_s, QString(), u"出勤天数"_s, QString(), QString(), QString(), QString(), QString()};
+    QTest::newRow("letter case does not matter")
+        << QStringList{u"email"_s} << QStringList()
+        << QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), u"email"_s};
+    QTest::newRow("an item name alone does not match its caption")
+        << QStringList{u"基本工资"_s, u"养老保险"_s} << QStringList()
+        << QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+    QTest::newRow("unmatched rows keep their mapping")
+        << QStringList{u"姓名"_s, u"工资"_s} << QStringList{QString(), QString(), u"名字"_s, QString(), QString(), u"工资"_s}
+        << QStringList{QString(), QString(), u"姓名"_s, QString(), QString(), u"工资"_s, QString(), QString(), QString(), QString()};
+}
+
+void TestRecordImport::automaticMapping()
+{
+    QFETCH(QStringList, headings);
+    QFETCH(QStringList, current);
+    QFETCH(QStringList, expected);
+    QCOMPARE(quor::autoMapColumns(targets, headings, current), expected);
+    QCOMPARE(quor::findField(headings, headings.last().toUpper()), headings.size() - 1);
+    QCOMPARE(quor::findField(headings, u"没有"_s), -1);
+}
+
+void TestRecordImport::rowsOfALibreOfficeSheet_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << u"import.xls"_s;
+    QTest::newRow("xlsx") << u"import.xlsx"_s;
+}
+
+void TestRecordImport::rowsOfALibreOfficeSheet()
+{
+    QFETCH(QString, file);
+    QString error;
+    const auto book = quor::readWorkbook(fixture(file), &error);
+    QVERIFY2(book, qPrintable(error));
+    const quor::SheetTable &sheet = book->sheets.first();
+    QCOMPARE(sheet.name, u"导入"_s);
+    const QStringList mapping = quor::autoMapColumns(targets, sheet.columnNames(), {});
+    QCOMPARE(mapping.count(QString()), 1); // all but EMail
+    const quor::RecordImport import(targets, mapping, u"202401"_s, now);
+    const QList<ImportedRow> rows = import.convertAll(sheet);
+    QCOMPARE(rows.size(), 5);
+
+    const ImportedRow &first = rows.at(0);
+    QCOMPARE(first.outcome, ImportedRow::Imported);
+    QCOMPARE(first.sheetRow, 2);
+    QCOMPARE(first.values.value(u"EmpCode"_s), QVariant(u"001"_s));
+    QCOMPARE(first.values.value(u"WorkDays"_s), QVariant(22.0));
+    QCOMPARE(first.values.value(u"GZ1"_s), QVariant(3500.0));
+    QCOMPARE(first.values.value(u"MobileCode"_s), QVariant(u"13812345678"_s));
+    QCOMPARE(first.values.value(u"BankNo"_s), QVariant(u"6222021234567890"_s));
+    QCOMPARE(first.values.value(u"GZMonth"_s), QVariant(u"202401"_s));
+    QCOMPARE(first.values.value(u"LOGTime"_s), QVariant(now));
+    QVERIFY(!first.values.contains(u"EMail"_s));
+
+    const ImportedRow &second = rows.at(1);
+    QCOMPARE(second.outcome, ImportedRow::Imported);
+    QCOMPARE(second.values.value(u"ZWName"_s), QVariant(u" "_s)); // no job title: one blank
+    QVERIFY(second.values.contains(u"KK1"_s));
+    QVERIFY(second.values.value(u"KK1"_s).isNull()); // an empty money cell leaves the field empty
+    QCOMPARE(second.values.value(u"WorkDays"_s), QVariant(21.5));
+    QCOMPARE(second.values.value(u"BankNo"_s), QVariant(u"6222021234567890123"_s));
+
+    const ImportedRow &letters = rows.at(2);
+    QCOMPARE(letters.outcome, ImportedRow::Dropped);
+    QCOMPARE(letters.sheetRow, 4);
+    QVERIFY2(letters.reason.contains(u"应发工资|基本工资"_s) && letters.reason.contains(u"三千"_s),
+             qPrintable(letters.reason));
+
+    QCOMPARE(rows.at(3).outcome, ImportedRow::Empty);
+    QCOMPARE(rows.at(4).outcome, ImportedRow::Imported);
+    QCOMPARE(rows.at(4).values.value(u"KK1"_s), QVariant(250.25));
+    QCOMPARE(rows.at(4).sheetRow, 6);
+}
+
+void TestRecordImport::staleMappingDropsEveryRow()
+{
+    const auto book = quor::readWorkbook(fixture(u"import.xls"_s));
+    QVERIFY(book);
+    QStringList mapping(targets.size());
+    mapping[2] = u"姓名"_s;
+    mapping[4] = u"天数"_s; // from an earlier worksheet
+    const quor::RecordImport import(targets, mapping, u"202401"_s, now);
+    for (const ImportedRow &row : import.convertAll(book->sheets.first())) {
+        if (row.outcome == ImportedRow::Empty)
+            continue;
+        QCOMPARE(row.outcome, ImportedRow::Dropped);
+        QVERIFY(row.reason.contains(u"天数"_s));
+    }
+}
+
+void TestRecordImport::totalsStatement()
+{
+    const QString sql = quor::importTotalsStatement();
+    QVERIFY(sql.contains(u"ifnull(GZ30,0)"_s));
+    QVERIFY(sql.contains(u"ifnull(KK15,0)"_s));
+    QVERIFY(!sql.contains(u"GZ31"_s));
+    QVERIFY(sql.endsWith(u"where GZMonth=?"_s));
+}
+
+void TestRecordImport::storesRowsAndTotalsInOneGo()
+{
+    TestFolder tf;
+    // A record of the month that no list shows, with totals out of date.
+    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ30, KK1, KK15, YFTotal, KKTotal, GZTotal) "
+            "values ('202401', '旧记录', 100, 50, 30, 5, 0, 0, 0)"_s);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(session.dm.isOpen());
+    const auto book = quor::readWorkbook(fixture(u"import.xlsx"_s));
+    QVERIFY(book);
+    const quor::SheetTable &sheet = book->sheets.first();
+    const quor::RecordImport import(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now);
+    const quor::ImportOutcome outcome = quor::storeImportedRows(session.dm, import.convertAll(sheet), u"202401"_s);
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.imported, 3);
+    QCOMPARE(outcome.emptyRows, 1);
+    QCOMPARE(outcome.dropped.size(), 1);
+    QCOMPARE(outcome.dropped.first().sheetRow, 4);
+    const QString summary = quor::importSummary(outcome);
+    QVERIFY2(summary.startsWith(u"导入数据结束！"_s) && summary.contains(u"共导入 3 条记录"_s)
+                 && summary.contains(u"第 4 行"_s) && summary.contains(u"三千"_s),
+             qPrintable(summary));
+
+    const auto value = [&](const QString &sql) { return session.dm.GetDataBySQL(sql); };
+    const auto totals = [&](const QString &name) {
+        QStringList t;
+        for (const QString &column : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
+            t.append(session.dm.GetDataBySQL(u"select %1 from TGZ where EmpName=?"_s.arg(column), {name}));
+        return t.join(u'/');
+    };
+    QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401'"_s), u"4"_s);
+    // Totals of every record of the month from all items, the old one included.
+    QCOMPARE(totals(u"旧记录"_s), u"150/35/115"_s);
+    QCOMPARE(totals(u"张三"_s), u"3500/280/3220"_s);
+    QCOMPARE(value(u"select ZWName||'|'||ifnull(KK1,'null')||'|'||BankNo from TGZ where EmpName='李四'"_s),
+             u" |null|6222021234567890123"_s);
+    QCOMPARE(value(u"select LOGTime from TGZ where EmpName='赵六'"_s), u"2024-02-01 09:30:00"_s);
+
+    // The same sheet again gives every employee a second record.
+    QCOMPARE(quor::storeImportedRows(session.dm, import.convertAll(sheet), u"202401"_s).imported, 3);
+    QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401' and EmpName='张三'"_s), u"2"_s);
+}
+
+QTEST_GUILESS_MAIN(TestRecordImport)
+#include "tst_recordimport.moc"

@@ -1,0 +1,498 @@
+#include "exchange/mimemessage.h"
+#include "exchange/slipmailer.h"
+#include "exchange/slipnames.h"
+#include "exchange/smtpsender.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kPython = u"/usr/bin/python3"_s;
+const QString kScript = QStringLiteral(QUOR_SMTP_TEST_SERVER);
+const QString kUser = u"hr@example.com"_s;
+const QString kPassword = u"秘密-pass 1"_s;
+
+// The local SMTP server of tests/exchange/smtp_test_server.py, for the life of the object.
+class SmtpTestServer
+{
+public:
+    explicit SmtpTestServer(const QStringList &options)
+    {
+        m_process.start(kPython, QStringList{kScript, u"serve"_s, m_dir.path()} + options);
+        if (!m_process.waitForStarted(10000))
+            return;
+        QByteArray output;
+        while (!output.contains('\n') && m_process.waitForReadyRead(15000))
+            output += m_process.readAllStandardOutput();
+        if (output.startsWith("READY "))
+            m_port = output.mid(6).trimmed().toInt();
+        else
+            qWarning("test SMTP server did not start: %s", m_process.readAllStandardError().constData());
+    }
+
+    ~SmtpTestServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    int port() const { return m_port; }
+
+    // The client port of every successful login, in order.
+    QStringList logins() const
+    {
+        QFile file(m_dir.filePath(u"logins.txt"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Each message received: the envelope under "meta", the rest as Python's parser reads it.
+    QList<QJsonObject> received() const
+    {
+        QList<QJsonObject> messages;
+        const QStringList metas = QDir(m_dir.path()).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+        for (const QString &meta : metas) {
+            QFile file(m_dir.filePath(meta));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QJsonObject envelope = QJsonDocument::fromJson(file.readAll()).object();
+            QProcess parser;
+            parser.start(kPython, {kScript, u"parse"_s, m_dir.filePath(meta.chopped(5) + u".eml"_s)});
+            parser.waitForFinished(30000);
+            QJsonObject message = QJsonDocument::fromJson(parser.readAllStandardOutput()).object();
+            if (message.isEmpty())
+                qWarning("cannot parse %s: %s", qPrintable(meta), parser.readAllStandardError().constData());
+            message.insert(u"meta"_s, envelope);
+            messages.append(message);
+        }
+        return messages;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+QStringList strings(const QJsonValue &value)
+{
+    QStringList list;
+    for (const QJsonValue &v : value.toArray())
+        list.append(v.toString());
+    return list;
+}
+
+} // namespace
+
+class TestSlipMailer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void sendsEverySlip_data();
+    void sendsEverySlip();
+    void connectFailures_data();
+    void connectFailures();
+    void inputChecks_data();
+    void inputChecks();
+    void missingSlipStops_data();
+    void missingSlipStops();
+    void passesOverAndReports();
+    void implicitTls();
+
+private:
+    std::unique_ptr<SmtpTestServer> startServer(const QString &mode, const QStringList &extra = {});
+    quor::SlipMailJob job(int port, const QList<quor::SlipRecipient> &recipients) const;
+    QByteArray writeSlip(int number, const QString &name);
+    quor::SlipMailReport run(const quor::SlipMailJob &job);
+
+    QTemporaryDir m_certDir;
+    QString m_cert;
+    QString m_key;
+    std::unique_ptr<QTemporaryDir> m_slips;
+    QStringList m_statuses;
+    QStringList m_attachments;
+    QList<int> m_pauses;
+};
+
+void TestSlipMailer::initTestCase()
+{
+    QVERIFY2(QFile::exists(kPython), "the mail tests need /usr/bin/python3 with python3-aiosmtpd");
+    m_cert = m_certDir.filePath(u"cert.pem"_s);
+    m_key = m_certDir.filePath(u"key.pem"_s);
+    // A server certificate for 127.0.0.1 that is its own authority, like a company CA.
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-keyout"_s,
+                                  m_key, u"-out"_s, m_cert, u"-days"_s, u"2"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+                                  u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s});
+    QVERIFY(openssl.waitForFinished(60000));
+    QVERIFY2(openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0,
+             openssl.readAll().constData());
+}
+
+void TestSlipMailer::init()
+{
+    m_slips = std::make_unique<QTemporaryDir>();
+    m_statuses.clear();
+    m_attachments.clear();
+    m_pauses.clear();
+}
+
+std::unique_ptr<SmtpTestServer> TestSlipMailer::startServer(const QString &mode, const QStringList &extra)
+{
+    QStringList options{u"--user"_s, kUser, u"--password"_s, kPassword};
+    if (mode == u"starttls"_s)
+        options << u"--starttls"_s << m_cert << m_key;
+    else if (mode == u"implicit"_s)
+        options << u"--implicit-tls"_s << m_cert << m_key;
+    auto server = std::make_unique<SmtpTestServer>(options + extra);
+    return server;
+}
+
+quor::SlipMailJob TestSlipMailer::job(int port, const QList<quor::SlipRecipient> &recipients) const
+{
+    quor::SlipMailJob job;
+    job.settings.smtp = u"127.0.0.1"_s;
+    job.settings.port = QString::number(port);
+    job.settings.authentication = true;
+    job.settings.user = kUser;
+    job.settings.pass = kPassword;
+    job.settings.email = u"hr@example.com"_s;
+    job.settings.emailTitle = u"岚舟科技 2026年11月工资条（请勿转发，如有疑问请于五个工作日内联系人事部）"_s;
+    job.settings.caFile = m_cert;
+    job.content = u"您好：\n附件是您 2026 年 11 月的电子工资条，请查收。\n.\n人事部"_s;
+    job.senderName = u"岚舟科技有限公司"_s;
+    job.slipFolder = m_slips->path();
+    job.recipients = recipients;
+    return job;
+}
+
+QByteArray TestSlipMailer::writeSlip(int number, const QString &name)
+{
+    // Binary like a workbook, with what SMTP treats specially: a lone dot line and bare line ends.
+    QByteArray data("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\r\n.\r\n\n.\r");
+    for (int i = 0; i < 3000 + number; ++i)
+        data.append(char(QRandomGenerator::global()->bounded(256)));
+    QFile file(quor::slipFilePath(m_slips->path(), number, name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write a slip");
+    return data;
+}
+
+quor::SlipMailReport TestSlipMailer::run(const quor::SlipMailJob &job)
+{
+    quor::SlipMailer::Hooks hooks;
+    hooks.status = [this](const QString &s) { m_statuses.append(s); };
+    hooks.attachment = [this](const QString &a) { m_attachments.append(a); };
+    hooks.pause = [this](int ms) { m_pauses.append(ms); };
+    quor::SlipMailer mailer(job, hooks);
+    mailer.setPauseMilliseconds(0);
+    return mailer.run();
+}
+
+void TestSlipMailer::sendsEverySlip_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("plain smtp with login") << u"plain"_s;
+    QTest::newRow("starttls with the company ca") << u"starttls"_s;
+}
+
+void TestSlipMailer::sendsEverySlip()
+{
+    QFETCH(QString, mode);
+    auto server = startServer(mode);
+    QVERIFY(server->port() > 0);
+
+    const QList<quor::SlipRecipient> recipients{
+        {u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s},
+        // A long name takes the attachment name over several header lines.
+        {u"欧阳娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜"_s, u"A002"_s, u"ouyang@mail.example.com.cn"_s},
+        {u"李四"_s, u"A003"_s, u" li.si@example.com "_s},
+    };
+    QList<QByteArray> slips;
+    for (int i = 0; i < recipients.size(); ++i)
+        slips.append(writeSlip(i + 1, recipients.at(i).name));
+
+    const quor::SlipMailJob mailJob = job(server->port(), recipients);
+    const quor::SlipMailReport report = run(mailJob);
+    QCOMPARE(report.message, QString());
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::Finished);
+    QCOMPARE(report.sent, 3);
+    QCOMPARE(report.total, 3);
+    QVERIFY(report.failed.isEmpty() && report.invalidAddresses.isEmpty());
+    QCOMPARE(report.problemList(), QString());
+    QCOMPARE(m_statuses, (QStringList{u"正在发送... (1/3) zhang.san@example.com"_s,
+                                      u"正在发送... (2/3) ouyang@mail.example.com.cn"_s,
+                                      u"正在发送... (3/3) li.si@example.com"_s, u"发送完成... 已发送 3 封"_s}));
+    QCOMPARE(report.status, m_statuses.last());
+    QCOMPARE(m_pauses, (QList<int>{0, 0, 0}));
+    QCOMPARE(m_attachments.size(), 3);
+
+    const QList<QJsonObject> received = server->received();
+    QCOMPARE(received.size(), 3);
+    QSet<QString> messageIds;
+    for (int i = 0; i < received.size(); ++i) {
+        const QJsonObject m = received.at(i);
+        const QJsonObject meta = m.value(u"meta"_s).toObject();
+        const QString address = recipients.at(i).email.trimmed();
+        QCOMPARE(strings(meta.value(u"rcpt_tos"_s)), QStringList{address});
+        QCOMPARE(meta.value(u"mail_from"_s).toString(), u"hr@example.com"_s);
+        QCOMPARE(meta.value(u"login"_s).toString(), kUser);
+        QCOMPARE(meta.value(u"tls"_s).toBool(), mode == u"starttls"_s);
+        // One connection for the whole run.
+        QCOMPARE(meta.value(u"client_port"_s), received.first().value(u"meta"_s).toObject().value(u"client_port"_s));
+
+        QCOMPARE(m.value(u"subject"_s).toString(), mailJob.settings.emailTitle);
+        QCOMPARE(m.value(u"from_name"_s).toString(), u"岚舟科技有限公司"_s);
+        QCOMPARE(m.value(u"from_address"_s).toString(), u"hr@example.com"_s);
+        QCOMPARE(m.value(u"reply_to"_s).toString(), u"hr@example.com"_s);
+        QCOMPARE(m.value(u"to"_s).toString(), address);
+        QCOMPARE(m.value(u"to_name"_s).toString(), recipients.at(i).name);
+        QVERIFY(m.value(u"date_valid"_s).toBool());
+        QCOMPARE(strings(m.value(u"defects"_s)), QStringList());
+        messageIds.insert(m.value(u"message_id"_s).toString());
+        QCOMPARE(m.value(u"body"_s).toString(), mailJob.content + u'\n');
+
+        const QJsonArray attachments = m.value(u"attachments"_s).toArray();
+        QCOMPARE(attachments.size(), 1);
+        const QJsonObject attachment = attachments.first().toObject();
+        const QString fileName = quor::slipFileName(i + 1, recipients.at(i).name);
+        QCOMPARE(attachment.value(u"filename"_s).toString(), fileName);
+        QCOMPARE(strings(m.value(u"old_names"_s)), QStringList{fileName});
+        QCOMPARE(attachment.value(u"content_type"_s).toString(), u"application/vnd.ms-excel"_s);
+        QCOMPARE(QByteArray::fromBase64(attachment.value(u"data"_s).toString().toLatin1()), slips.at(i));
+    }
+    QCOMPARE(messageIds.size(), 3);
+    // Logged in once, on the connection that carried every mail.
+    QCOMPARE(server->logins(),
+             QStringList{QString::number(received.first().value(u"meta"_s).toObject().value(u"client_port"_s).toInt())});
+}
+
+void TestSlipMailer::connectFailures_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("withCa");
+    QTest::addColumn<bool>("serverStopped");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("wrong password") << u"plain"_s << u"wrong"_s << true << false
+                                    << u"邮件服务器拒绝登录，请检查用户名和密码：535 5.7.8 Authentication credentials invalid"_s;
+    QTest::newRow("wrong password over starttls")
+        << u"starttls"_s << u"wrong"_s << true << false
+        << u"邮件服务器拒绝登录，请检查用户名和密码：535 5.7.8 Authentication credentials invalid"_s;
+    // A certificate nobody vouches for: nothing goes out in clear instead.
+    QTest::newRow("starttls without the company ca") << u"starttls"_s << kPassword << false << false
+                                                     << u"无法验证邮件服务器的证书：SSL certificate problem"_s;
+    QTest::newRow("server not listening") << u"plain"_s << kPassword << true << true
+                                          << u"无法连接邮件服务器：Failed to connect to 127.0.0.1"_s;
+}
+
+void TestSlipMailer::connectFailures()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, password);
+    QFETCH(bool, withCa);
+    QFETCH(bool, serverStopped);
+    QFETCH(QString, reason);
+    auto server = startServer(mode);
+    QVERIFY(server->port() > 0);
+    writeSlip(1, u"张三"_s);
+
+    quor::SlipMailJob mailJob = job(server->port(), {{u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s}});
+    mailJob.settings.pass = password;
+    if (!withCa)
+        mailJob.settings.caFile.clear();
+    if (serverStopped)
+        server.reset();
+
+    const quor::SlipMailReport report = run(mailJob);
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::ConnectFailed);
+    QVERIFY2(report.message.startsWith(u"无法连接或登录邮件服务器。\n"_s), qPrintable(report.message));
+    QVERIFY2(report.message.contains(reason, Qt::CaseInsensitive), qPrintable(report.message));
+    QCOMPARE(report.sent, 0);
+    QVERIFY(m_statuses.isEmpty());
+    QVERIFY(m_attachments.isEmpty());
+    if (server)
+        QCOMPARE(server->received().size(), 0);
+}
+
+void TestSlipMailer::inputChecks_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("withFolder");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no mail text") << QString() << true << u"hr@example.com"_s << u"输入邮件内容！"_s;
+    QTest::newRow("no folder") << u"工资条"_s << false << u"hr@example.com"_s << u"工资条存放路径尚未指定！"_s;
+    QTest::newRow("no text and no folder") << QString() << false << u"hr@example.com"_s << u"输入邮件内容！"_s;
+    QTest::newRow("no sender") << u"工资条"_s << true << QString() << u"请输入有效的发送者(回复地址)！"_s;
+    QTest::newRow("sender with a line break") << u"工资条"_s << true << u"hr@example.com\r\nBcc: x@y.com"_s
+                                              << u"请输入有效的发送者(回复地址)！"_s;
+}
+
+void TestSlipMailer::inputChecks()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, withFolder);
+    QFETCH(QString, sender);
+    QFETCH(QString, message);
+    auto server = startServer(u"plain"_s);
+    QVERIFY(server->port() > 0);
+    writeSlip(1, u"张三"_s);
+    quor::SlipMailJob mailJob = job(server->port(), {{u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s}});
+    mailJob.content = content;
+    mailJob.settings.email = sender;
+    if (!withFolder)
+        mailJob.slipFolder.clear();
+
+    const quor::SlipMailReport report = run(mailJob);
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::InputMissing);
+    QCOMPARE(report.message, message);
+    QCOMPARE(quor::SlipMailer::checkInput(mailJob), message);
+    QVERIFY(m_statuses.isEmpty());
+    QCOMPARE(server->received().size(), 0);
+}
+
+void TestSlipMailer::missingSlipStops_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("missing slip of an employee with an address") << u"li.si@example.com"_s;
+    QTest::newRow("missing slip of an employee without one") << QString();
+}
+
+void TestSlipMailer::missingSlipStops()
+{
+    QFETCH(QString, address);
+    auto server = startServer(u"plain"_s);
+    QVERIFY(server->port() > 0);
+    const QList<quor::SlipRecipient> recipients{
+        {u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s},
+        {u"李四"_s, u"A002"_s, address},
+        {u"王五"_s, u"A003"_s, u"wangwu@example.com"_s},
+    };
+    writeSlip(1, u"张三"_s);
+    writeSlip(3, u"王五"_s);
+    // A slip of another number does not stand in for the missing one.
+    writeSlip(1, u"李四"_s);
+
+    const quor::SlipMailReport report = run(job(server->port(), recipients));
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::SlipMissing);
+    QCOMPARE(report.message, u"指定工资条存放路径下没找到工资条Excel文件。"_s);
+    QCOMPARE(report.missingSlip, quor::slipFilePath(m_slips->path(), 2, u"李四"_s));
+    QCOMPARE(m_attachments.last(), report.missingSlip);
+    QCOMPARE(report.sent, 1);
+    QCOMPARE(m_statuses, QStringList{u"正在发送... (1/3) zhang.san@example.com"_s});
+
+    const QList<QJsonObject> received = server->received();
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().value(u"to"_s).toString(), u"zhang.san@example.com"_s);
+}
+
+void TestSlipMailer::passesOverAndReports()
+{
+    auto server = startServer(u"plain"_s, {u"--reject"_s, u"reject"_s, u"--reject-data"_s, u"bounce"_s});
+    QVERIFY(server->port() > 0);
+    const QList<quor::SlipRecipient> recipients{
+        {u"张三"_s, u"A001"_s, u"zhangsan@example.com"_s},
+        {u"李四"_s, u"A002"_s, QString()},
+        {u"王五"_s, u"A003"_s, u"wangwu@reject.example.com"_s},
+        {u"赵六"_s, u"A004"_s, u"zhao liu@example"_s},
+        {u"孙八"_s, u"A005"_s, u"sunba@bounce.example.com"_s},
+        {u"钱七"_s, u"A006"_s, u"qian.qi@example.com"_s},
+    };
+    QList<QByteArray> slips;
+    for (int i = 0; i < recipients.size(); ++i)
+        slips.append(writeSlip(i + 1, recipients.at(i).name));
+
+    const quor::SlipMailReport report = run(job(server->port(), recipients));
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::Finished);
+    QCOMPARE(report.message, QString());
+    QCOMPARE(report.sent, 2);
+    // Refused at the recipient and refused after the data: neither counts as sent.
+    QCOMPARE(report.failed.size(), 2);
+    QCOMPARE(report.failed.at(0).number, 3);
+    QCOMPARE(report.failed.at(0).recipient.name, u"王五"_s);
+    QVERIFY2(report.failed.at(0).reason.contains(u"550 5.1.1"_s), qPrintable(report.failed.at(0).reason));
+    QVERIFY2(report.failed.at(0).reason.contains(u"User unknown"_s), qPrintable(report.failed.at(0).reason));
+    QCOMPARE(report.failed.at(1).number, 5);
+    QCOMPARE(report.failed.at(1).reason, u"554 5.7.1 Message rejected: content policy"_s);
+    QCOMPARE(report.invalidAddresses.size(), 2);
+    QCOMPARE(report.invalidAddresses.at(0).recipient.name, u"李四"_s);
+    QCOMPARE(report.invalidAddresses.at(1).recipient.name, u"赵六"_s);
+    // The refused recipients still show; the passed-over ones show nothing and do not pause.
+    QCOMPARE(m_statuses, (QStringList{u"正在发送... (1/6) zhangsan@example.com"_s,
+                                      u"正在发送... (3/6) wangwu@reject.example.com"_s,
+                                      u"正在发送... (5/6) sunba@bounce.example.com"_s,
+                                      u"正在发送... (6/6) qian.qi@example.com"_s,
+                                      u"发送完成... 已发送 2 封，2 封发送失败，2 人邮件地址无效"_s}));
+    QCOMPARE(m_pauses.size(), 4);
+
+    const QStringList problems = report.problemList().split(u'\n');
+    QCOMPARE(problems.size(), 4);
+    QVERIFY2(problems.at(0).startsWith(u"0003 王五 <wangwu@reject.example.com>：550 5.1.1"_s), qPrintable(problems.at(0)));
+    QCOMPARE(problems.at(1), u"0005 孙八 <sunba@bounce.example.com>：554 5.7.1 Message rejected: content policy"_s);
+    QCOMPARE(problems.at(2), u"0002 李四：邮件地址无效（）"_s);
+    QCOMPARE(problems.at(3), u"0004 赵六：邮件地址无效（zhao liu@example）"_s);
+
+    const QList<QJsonObject> received = server->received();
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received.at(0).value(u"to"_s).toString(), u"zhangsan@example.com"_s);
+    QCOMPARE(received.at(1).value(u"to"_s).toString(), u"qian.qi@example.com"_s);
+    const QJsonObject last = received.at(1).value(u"attachments"_s).toArray().first().toObject();
+    QCOMPARE(last.value(u"filename"_s).toString(), u"0006_钱七.xls"_s);
+    QCOMPARE(QByteArray::fromBase64(last.value(u"data"_s).toString().toLatin1()), slips.at(5));
+}
+
+void TestSlipMailer::implicitTls()
+{
+    auto server = startServer(u"implicit"_s);
+    QVERIFY(server->port() > 0);
+
+    quor::SmtpServer settings;
+    settings.host = u"127.0.0.1"_s;
+    settings.port = server->port();
+    settings.security = quor::SmtpServer::Security::ImplicitTls;
+    settings.login = true;
+    settings.user = kUser;
+    settings.password = kPassword;
+    settings.caFile = m_cert;
+    quor::SmtpSender sender(settings);
+    const quor::SmtpResult opened = sender.open();
+    QVERIFY2(opened, qPrintable(opened.error));
+
+    quor::MimeMessage message;
+    message.setFrom({QString(), u"hr@example.com"_s});
+    message.setTo({QString(), u"zhangsan@example.com"_s});
+    message.setSubject(u"工资条"_s);
+    message.setBody(u"正文"_s);
+    const quor::SmtpResult sent = sender.send(u"hr@example.com"_s, u"zhangsan@example.com"_s, message.toBytes());
+    QVERIFY2(sent, qPrintable(sent.error));
+    sender.close();
+
+    const QList<QJsonObject> received = server->received();
+    QCOMPARE(received.size(), 1);
+    QVERIFY(received.first().value(u"meta"_s).toObject().value(u"tls"_s).toBool());
+    QCOMPARE(received.first().value(u"subject"_s).toString(), u"工资条"_s);
+    QCOMPARE(received.first().value(u"body"_s).toString(), u"正文\n"_s);
+}
+
+QTEST_GUILESS_MAIN(TestSlipMailer)
+#include "tst_slipmailer.moc"

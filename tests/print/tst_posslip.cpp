@@ -1,0 +1,265 @@
+#include "print/posslip.h"
+#include "print/ui/frmposprint.h"
+
+#include "app/recordlistmodel.h"
+#include "common/gbk.h"
+#include "data/session.h"
+
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QFile>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using quor::PosSlipResult;
+using quor::RecordListModel;
+using quor::WageListView;
+
+namespace {
+
+// Month 202401: earning items 基本工资 and 奖 enabled, 加班 disabled (its
+// value must not show); deductions 所得税 and 住房公积; day rates listed.
+// Two records in one department, 李四 before 王五.
+struct Fixture
+{
+    Fixture()
+    {
+        tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+        tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
+                "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, 1 from TGZSet where GZMonth='BASE'"_s);
+        const auto item = [this](const QString &field, const QString &name, int enabled) {
+            tf.exec(u"update TGZSet set GZName=?, ShowStu=? where GZMonth='202401' and GZField1=?"_s,
+                    {name, enabled ? 0 : 1, field});
+        };
+        item(u"GZ1"_s, u"基本工资"_s, true);
+        item(u"GZ2"_s, u"奖"_s, true);
+        item(u"GZ3"_s, u"加班"_s, false);
+        item(u"KK1"_s, u"所得税"_s, true);
+        item(u"KK2"_s, u"住房公积"_s, true);
+        // Every other item keeps the 4-character name 工资项目: 22 bytes with its group.
+        tf.exec(u"update TGZSet set GZName='工资项目' where GZMonth='202401' and GZName not in "
+                "('基本工资','奖','加班','所得税','住房公积')"_s);
+        tf.exec(u"update TPara set PrintDays=1"_s);
+        tf.exec(u"insert into TGZ (ID, GZMonth, DepartName, EmpCode, EmpName, ZWName, WorkDays, OneDayMOney, GZ1, GZ2, "
+                "GZ3, YFTotal, KK1, KK2, KKTotal, GZTotal, QM, MobileCode, BankNo, EMail) values "
+                "(7, '202401', '财务部', 'C01', '李四', '会计', 21.5, 200, 4000, 512.5, 100, 4512.5, 100, 200, 300, "
+                "4212.5, '', '13900000001', '6222000011112222', 'li@example.com'), "
+                "(9, '202401', '财务部', 'C02', '王五', NULL, 20, 180, 3000, 0, 0, 3000, 0, NULL, 0, 3000, '好', "
+                "NULL, '6222000033334444', NULL)"_s);
+    }
+
+    WageListView list(int showFloat, const QList<int> &selected = {}, int current = -1)
+    {
+        tf.exec(u"update TPara set ShowFloat=?"_s, {showFloat});
+        quor::loadParameters(session.dm, session.state);
+        model.setShowDecimals(session.state.showDecimals());
+        if (!model.ReadyGrid(session.dm, u"202401"_s, session.state.printDays)
+            || !model.load(session.dm, u"202401"_s, {}))
+            qFatal("fixture month did not load");
+        return model.listView(current, selected);
+    }
+
+    QByteArray slipFile() const
+    {
+        QFile file(tf.path(u"tmp.Txt"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session{tf.folder(), messages};
+    RecordListModel model;
+};
+
+QByteArray gbkLines(const QString &text)
+{
+    QString crlf;
+    for (const QString &line : text.split(u'\n'))
+        crlf += line + u"\r\n"_s;
+    return quor::encodeGbk(crlf);
+}
+
+// The slip of one record: heading 12 blanks + "   工资条" less 3 (width 22).
+QString liSi(const QString &number, const QString &days, const QString &rate, const QString &basic, const QString &bonus,
+             const QString &gross, const QString &tax, const QString &fund, const QString &deductions,
+             const QString &net)
+{
+    return u"            工资条\n"
+           "序号\t%1\n月度\t202401\n部门\t财务部\n职员编码\tC01\n姓名\t李四\n职务\t会计\n出勤天数\t%2\n工资标准\t%3\n"
+           "基本工资\t%4\n奖\t%5\n合计\t%6\n-----------\n所得税\t%7\n住房公积\t%8\n合计\t%9\n-----------\n"
+           "实发工资\t%10\n签名/备注\t\n手机号\t13900000001\n银行帐号\t6222000011112222\n"
+           "\n-----------------------------------\n"_s.arg(number, days, rate, basic, bonus, gross, tax, fund, deductions, net);
+}
+
+QString wangWu(const QString &number, const QString &zero, const QString &days, const QString &rate,
+               const QString &basic, const QString &gross, const QString &net)
+{
+    return u"            工资条\n"
+           "序号\t%1\n月度\t202401\n部门\t财务部\n职员编码\tC02\n姓名\t王五\n职务\t\n出勤天数\t%3\n工资标准\t%4\n"
+           "基本工资\t%5\n奖\t%2\n合计\t%6\n-----------\n所得税\t%2\n住房公积\t%2\n合计\t%2\n-----------\n"
+           "实发工资\t%7\n签名/备注\t好\n手机号\t\n银行帐号\t6222000033334444\n"
+           "\n-----------------------------------\n"_s.arg(number, zero, days, rate, basic, gross, net);
+}
+
+} // namespace
+
+class TestPosSlip : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void slipFileBytes_data();
+    void slipFileBytes();
+    void headingWidth_data();
+    void headingWidth();
+    void emptyListWritesEmptyFile();
+    void noMonthWritesNothing();
+    void windowShowsAndPrintsWithoutTouchingTheFile();
+    void printFitsNarrowRoll();
+};
+
+void TestPosSlip::slipFileBytes_data()
+{
+    QTest::addColumn<int>("showFloat");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<QString>("expected");
+
+    const QString li0 = liSi(u"1"_s, u"22"_s, u"200"_s, u"4000"_s, u"513"_s, u"4513"_s, u"100"_s, u"200"_s, u"300"_s,
+                             u"4213"_s);
+    const QString wang0 = wangWu(u"2"_s, u"0"_s, u"20"_s, u"180"_s, u"3000"_s, u"3000"_s, u"3000"_s);
+    QTest::newRow("all, whole units") << 0 << QList<int>{} << -1 << false << (li0 + u'\n' + wang0 + u'\n');
+    const QString li1 = liSi(u"1"_s, u"21.50"_s, u"200.00"_s, u"4000.00"_s, u"512.50"_s, u"4512.50"_s, u"100.00"_s,
+                             u"200.00"_s, u"300.00"_s, u"4212.50"_s);
+    const QString wang1 = wangWu(u"2"_s, u"0.00"_s, u"20.00"_s, u"180.00"_s, u"3000.00"_s, u"3000.00"_s,
+                                 u"3000.00"_s);
+    QTest::newRow("all, two decimals") << 1 << QList<int>{} << -1 << false << (li1 + u'\n' + wang1 + u'\n');
+    // A selection prints its records only, numbered among themselves.
+    QTest::newRow("selected second row")
+        << 0 << QList<int>{1} << 0 << true
+        << (wangWu(u"1"_s, u"0"_s, u"20"_s, u"180"_s, u"3000"_s, u"3000"_s, u"3000"_s) + u'\n');
+    QTest::newRow("no selection takes the current row") << 1 << QList<int>{} << 0 << true << (li1 + u'\n');
+}
+
+void TestPosSlip::slipFileBytes()
+{
+    QFETCH(int, showFloat);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(bool, selectedOnly);
+    QFETCH(QString, expected);
+
+    Fixture f;
+    QVERIFY(f.tf.write(u"tmp.Txt"_s, "old slips that must go"));
+    const WageListView list = f.list(showFloat, selected, current);
+    QCOMPARE(quor::writePosSlips(f.tf.folder(), list, selectedOnly), PosSlipResult::Written);
+    expected.chop(1); // the last line break is the CR LF of the last line
+    QCOMPARE(f.slipFile(), gbkLines(expected));
+    // The window's list keeps its marks: printing never marks its rows.
+    for (int row = 0; row < f.model.rowCount(); ++row)
+        QCOMPARE(f.model.record(row).selectStu, 0);
+}
+
+void TestPosSlip::headingWidth_data()
+{
+    QTest::addColumn<QString>("longName");
+    QTest::addColumn<int>("blanks");
+    // "应扣/代扣工资|" and four characters: 22 bytes, (22 - 3) div 2 = 9, then "   ".
+    QTest::newRow("four-character deduction") << u"住房公积"_s << 12;
+    // A disabled item's title still counts: 26 bytes give 11 + 3.
+    QTest::newRow("hidden six-character item") << u"一二三四五六"_s << 14;
+}
+
+void TestPosSlip::headingWidth()
+{
+    QFETCH(QString, longName);
+    QFETCH(int, blanks);
+    Fixture f;
+    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='202401' and GZField1='KK9'"_s, {longName});
+    const WageListView list = f.list(0);
+    const QStringList lines = quor::posSlipLines(list, list.records);
+    QCOMPARE(lines.first(), QString(blanks, u' ') + u"工资条"_s);
+}
+
+void TestPosSlip::emptyListWritesEmptyFile()
+{
+    Fixture f;
+    f.tf.exec(u"delete from TGZ"_s);
+    QVERIFY(f.tf.write(u"tmp.Txt"_s, "old"));
+    QCOMPARE(quor::writePosSlips(f.tf.folder(), f.list(0), false), PosSlipResult::Written);
+    QCOMPARE(f.slipFile(), QByteArray());
+}
+
+void TestPosSlip::noMonthWritesNothing()
+{
+    Fixture f;
+    QCOMPARE(quor::writePosSlips(f.tf.folder(), WageListView{}, false), PosSlipResult::NoList);
+    QVERIFY(!QFile::exists(f.tf.path(u"tmp.Txt"_s)));
+}
+
+void TestPosSlip::windowShowsAndPrintsWithoutTouchingTheFile()
+{
+    Fixture f;
+    QCOMPARE(quor::writePosSlips(f.tf.folder(), f.list(1), false), PosSlipResult::Written);
+    const QByteArray written = f.slipFile();
+
+    quor::TfrmPosPrint form(f.tf.folder(), f.messages);
+    form.FormShow();
+    QCOMPARE(form.windowTitle(), u"POS打印机打印"_s);
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.text(), quor::decodeGbk(written).replace(u"\r\n"_s, u"\n"_s));
+    QCOMPARE(form.textFont().pointSize(), 9);
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdMax"_s), Qt::LeftButton);
+    QCOMPARE(form.textFont().pointSize(), 11);
+
+    QTemporaryDir dir;
+    QPdfWriter pdf(dir.filePath(u"slip.pdf"_s));
+    QVERIFY(form.printTo(&pdf));
+    QTest::mouseClick(form.findChild<QPushButton *>(u"cmdMin"_s), Qt::LeftButton);
+    QCOMPARE(form.textFont().pointSize(), 9);
+    QCOMPARE(f.slipFile(), written);
+}
+
+void TestPosSlip::printFitsNarrowRoll()
+{
+    Fixture f;
+    const WageListView list = f.list(1);
+    const QString text = quor::posSlipLines(list, list.records).join(u'\n');
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"roll.pdf"_s);
+    {
+        QPdfWriter pdf(path);
+        pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(58, 120), QPageSize::Millimeter), QPageLayout::Portrait,
+                                      QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter));
+        QVERIFY(quor::printPosText(&pdf, text, quor::posSlipFont(11)));
+    }
+    // Every word ends inside the page, and the longest lines are whole.
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+    QVERIFY(pdftotext.waitForFinished());
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QRegularExpression page(u"<page width=\"([0-9.]+)\""_s);
+    const QRegularExpressionMatch pageMatch = page.match(html);
+    QVERIFY(pageMatch.hasMatch());
+    const double width = pageMatch.captured(1).toDouble();
+    QCOMPARE(qRound(width / 72 * 25.4), 58);
+    const QRegularExpression word(u"<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>"_s);
+    QStringList words;
+    for (const QRegularExpressionMatch &m : word.globalMatch(html)) {
+        QVERIFY2(m.captured(2).toDouble() <= width - 2 / 25.4 * 72 + 0.5, qPrintable(m.captured(3)));
+        words.append(m.captured(3));
+    }
+    QVERIFY(words.contains(QString(35, u'-')));
+    QVERIFY(words.contains(u"6222000011112222"_s));
+    QVERIFY(words.contains(u"4212.50"_s));
+}
+
+QTEST_MAIN(TestPosSlip)
+#include "tst_posslip.moc"

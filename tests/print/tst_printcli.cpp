@@ -1,0 +1,204 @@
+#include "print/posslip.h"
+
+#include "app/recordlistmodel.h"
+#include "data/session.h"
+
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const TestFolder &tf, QStringList arguments)
+{
+    arguments.prepend(tf.path({}));
+    arguments.prepend(u"--folder"_s);
+    QProcess process;
+    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Month 202401 with three records (IDs 11, 12, 13) and the base items.
+void addMonth(const TestFolder &tf)
+{
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) select "
+            "'202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
+    tf.exec(u"insert into TGZ (ID, GZMonth, DepartName, EmpCode, EmpName, GZ1, YFTotal, KK1, KKTotal, GZTotal) values "
+            "(11, '202401', '甲', 'A1', '张一', 1000.5, 1000.5, 80, 80, 920.5), "
+            "(12, '202401', '甲', 'A2', '李二', 2000, 2000, 160, 160, 1840), "
+            "(13, '202401', '乙', 'B1', '王三', 3000, 3000, 240, 240, 2760)"_s);
+}
+
+} // namespace
+
+// quor-cli pos and print against the window's code paths.
+class TestPrintCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void posWritesWhatTheWindowWrites_data();
+    void posWritesWhatTheWindowWrites();
+    void posRefusesWhatItCannotPrint_data();
+    void posRefusesWhatItCannotPrint();
+    void posPrintsOnRoll();
+    void printListPdf();
+    void printDispatchesOnWhat_data();
+    void printDispatchesOnWhat();
+};
+
+void TestPrintCli::posWritesWhatTheWindowWrites_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QList<int>>("selectedIds");
+    QTest::newRow("all records") << QStringList{} << QList<int>{};
+    QTest::newRow("ids with commas") << QStringList{u"--selected-ids"_s, u"13,11"_s} << QList<int>{13, 11};
+    QTest::newRow("ids as arguments") << QStringList{u"--selected-ids"_s, u"12"_s, u"13"_s} << QList<int>{12, 13};
+}
+
+void TestPrintCli::posWritesWhatTheWindowWrites()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QList<int>, selectedIds);
+    TestFolder tf;
+    addMonth(tf);
+
+    // The window's path: the list loaded by the list model, the selection marked.
+    QByteArray expected;
+    {
+        FakeMessages messages;
+        quor::Session session(tf.folder(), messages);
+        quor::loadParameters(session.dm, session.state);
+        quor::RecordListModel model;
+        model.setShowDecimals(session.state.showDecimals());
+        QVERIFY(model.ReadyGrid(session.dm, u"202401"_s, session.state.printDays));
+        QVERIFY(model.load(session.dm, u"202401"_s, {}));
+        QList<int> rows;
+        for (int id : selectedIds)
+            rows.append(model.rowOfId(id));
+        QCOMPARE(quor::writePosSlips(tf.folder(), model.listView(-1, rows), !ids.isEmpty()),
+                 quor::PosSlipResult::Written);
+        expected = readFile(tf.path(u"tmp.Txt"_s));
+        QVERIFY(QFile::remove(tf.path(u"tmp.Txt"_s)));
+    }
+    QVERIFY(!expected.isEmpty());
+
+    const Run run = cli(tf, QStringList{u"pos"_s, u"--month"_s, u"202401"_s} + ids);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(readFile(tf.path(u"tmp.Txt"_s)), expected);
+    QCOMPARE(int(QString::fromLatin1(expected).count(u"-----------------------------------"_s)),
+             ids.isEmpty() ? 3 : int(selectedIds.size()));
+}
+
+void TestPrintCli::posRefusesWhatItCannotPrint_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("month not there") << QStringList{u"--month"_s, u"209901"_s} << 1 << u"没有用于打印的工资数据！"_s;
+    QTest::newRow("record of another month") << QStringList{u"--month"_s, u"202401"_s, u"--selected-ids"_s, u"99"_s}
+                                             << 1 << u"no record with ID 99"_s;
+    QTest::newRow("no month given") << QStringList{} << 64 << u"--month is required"_s;
+    QTest::newRow("ids missing") << QStringList{u"--month"_s, u"202401"_s, u"--selected-ids"_s} << 64
+                                 << u"at least one ID"_s;
+    QTest::newRow("id not a number") << QStringList{u"--month"_s, u"202401"_s, u"--selected-ids"_s, u"x"_s} << 64
+                                     << u"not a record ID"_s;
+}
+
+void TestPrintCli::posRefusesWhatItCannotPrint()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    TestFolder tf;
+    addMonth(tf);
+    QVERIFY(tf.write(u"tmp.Txt"_s, "earlier slips"));
+    const Run run = cli(tf, QStringList{u"pos"_s} + arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(readFile(tf.path(u"tmp.Txt"_s)), QByteArray("earlier slips"));
+}
+
+void TestPrintCli::posPrintsOnRoll()
+{
+    TestFolder tf;
+    addMonth(tf);
+    const QString pdf = tf.path(u"roll.pdf"_s);
+    const Run run = cli(tf, {u"pos"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
+    QCOMPARE(run.status, 0);
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    QVERIFY(info.waitForFinished());
+    const QString text = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(text.contains(u"Page size:       164 x"_s), qPrintable(text)); // 58 mm
+}
+
+void TestPrintCli::printListPdf()
+{
+    TestFolder tf;
+    addMonth(tf);
+    tf.exec(u"update TPara set EntName='星光公司'"_s);
+    const QString pdf = tf.path(u"list.pdf"_s);
+    const Run run = cli(tf, {u"print"_s, u"--what"_s, u"list"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
+    QCOMPARE(run.status, 0);
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    QVERIFY(text.waitForFinished());
+    const QString content =
+        QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(u' ');
+    for (const QString &expected : {u"星光公司月度[202401]工资发放明细表"_s, u"应发工资"_s, u"基本工资"_s, u"3条"_s,
+                                    u"6000.50"_s, u"王三"_s})
+        QVERIFY2(content.contains(expected), qPrintable(expected));
+}
+
+void TestPrintCli::printDispatchesOnWhat_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown kind") << QStringList{u"--what"_s, u"posters"_s, u"--month"_s, u"202401"_s, u"--pdf"_s,
+                                                 u"x.pdf"_s}
+                                  << 64 << u"--what must be one of list"_s;
+    QTest::newRow("no pdf") << QStringList{u"--what"_s, u"list"_s, u"--month"_s, u"202401"_s} << 64
+                            << u"--month and --pdf are required"_s;
+    QTest::newRow("no month") << QStringList{u"--what"_s, u"list"_s, u"--month"_s, u"209901"_s, u"--pdf"_s,
+                                             u"x.pdf"_s}
+                              << 1 << u"无查询结果！"_s;
+}
+
+void TestPrintCli::printDispatchesOnWhat()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    TestFolder tf;
+    addMonth(tf);
+    const Run run = cli(tf, QStringList{u"print"_s} + arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+QTEST_GUILESS_MAIN(TestPrintCli)
+#include "tst_printcli.moc"
