@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsView>
-#include <QScrollBar>
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,7 +57,9 @@ TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *pa
     // the pages are shown at their printed size instead.
     if (auto *preview = findChild<QPrintPreviewWidget *>())
         connect(preview, &QPrintPreviewWidget::previewChanged, this, &TfrmPrintPreview::showFullSize);
-    resize(1000, 760);
+    // Within a small screen together with the window frame.
+    const QSize available = screen()->availableGeometry().size() - QSize(24, 48);
+    resize(std::min(1000, available.width()), std::min(760, available.height()));
 }
 
 void TfrmPrintPreview::paintPages(QPrinter *printer)
