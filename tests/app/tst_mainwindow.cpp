@@ -342,8 +342,8 @@ void TestMainWindow::recordBoxCommands()
     }
     QStringList bill;
     for (QAction *a : p.find<QPushButton>(u"btnPrintBill"_s)->menu()->actions())
-        bill.append(a->text());
-    QCOMPARE(bill, (QStringList{u"工资单-全部打印"_s, u"工资单-打印选定行"_s, u"工资条-全部打印"_s,
+        bill.append(a->isSeparator() ? u"-"_s : a->text());
+    QCOMPARE(bill, (QStringList{u"工资单-全部打印"_s, u"工资单-打印选定行"_s, u"-"_s, u"工资条-全部打印"_s,
                                 u"工资条-打印选定行"_s}));
     QStringList popup;
     for (QAction *a : p.find<QMenu>(u"PopupDetail"_s)->actions()) {
