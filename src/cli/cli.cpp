@@ -2,10 +2,12 @@
 
 #include "calccommand.h"
 #include "democommand.h"
+#include "mailcommand.h"
 #include "poscommand.h"
 #include "printcommand.h"
 #include "command.h"
 #include "recalccommand.h"
+#include "slipscommand.h"
 
 #include <algorithm>
 #include <optional>
@@ -28,6 +30,10 @@ const Command commands[] = {
      true},
     {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
      runPrint, true},
+    {"slips"_L1, "--month KEY --out DIR"_L1, "write the electronic wage slip workbook of every employee of a month"_L1,
+     runSlips},
+    {"mail"_L1, "--month KEY --dir DIR"_L1,
+     "mail every employee of a month his or her slip from DIR with the settings of comm.ini"_L1, runMail},
 };
 
 void writeUsage(QTextStream &stream)
