@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -114,7 +115,9 @@ void TestEleEleGZBill::controls()
         QCOMPARE(child<QLineEdit>(d, u"le_title"_s)->text(), QString());
         QVERIFY(!child<QCheckBox>(d, u"cb_authentication"_s)->isChecked());
         QCOMPARE(child<QCheckBox>(d, u"cb_authentication"_s)->text(), u"是否服务器验证"_s);
-        QCOMPARE(child<QLineEdit>(d, u"le_pass"_s)->echoMode(), QLineEdit::Password);
+        QLineEdit *pass = child<QLineEdit>(d, u"le_pass"_s);
+        QCOMPARE(pass->echoMode(), QLineEdit::Password);
+        QCOMPARE(pass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pass), int(u'#'));
         QCOMPARE(child<QPlainTextEdit>(d, u"me_content"_s)->toPlainText(), u"工资条"_s);
         QCOMPARE(child<QStatusBar>(d, u"StatusBar1"_s)->currentMessage(), u"就绪..."_s);
         child<QLabel>(d, u"lblHint"_s);
