@@ -2,6 +2,7 @@
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
 
+#include "clirun.h"
 #include "exchangetest.h"
 #include "smtptestserver.h"
 
@@ -23,23 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QString out, err;
-};
-
 Run runCli(const TestFolder &tf, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), QStringList{u"--folder"_s, tf.path(QString())} + arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCli(QStringList{u"--folder"_s, tf.path(QString())} + arguments, 60000);
 }
 
 // A program folder with the shipped slip templates and a demo month of four.

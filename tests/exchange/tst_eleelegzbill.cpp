@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -95,6 +96,7 @@ void TestEleEleGZBill::controls()
     TestFolder tf;
     addMonth(tf);
     FakeMessages messages;
+    messages.folders = {u"/srv/slips"_s};
     quor::Session session(tf.folder(), messages);
     bool shown = false;
     open(session, [&shown](QDialog &d) {
@@ -124,8 +126,15 @@ void TestEleEleGZBill::controls()
         child<QProgressBar>(d, u"ProgressBar1"_s);
         for (const QString &name : {u"le_user"_s, u"le_email"_s})
             child<QLineEdit>(d, name);
+        // A double-click on the folder field chooses the folder as "选择" does.
+        QLineEdit *path = child<QLineEdit>(d, u"EditPath"_s);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), path->mapToGlobal(QPointF(5, 5)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(path, &doubleClick);
+        QCOMPARE(path->text(), u"/srv/slips"_s);
     });
     QVERIFY(shown);
+    QCOMPARE(messages.texts(), QStringList{u"选择电子工资条存放路径"_s});
 }
 
 void TestEleEleGZBill::untouchedWritesNothing()
