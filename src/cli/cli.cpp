@@ -1,10 +1,12 @@
 #include "cli.h"
 
+#include "backupcommand.h"
 #include "calccommand.h"
 #include "democommand.h"
 #include "mailcommand.h"
 #include "poscommand.h"
 #include "printcommand.h"
+#include "restorecommand.h"
 #include "command.h"
 #include "recalccommand.h"
 #include "slipscommand.h"
@@ -34,6 +36,8 @@ const Command commands[] = {
      runSlips},
     {"mail"_L1, "--month KEY --dir DIR"_L1,
      "mail every employee of a month his or her slip from DIR with the settings of comm.ini"_L1, runMail},
+    {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
+    {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
 };
 
 void writeUsage(QTextStream &stream)
