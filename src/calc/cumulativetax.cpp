@@ -142,6 +142,17 @@ const YearToDateReader::MonthColumns *YearToDateReader::columns(const QString &m
     return &m_columns.insert(month, columns).value();
 }
 
+QString employeeCondition(const CumulativeRecord &record, QVariantList &params)
+{
+    // Without a code the name finds the employee, among the records without one.
+    if (record.byName()) {
+        params.append(record.empName);
+        return u" and trim(coalesce(EmpCode,''))='' and EmpName=?"_s;
+    }
+    params.append(record.empCode.trimmed());
+    return u" and trim(EmpCode)=?"_s;
+}
+
 std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record, YearMonth ym)
 {
     YearToDate result;
@@ -150,14 +161,7 @@ std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record,
     QString sql = u"Select * from TGZ where GZMonth in ("_s + placeholders(keys.size()) + u") and ID<>?"_s;
     QVariantList params = keys;
     params.append(record.id);
-    // Without a code the name finds the employee, among the records without one.
-    if (record.byName()) {
-        sql += u" and trim(coalesce(EmpCode,''))='' and EmpName=?"_s;
-        params.append(record.empName);
-    } else {
-        sql += u" and trim(EmpCode)=?"_s;
-        params.append(record.empCode.trimmed());
-    }
+    sql += employeeCondition(record, params);
     if (!runQuery(query, sql, params))
         return std::nullopt;
     long double taxable = 0;

@@ -80,6 +80,10 @@ struct CumulativeRecord
     bool operator==(const CumulativeRecord &) const = default;
 };
 
+// The condition on TGZ that finds the employee's records: " and " + a test on
+// the code, or on the name among records without a code; its value is appended.
+QString employeeCondition(const CumulativeRecord &record, QVariantList &params);
+
 // What the employee's other records of the year up to and including the month hold.
 struct YearToDate
 {

@@ -59,13 +59,8 @@ std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringLi
             QSqlQuery query(dm.ADOLocal());
             QString sql = u"Select ID from TGZ where GZMonth=?"_s;
             QVariantList params{month};
-            if (employee && employee->byName()) {
-                sql += u" and trim(coalesce(EmpCode,''))='' and EmpName=?"_s;
-                params.append(employee->empName);
-            } else if (employee) {
-                sql += u" and trim(EmpCode)=?"_s;
-                params.append(employee->empCode.trimmed());
-            }
+            if (employee)
+                sql += employeeCondition(*employee, params);
             if (!items || !runQuery(query, sql + u" Order by ID"_s, params)) {
                 failure = u"读取数据库发生错误！"_s;
                 return false;
