@@ -136,8 +136,10 @@ const YearToDateReader::MonthColumns *YearToDateReader::columns(const QString &m
         columns.earnings.append(item.field);
     for (const WageItem &item : items->deductions) {
         columns.deductions.append(item.field);
-        if (columns.tax.isEmpty() && isTaxFormula(item.formula))
+        if (columns.tax.isEmpty() && isTaxFormula(item.formula)) {
             columns.tax = item.field;
+            columns.cumulative = item.formula == cumulativeTaxFormula();
+        }
     }
     return &m_columns.insert(month, columns).value();
 }
@@ -200,6 +202,34 @@ std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record,
         result.options = options.value(record.empCode.trimmed().toUpper());
     }
     return result;
+}
+
+std::optional<CumulativeFigures> YearToDateReader::storedFigures(int recordId)
+{
+    QSqlQuery query(m_dm.ADOLocal());
+    if (!runQuery(query, u"Select * from TGZ where ID=?"_s, {recordId}) || !query.next())
+        return std::nullopt;
+    const QString month = query.value(u"GZMonth"_s).toString();
+    const std::optional<YearMonth> ym = parseYearMonth(month);
+    const MonthColumns *set = ym ? columns(month) : nullptr;
+    if (!set || !set->cumulative)
+        return std::nullopt;
+    long double taxable = 0;
+    for (const QString &column : set->earnings)
+        taxable += query.value(column).toDouble();
+    for (const QString &column : set->deductions)
+        taxable -= query.value(column).toDouble();
+    const double tax = query.value(set->tax).toDouble();
+    taxable += tax;
+    const CumulativeRecord record{month, query.value(u"EmpCode"_s).toString(), query.value(u"EmpName"_s).toString(),
+                                  recordId};
+    const std::optional<YearToDate> earlier = read(record, *ym);
+    if (!earlier)
+        return std::nullopt;
+    // The bound of no bracket matters: only the taxable pay and what was withheld are asked for.
+    CumulativeFigures figures = cumulativeTax(*earlier, ym->month, double(toCents(taxable)), {});
+    figures.tax = tax;
+    return figures;
 }
 
 CumulativeSources databaseCumulativeSources(const TDM &dm)
@@ -284,6 +314,65 @@ bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, con
         return dm.ExecSQL(u"Insert into TZXKCEmp (EmpCode, GZYear, LJ6W, FirstJob) values (?, ?, ?, ?)"_s,
                           {empCode.trimmed(), year, int(options.sixtyThousand), int(options.firstJob)});
     });
+}
+
+std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QStringList> &rows, int year,
+                                                                  QString *problem)
+{
+    const auto fail = [problem](const QString &text) {
+        if (problem)
+            *problem = text;
+        return std::nullopt;
+    };
+    static const QStringList kindKeys = {u"子女教育"_s, u"婴幼儿"_s, u"继续教育"_s,
+                                         u"住房贷款"_s, u"住房租金"_s, u"赡养老人"_s};
+    const QStringList titles = rows.value(0);
+    int codeColumn = -1;
+    int monthColumn = -1;
+    std::array<int, SpecialDeduction::kKinds> kindColumns;
+    kindColumns.fill(-1);
+    for (int c = 0; c < titles.size(); ++c) {
+        const QString title = titles.at(c).simplified().remove(u' ');
+        if (codeColumn < 0 && (title == "编码"_L1 || title == "职员编码"_L1 || title == "工号"_L1))
+            codeColumn = c;
+        else if (monthColumn < 0 && title == "起始月份"_L1)
+            monthColumn = c;
+        for (int k = 0; k < SpecialDeduction::kKinds; ++k) {
+            if (kindColumns[k] < 0 && title.contains(kindKeys.at(k)))
+                kindColumns[k] = c;
+        }
+    }
+    if (codeColumn < 0)
+        return fail(u"工作表的第一行没有“编码”列，无法导入专项附加扣除。"_s);
+
+    QList<SpecialDeduction> result;
+    for (int r = 1; r < rows.size(); ++r) {
+        const QStringList &cells = rows.at(r);
+        SpecialDeduction row;
+        row.empCode = cells.value(codeColumn).trimmed();
+        if (row.empCode.isEmpty())
+            continue;
+        row.year = year;
+        const auto number = [&](int column, double *value) {
+            if (column < 0)
+                return true;
+            const QString text = cells.value(column).trimmed();
+            bool ok = true;
+            *value = text.isEmpty() ? 0 : text.toDouble(&ok);
+            return ok && *value >= 0;
+        };
+        double from = 1;
+        if (!number(monthColumn, &from) || from < 1 || from > 12 || from != std::floor(from))
+            return fail(u"第"_s + QString::number(r + 1) + u"行的起始月份不是1到12的整数。"_s);
+        row.fromMonth = int(from);
+        for (int k = 0; k < SpecialDeduction::kKinds; ++k) {
+            if (!number(kindColumns[k], &row.amounts[k]))
+                return fail(u"第"_s + QString::number(r + 1) + u"行的“"_s + titles.value(kindColumns[k])
+                            + u"”不是有效的金额。"_s);
+        }
+        result.append(row);
+    }
+    return result;
 }
 
 QStringList laterMonthsOfYear(const TDM &dm, const QString &month)

@@ -114,6 +114,10 @@ public:
     explicit YearToDateReader(const TDM &dm);
     // No value when the database could not be read.
     std::optional<YearToDate> read(const CumulativeRecord &record, YearMonth ym);
+    // The figures of a stored record as it stands (its tax item as stored, in
+    // CumulativeFigures::tax), for slips: no value when its month does not
+    // compute "[&累计个税]" or is not yyyyMM, or on a read failure.
+    std::optional<CumulativeFigures> storedFigures(int recordId);
 
 private:
     struct MonthColumns
@@ -121,6 +125,7 @@ private:
         QStringList earnings;
         QStringList deductions;
         QString tax; // empty: the month has no tax item
+        bool cumulative = false;
     };
     const MonthColumns *columns(const QString &month);
 
@@ -144,6 +149,16 @@ QMap<QString, CumulativeOptions> loadCumulativeOptions(const TDM &dm, int year, 
 bool storeSpecialDeduction(const TDM &dm, const SpecialDeduction &row);
 bool deleteSpecialDeduction(const TDM &dm, int id);
 bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, const CumulativeOptions &options);
+
+// Rows of special additional deductions from a worksheet read as texts: the
+// first row names the columns, "编码" (or "职员编码", "工号") the employee
+// code and the six kinds their amounts (a title containing 子女教育, 婴幼儿,
+// 继续教育, 住房贷款, 住房租金 or 赡养老人); an optional "起始月份" the month
+// from which they apply (1 otherwise). Rows without a code are skipped. No
+// value, and *problem says why, when there is no code column or a cell that
+// should hold a number does not.
+std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QStringList> &rows, int year,
+                                                                  QString *problem);
 
 // The months of the year after the month that exist, in order.
 QStringList laterMonthsOfYear(const TDM &dm, const QString &month);
