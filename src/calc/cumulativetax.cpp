@@ -36,6 +36,36 @@ QString placeholders(qsizetype count)
     return QStringList(count, u"?"_s).join(u',');
 }
 
+// Whole cents, as an integer.
+qint64 centsOf(long double amount)
+{
+    return qint64(std::llround(amount * 100));
+}
+
+// max(0, taxable × rate − quick deduction − withheld), rounded half away from
+// zero on the exact product: in whole cents and hundredths of a percent, so a
+// product ending in half a cent (3,937.50 × 3 % = 118.125) does not depend on
+// its binary form.
+long double annualTaxDue(const QList<TaxBracket> &brackets, long double taxable, long double withheld)
+{
+    const qint64 taxableCents = centsOf(taxable);
+    const TaxBracket *bracket = nullptr;
+    for (const TaxBracket &b : brackets) {
+        if (taxableCents <= centsOf(b.ynsTotal)) {
+            bracket = &b;
+            break;
+        }
+    }
+    // Above every bound there is no rate: nothing is due, as with the monthly table.
+    const qint64 rateHundredths = bracket ? qint64(std::llround(bracket->slRate * 100)) : 0;
+    const qint64 subtracted = (bracket ? centsOf(bracket->sqkcs) : 0) + centsOf(withheld);
+    // Cents × 10,000.
+    const qint64 scaled = taxableCents * rateHundredths - subtracted * 10000;
+    if (scaled <= 0)
+        return 0;
+    return static_cast<long double>((scaled + 5000) / 10000) / 100;
+}
+
 } // namespace
 
 bool isTaxFormula(const QString &formula)
@@ -113,8 +143,7 @@ CumulativeFigures cumulativeTax(const YearToDate &earlier, int month, double thi
         toCents(static_cast<long double>(earlier.taxablePay) + thisTaxable - basic - special);
     figures.taxable = double(taxable);
     figures.withheldBefore = double(toCents(earlier.withheld));
-    const long double due = taxForIncome(annualBrackets, taxable) - figures.withheldBefore;
-    figures.tax = double(std::max<long double>(0, toCents(due)));
+    figures.tax = double(annualTaxDue(annualBrackets, taxable, figures.withheldBefore));
     return figures;
 }
 

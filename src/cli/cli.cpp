@@ -19,7 +19,7 @@ namespace {
 // A new sub-command is one more row here and a file of its own.
 const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
-    {"demo"_L1, "[--month KEY] [--employees N]"_L1,
+    {"demo"_L1, "[--month KEY] [--employees N] [--seed N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
     {"recalc"_L1, "--month KEY [--through-year]"_L1,
      "recompute every record of a month (and the later months of its year) as the record editor does and print "

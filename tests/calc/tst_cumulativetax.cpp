@@ -176,6 +176,8 @@ void TestCumulativeTax::bound_data()
     QTest::newRow("35,990.00 below: 3 %") << 40990.00 << 1079.70 << 499.30;
     QTest::newRow("144,000.00 at the second bound") << 149000.00 << 11880.00 << 1000.00;
     QTest::newRow("144,000.10 above: 20 %") << 149000.10 << 11880.02 << 1000.00;
+    // 3,937.50 × 3 % = 118.125: half a cent rounds up, whatever its binary form.
+    QTest::newRow("half a cent") << 8937.50 << 118.13 << 150.00;
 }
 
 void TestCumulativeTax::bound()
