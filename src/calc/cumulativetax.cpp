@@ -362,9 +362,9 @@ std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QS
     kindColumns.fill(-1);
     for (int c = 0; c < titles.size(); ++c) {
         const QString title = titles.at(c).simplified().remove(u' ');
-        if (codeColumn < 0 && (title == "编码"_L1 || title == "职员编码"_L1 || title == "工号"_L1))
+        if (codeColumn < 0 && (title == u"编码"_s || title == u"职员编码"_s || title == u"工号"_s))
             codeColumn = c;
-        else if (monthColumn < 0 && title == "起始月份"_L1)
+        else if (monthColumn < 0 && title == u"起始月份"_s)
             monthColumn = c;
         for (int k = 0; k < SpecialDeduction::kKinds; ++k) {
             if (kindColumns[k] < 0 && title.contains(kindKeys.at(k)))
