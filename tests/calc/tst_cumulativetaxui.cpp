@@ -172,7 +172,7 @@ void TestCumulativeTaxUi::annualTableOnSecondTab()
     quor::TfrmGSBaseSet dialog(session.dm, messages);
     dialog.ReadyData();
     QCOMPARE(dialog.tabs()->count(), 2);
-    QCOMPARE(dialog.tabs()->tabText(1), u"累计预扣法 [&累计个税]"_s);
+    QCOMPARE(dialog.tabs()->tabText(1), u"累计预扣法 [&&累计个税]"_s);
     auto *grid = find<QTableView>(dialog, u"DBGridEh2"_s);
     QCOMPARE(grid->model()->rowCount(), 7);
     QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"累计应纳税所得额<="_s);

@@ -243,8 +243,8 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     annualLayout->addLayout(specialRow);
 
     m_tabs->setObjectName(u"PageControl1"_s);
-    m_tabs->addTab(monthPage, u"按月计算 [&个税]"_s);
-    m_tabs->addTab(annualPage, u"累计预扣法 [&累计个税]"_s);
+    m_tabs->addTab(monthPage, u"按月计算 [&&个税]"_s); // "&&": no mnemonic
+    m_tabs->addTab(annualPage, u"累计预扣法 [&&累计个税]"_s);
 
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
@@ -265,7 +265,7 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
-    resize(640, 420);
+    resize(680, 540); // all seven brackets of either table without scrolling
 }
 
 void TfrmGSBaseSet::ReadyData()
