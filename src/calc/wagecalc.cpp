@@ -226,7 +226,8 @@ long double WageCalculation::GetLJGS()
         return 0;
     }
     const long double taxable = taxablePay();
-    if (m_cumulativeRecord.byName() && !m_saidByName) {
+    // A record still without code and name (a new one being typed) has no year so far to find.
+    if (m_cumulativeRecord.byName() && !m_cumulativeRecord.empName.trimmed().isEmpty() && !m_saidByName) {
         m_saidByName = true;
         m_messages.showMessage(byNameMessage(m_cumulativeRecord.empName), MessageIcon::Information);
     }
