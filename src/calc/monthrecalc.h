@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace quor {
 
 struct Session;
+struct CumulativeRecord;
 
 struct MonthTotals
 {
+    QString month;
     int records = 0;
     double yfTotal = 0; // sums of YFTotal, KKTotal and GZTotal
     double kkTotal = 0;
@@ -22,5 +26,15 @@ struct MonthTotals
 // does not exist or a database failure stores nothing: no result, and *error
 // says what happened.
 std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, QString *error);
+
+// The same for several months, in the order given, as one transaction: a later
+// month's cumulative income tax sees the months recomputed before it. With an
+// employee, only that employee's records (by code, by name without one).
+std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringList &months, QString *error,
+                                               const CumulativeRecord *employee = nullptr);
+
+// The month and the months of its year after it that exist (a month key that
+// is not yyyyMM: the month alone).
+QStringList monthsThroughYear(Session &session, const QString &month);
 
 } // namespace quor

@@ -11,14 +11,25 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok)
+QString taxTableName(TaxTable table)
+{
+    return table == TaxTable::Annual ? u"TGSModelLJ"_s : u"TGSModel"_s;
+}
+
+QString taxBoundTitle(TaxTable table)
+{
+    return table == TaxTable::Annual ? u"累计应纳税所得额<="_s : u"全月应纳税所得额<="_s;
+}
+
+QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok, TaxTable table)
 {
     QList<TaxBracket> brackets;
     bool success = false;
     if (dm.isOpen()) {
         QSqlQuery query(dm.ADOLocal());
         query.setForwardOnly(true);
-        success = query.exec(u"select ID, ClassIdx, YNSTotal, SLRate, SQKCS from TGSModel Order by ClassIdx"_s);
+        success = query.exec(u"select ID, ClassIdx, YNSTotal, SLRate, SQKCS from "_s + taxTableName(table)
+                             + u" Order by ClassIdx"_s);
         while (success && query.next()) {
             brackets.append({query.value(0).toInt(), query.value(1).toInt(), query.value(2).toDouble(),
                              query.value(3).toDouble(), query.value(4).toDouble()});
@@ -41,15 +52,16 @@ long double taxForIncome(const QList<TaxBracket> &brackets, long double taxable)
     return 0;
 }
 
-TaxRules::TaxRules(TDM &dm)
+TaxRules::TaxRules(TDM &dm, TaxTable table)
     : m_dm(dm)
+    , m_table(table)
 {
     reload();
 }
 
 void TaxRules::reload()
 {
-    m_brackets = loadTaxBrackets(m_dm);
+    m_brackets = loadTaxBrackets(m_dm, nullptr, m_table);
 }
 
 QString TaxRules::thresholdText() const
@@ -75,7 +87,7 @@ int TaxRules::nextClassIdx() const
 
 bool TaxRules::add(const TaxBracket &bracket)
 {
-    const bool stored = m_dm.ExecSQL(u"Insert into TGSModel (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) "
+    const bool stored = m_dm.ExecSQL(u"Insert into "_s + taxTableName(m_table) + u" (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) "
                                      "values (?, ?, ?, ?, ?)"_s,
                                      {bracket.classIdx, bracket.ynsTotal, bracket.ynsTotal, bracket.slRate, bracket.sqkcs});
     reload();
@@ -84,7 +96,7 @@ bool TaxRules::add(const TaxBracket &bracket)
 
 bool TaxRules::update(const TaxBracket &bracket)
 {
-    const bool stored = m_dm.ExecSQL(u"Update TGSModel Set ClassIdx=?, YNSTotal=?, YNSTotalNJ=?, SLRate=?, SQKCS=? "
+    const bool stored = m_dm.ExecSQL(u"Update "_s + taxTableName(m_table) + u" Set ClassIdx=?, YNSTotal=?, YNSTotalNJ=?, SLRate=?, SQKCS=? "
                                      "where ID=?"_s,
                                      {bracket.classIdx, bracket.ynsTotal, bracket.ynsTotal, bracket.slRate,
                                       bracket.sqkcs, bracket.id});
@@ -96,13 +108,14 @@ bool TaxRules::deleteLast()
 {
     if (m_brackets.isEmpty())
         return false;
-    const bool deleted = m_dm.ExecSQL(u"Delete from TGSModel where ID=?"_s, {m_brackets.constLast().id});
+    const bool deleted = m_dm.ExecSQL(u"Delete from "_s + taxTableName(m_table) + u" where ID=?"_s, {m_brackets.constLast().id});
     reload();
     return deleted;
 }
 
-TaxBracketModel::TaxBracketModel(QObject *parent)
+TaxBracketModel::TaxBracketModel(QObject *parent, TaxTable table)
     : QAbstractTableModel(parent)
+    , m_table(table)
 {
 }
 
@@ -148,7 +161,7 @@ QVariant TaxBracketModel::data(const QModelIndex &index, int role) const
 
 QVariant TaxBracketModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QStringList titles = {u"等级"_s, u"全月应纳税所得额<="_s, u"税率(%)"_s, u"速算扣除数"_s};
+    const QStringList titles = {u"等级"_s, taxBoundTitle(m_table), u"税率(%)"_s, u"速算扣除数"_s};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return titles.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);

@@ -21,9 +21,16 @@ struct TaxBracket
 
 inline constexpr int kMaxTaxBrackets = 9;
 
+// The monthly table of "[&个税]" (TGSModel) and the annual table of the
+// cumulative withholding "[&累计个税]" (TGSModelLJ), with the same columns.
+enum class TaxTable { Monthly, Annual };
+QString taxTableName(TaxTable table);
+// The grid title of the bound: "全月应纳税所得额<=" or "累计应纳税所得额<=".
+QString taxBoundTitle(TaxTable table);
+
 // The brackets in ClassIdx order. A failing query gives the rows read before
 // it (none when it could not run) and sets *ok to false.
-QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok = nullptr);
+QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok = nullptr, TaxTable table = TaxTable::Monthly);
 
 // Tax on a taxable income: the first bracket whose bound is not below it,
 // income (taken to whole cents) × rate ÷ 100 − quick deduction, unrounded; 0
@@ -35,7 +42,7 @@ long double taxForIncome(const QList<TaxBracket> &brackets, long double taxable)
 class TaxRules
 {
 public:
-    explicit TaxRules(TDM &dm);
+    explicit TaxRules(TDM &dm, TaxTable table = TaxTable::Monthly);
 
     void reload();
     const QList<TaxBracket> &brackets() const { return m_brackets; }
@@ -54,6 +61,7 @@ public:
 
 private:
     TDM &m_dm;
+    TaxTable m_table;
     QList<TaxBracket> m_brackets;
 };
 
@@ -65,7 +73,7 @@ class TaxBracketModel final : public QAbstractTableModel
 public:
     enum Column { ClassColumn, TotalColumn, RateColumn, DeductionColumn, ColumnCount };
 
-    explicit TaxBracketModel(QObject *parent = nullptr);
+    explicit TaxBracketModel(QObject *parent = nullptr, TaxTable table = TaxTable::Monthly);
     void setBrackets(const QList<TaxBracket> &brackets);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -74,6 +82,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    TaxTable m_table;
     QList<TaxBracket> m_brackets;
 };
 

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/numtext.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -112,6 +113,8 @@ long double WageCalculation::GetCalcValue(const QString &formula)
 {
     if (formula == taxFormula())
         return GetGS();
+    if (formula == cumulativeTaxFormula())
+        return GetLJGS();
 
     // Every "[name]" becomes the current value of that item, written "0.00".
     QString text;
@@ -157,6 +160,113 @@ long double WageCalculation::GetGS()
     return taxForIncome(m_brackets ? m_brackets() : QList<TaxBracket>(), taxBase - threshold);
 }
 
+void WageCalculation::setCumulativeSources(CumulativeSources sources)
+{
+    m_cumulative = std::move(sources);
+    m_yearToDate.reset();
+    m_yearToDateRead = false;
+}
+
+void WageCalculation::setCumulativeRecord(const CumulativeRecord &record)
+{
+    if (record == m_cumulativeRecord)
+        return;
+    m_cumulativeRecord = record;
+    m_yearToDate.reset();
+    m_yearToDateRead = false;
+}
+
+bool WageCalculation::usesCumulativeTax() const
+{
+    return std::any_of(m_deductions.cbegin(), m_deductions.cend(),
+                       [](const WageItem &item) { return item.formula == cumulativeTaxFormula(); });
+}
+
+QString WageCalculation::cumulativeMonthMessage(const QString &month)
+{
+    return u"月度["_s + month + u"]不是“年年年年月月”（如202601）形式，累计预扣法无法确定所属年度和月份，"_s
+        + u"个人所得税按0计算。"_s;
+}
+
+QString WageCalculation::byNameMessage(const QString &name)
+{
+    return u"职员["_s + name + u"]没有编码，累计预扣个税按姓名查找本年其他月份的工资记录，"_s
+        + u"不扣除专项附加扣除。"_s;
+}
+
+long double WageCalculation::taxablePay() const
+{
+    long double tax = 0;
+    for (int i = 0; i < m_deductions.size(); ++i) {
+        if (isTaxFormula(m_deductions.at(i).formula)) {
+            tax = fieldValue({ItemSide::Deduction, i});
+            break;
+        }
+    }
+    return toCents(sum(ItemSide::Earning) - sum(ItemSide::Deduction) + tax);
+}
+
+const std::optional<YearToDate> &WageCalculation::yearToDate(YearMonth ym)
+{
+    if (!m_yearToDateRead) {
+        m_yearToDateRead = true;
+        m_yearToDate = m_cumulative.yearToDate ? m_cumulative.yearToDate(m_cumulativeRecord, ym)
+                                               : std::optional<YearToDate>(YearToDate{});
+    }
+    return m_yearToDate;
+}
+
+long double WageCalculation::GetLJGS()
+{
+    const std::optional<YearMonth> ym = parseYearMonth(m_cumulativeRecord.month);
+    if (!ym) {
+        if (!m_saidMonth)
+            m_messages.showMessage(cumulativeMonthMessage(m_cumulativeRecord.month), MessageIcon::Warning);
+        m_saidMonth = true;
+        return 0;
+    }
+    const long double taxable = taxablePay();
+    // A record still without code and name (a new one being typed) has no year so far to find.
+    if (m_cumulativeRecord.byName() && !m_cumulativeRecord.empName.trimmed().isEmpty() && !m_saidByName) {
+        m_saidByName = true;
+        m_messages.showMessage(byNameMessage(m_cumulativeRecord.empName), MessageIcon::Information);
+    }
+    const std::optional<YearToDate> &earlier = yearToDate(*ym);
+    if (!earlier) {
+        ++m_evaluationErrors;
+        m_messages.showMessage(u"读取本年其他月份的工资记录发生错误，累计预扣个税按0计算。"_s, MessageIcon::Error);
+        return 0;
+    }
+    const QList<TaxBracket> brackets = m_cumulative.annualBrackets ? m_cumulative.annualBrackets() : QList<TaxBracket>();
+    return cumulativeTax(*earlier, ym->month, double(taxable), brackets).tax;
+}
+
+std::optional<CumulativeFigures> WageCalculation::cumulativeFigures()
+{
+    const std::optional<YearMonth> ym = parseYearMonth(m_cumulativeRecord.month);
+    if (!ym || !usesCumulativeTax())
+        return std::nullopt;
+    try {
+        const long double taxable = taxablePay();
+        const std::optional<YearToDate> &earlier = yearToDate(*ym);
+        if (!earlier)
+            return std::nullopt;
+        const QList<TaxBracket> brackets =
+            m_cumulative.annualBrackets ? m_cumulative.annualBrackets() : QList<TaxBracket>();
+        CumulativeFigures figures = cumulativeTax(*earlier, ym->month, double(taxable), brackets);
+        // The tax of this record as it stands, not as it would be recomputed.
+        for (int i = 0; i < m_deductions.size(); ++i) {
+            if (isTaxFormula(m_deductions.at(i).formula)) {
+                figures.tax = double(fieldValue({ItemSide::Deduction, i}));
+                break;
+            }
+        }
+        return figures;
+    } catch (const ConversionError &) {
+        return std::nullopt;
+    }
+}
+
 bool WageCalculation::ReCalcAll()
 {
     try {
@@ -169,7 +279,7 @@ bool WageCalculation::ReCalcAll()
                 const std::optional<ItemRef> target = FindEditCtrlByName(items(side).at(i).name);
                 if (!target)
                     continue;
-                if (side == ItemSide::Deduction && formula == taxFormula())
+                if (side == ItemSide::Deduction && isTaxFormula(formula))
                     setValue(*target, u"0"_s);
                 setValue(*target, formatFixed(double(GetCalcValue(formula)), 2));
             }

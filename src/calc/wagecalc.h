@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cumulativetax.h"
 #include "taxrules.h"
 
 #include "data/wageitems.h"
@@ -69,6 +70,19 @@ public:
     void setSettings(const Settings &settings) { m_settings = settings; }
     const Settings &settings() const { return m_settings; }
 
+    // Where "[&累计个税]" takes the annual brackets and the employee's year so far.
+    void setCumulativeSources(CumulativeSources sources);
+    // The record being computed: month, employee and ID. A different record
+    // reads its year so far again.
+    void setCumulativeRecord(const CumulativeRecord &record);
+    const CumulativeRecord &cumulativeRecord() const { return m_cumulativeRecord; }
+    // Whether a displayed deduction item computes "[&累计个税]".
+    bool usesCumulativeTax() const;
+    // The year-to-date figures of the record as shown (the tax item as it
+    // stands): no value when the record has no "[&累计个税]" item, its month is
+    // not yyyyMM or the earlier records cannot be read. Says nothing.
+    std::optional<CumulativeFigures> cumulativeFigures();
+
     // The displayed items, in SortIdx order; the totals are computed at once.
     void setItems(const QList<WageItem> &earnings, const QList<WageItem> &deductions);
     const QList<WageItem> &items(ItemSide side) const;
@@ -88,6 +102,9 @@ public:
     long double GetCalcValue(const QString &formula);
     // Income tax of the record as shown. Throws ConversionError.
     long double GetGS();
+    // Income tax by the cumulative withholding; 0 (and a message, once) for a
+    // month that is not yyyyMM. Throws ConversionError.
+    long double GetLJGS();
     // Recomputes every formula item once, in order. False when a field that is
     // not a number stopped it; that is reported and the values written stay.
     bool ReCalcAll();
@@ -102,6 +119,8 @@ public:
     bool setFirstEarning(const QString &timeText, const QString &rateText);
 
     static QString taxFormula() { return QStringLiteral("[&个税]"); }
+    static QString cumulativeMonthMessage(const QString &month);
+    static QString byNameMessage(const QString &name);
     // The text shown for a field that is not a number.
     static QString conversionMessage(const QString &text);
 
@@ -121,6 +140,9 @@ private:
     }
     long double fieldValue(ItemRef item) const; // throws ConversionError
     long double sum(ItemSide side) const;       // throws ConversionError
+    // Gross − (deductions − the tax item): the taxable pay of this month.
+    long double taxablePay() const;             // throws ConversionError
+    const std::optional<YearToDate> &yearToDate(YearMonth ym);
     void report(const ConversionError &error);
 
     Messages &m_messages;
@@ -135,6 +157,12 @@ private:
     QList<std::optional<double>> m_deductionNumbers;
     QString m_yf, m_kk, m_sf;
     int m_evaluationErrors = 0;
+    CumulativeSources m_cumulative;
+    CumulativeRecord m_cumulativeRecord;
+    std::optional<YearToDate> m_yearToDate;
+    bool m_yearToDateRead = false;
+    bool m_saidMonth = false;  // the messages of the cumulative method come once
+    bool m_saidByName = false;
 };
 
 } // namespace quor

@@ -23,10 +23,12 @@ namespace {
 // A new sub-command is one more row here and a file of its own.
 const Command commands[] = {
     {"calc"_L1, "FORMULA"_L1, "evaluate one formula and print its value"_L1, runCalc},
-    {"demo"_L1, "[--month KEY] [--employees N]"_L1,
+    {"demo"_L1, "[--month KEY] [--employees N] [--seed N]"_L1,
      "add a month (default: this month) with a sample company of 48 employees"_L1, runDemo},
-    {"recalc"_L1, "--month KEY"_L1,
-     "recompute every record of a month as the record editor does and print its totals"_L1, runRecalc},
+    {"recalc"_L1, "--month KEY [--through-year]"_L1,
+     "recompute every record of a month (and the later months of its year) as the record editor does and print "
+     "the totals"_L1,
+     runRecalc},
     {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]]"_L1,
      "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
      true},

@@ -20,7 +20,7 @@ int runDemo(const CommandContext &context, const QStringList &arguments)
     QStringList args = arguments;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
-        if ((option == "--month"_L1 || option == "--employees"_L1) && args.isEmpty()) {
+        if ((option == "--month"_L1 || option == "--employees"_L1 || option == "--seed"_L1) && args.isEmpty()) {
             context.err << "quor-cli demo: " << option << " needs a value\n";
             return ExitUsage;
         }
@@ -31,6 +31,14 @@ int runDemo(const CommandContext &context, const QStringList &arguments)
             options.employees = args.takeFirst().toInt(&ok);
             if (!ok || options.employees < 1) {
                 context.err << "quor-cli demo: --employees needs a positive number\n";
+                return ExitUsage;
+            }
+        } else if (option == "--seed"_L1) {
+            // The same seed gives the same company in every month, for a year of it.
+            bool ok = false;
+            options.seed = args.takeFirst().toUInt(&ok);
+            if (!ok || options.seed == 0) {
+                context.err << "quor-cli demo: --seed needs a positive number\n";
                 return ExitUsage;
             }
         } else {

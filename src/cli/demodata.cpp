@@ -106,6 +106,7 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
     const QList<TaxBracket> brackets = loadTaxBrackets(dm);
     WageCalculation calc(session.messages, [&brackets] { return brackets; });
     calc.setSettings({session.state.gsLimit, session.state.showDecimals()});
+    calc.setCumulativeSources(databaseCumulativeSources(dm));
 
     QRandomGenerator random(options.seed ? options.seed : quint32(qHash(options.month)));
     DemoResult result;
@@ -148,6 +149,8 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
                 if (item.formula.trimmed().isEmpty())
                     item.value = random.bounded(5) == 0 ? formatFixed(10.0 * random.bounded(1, 20), 2) : QString();
             }
+            const QString empCode = department.codePrefix + QString::number(n + 1).rightJustified(3, u'0');
+            calc.setCumulativeRecord({options.month, empCode, QString(), 0});
             calc.setItems(earnings, deductions);
             if (!calc.ReCalcAll() || calc.evaluationErrors() > 0) {
                 failure = u"计算工资时发生错误，月度["_s + options.month + u"]没有添加。"_s;
@@ -157,7 +160,7 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
             WageRecord record;
             record.month = options.month;
             record.departName = department.name;
-            record.empCode = department.codePrefix + QString::number(n + 1).rightJustified(3, u'0');
+            record.empCode = empCode;
             record.empName = kSurnames.at(int(random.bounded(kSurnames.size())))
                 + kGiven.at(int(random.bounded(kGiven.size())));
             record.zwName = title;

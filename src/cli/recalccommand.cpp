@@ -5,6 +5,7 @@
 #include "calc/monthrecalc.h"
 #include "common/numtext.h"
 #include "data/session.h"
+#include "data/structupdate.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,10 +14,13 @@ namespace quor::cli {
 int runRecalc(const CommandContext &context, const QStringList &arguments)
 {
     QString month;
+    bool throughYear = false;
     QStringList args = arguments;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
-        if (option == "--month"_L1 && !args.isEmpty()) {
+        if (option == "--through-year"_L1) {
+            throughYear = true;
+        } else if (option == "--month"_L1 && !args.isEmpty()) {
             month = args.takeFirst();
         } else if (option == "--month"_L1) {
             context.err << "quor-cli recalc: --month needs a value\n";
@@ -35,17 +39,23 @@ int runRecalc(const CommandContext &context, const QStringList &arguments)
     Session session(context.folder, messages);
     if (!session.dm.isOpen())
         return 1; // the data module has said why
+    StructUpdate(session.dm); // the tables of the cumulative income tax
     loadParameters(session.dm, session.state);
 
+    // With --through-year the later months of the year follow, whose
+    // cumulative income tax depends on this one.
+    const QStringList months = throughYear ? monthsThroughYear(session, month) : QStringList{month};
     QString error;
-    const std::optional<MonthTotals> totals = recalcMonth(session, month, &error);
+    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, months, &error);
     if (!totals) {
         context.err << error << '\n';
         return 1;
     }
-    context.out << "已重新计算月度[" << month << "]：" << totals->records << " 条记录，应发工资合计 "
-                << formatFixed(totals->yfTotal, 2) << "，应扣/代扣工资合计 " << formatFixed(totals->kkTotal, 2)
-                << "，实发工资合计 " << formatFixed(totals->gzTotal, 2) << '\n';
+    for (const MonthTotals &t : *totals) {
+        context.out << "已重新计算月度[" << t.month << "]：" << t.records << " 条记录，应发工资合计 "
+                    << formatFixed(t.yfTotal, 2) << "，应扣/代扣工资合计 " << formatFixed(t.kkTotal, 2)
+                    << "，实发工资合计 " << formatFixed(t.gzTotal, 2) << '\n';
+    }
     return 0;
 }
 

@@ -112,3 +112,42 @@ CREATE TABLE TPara (
   PageWidth DOUBLE,
   ClientVer VARCHAR(50) COLLATE NOCASE
 );
+
+-- Annual brackets of the cumulative withholding (formula "[&累计个税]"): the
+-- same columns as TGSModel, bounds on the cumulative taxable pay of the year.
+CREATE TABLE TGSModelLJ (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ClassIdx INTEGER,
+  YNSTotal DOUBLE,
+  YNSTotalNJ DOUBLE,
+  SLRate DOUBLE,
+  SQKCS DOUBLE
+);
+
+-- Monthly special additional deductions of an employee (by EmpCode) in a
+-- year, from month FromMonth on until a row with a later FromMonth.
+CREATE TABLE TZXKC (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  EmpCode VARCHAR(20) COLLATE NOCASE,
+  GZYear INTEGER,
+  FromMonth INTEGER,
+  ZNJY DOUBLE,
+  YEZH DOUBLE,
+  JXJY DOUBLE,
+  ZFDK DOUBLE,
+  ZFZJ DOUBLE,
+  SYLR DOUBLE
+);
+CREATE UNIQUE INDEX TZXKC_Key ON TZXKC (EmpCode COLLATE NOCASE, GZYear, FromMonth);
+
+-- Options of the cumulative withholding per employee and year: the basic
+-- deduction of 60,000 from January (LJ6W) and the first job of the year
+-- counted from January (FirstJob).
+CREATE TABLE TZXKCEmp (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  EmpCode VARCHAR(20) COLLATE NOCASE,
+  GZYear INTEGER,
+  LJ6W INTEGER,
+  FirstJob INTEGER
+);
+CREATE UNIQUE INDEX TZXKCEmp_Key ON TZXKCEmp (EmpCode COLLATE NOCASE, GZYear);

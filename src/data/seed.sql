@@ -14,6 +14,16 @@ INSERT INTO TGSModel (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES
   (6, 80000, 80000, 35, 7160),
   (7, 999999999, 999999999, 45, 15160);
 
+-- Annual brackets of the cumulative withholding of income tax on wages.
+INSERT INTO TGSModelLJ (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES
+  (1, 36000, 36000, 3, 0),
+  (2, 144000, 144000, 10, 2520),
+  (3, 300000, 300000, 20, 16920),
+  (4, 420000, 420000, 25, 31920),
+  (5, 660000, 660000, 30, 52920),
+  (6, 960000, 960000, 35, 85920),
+  (7, 999999999, 999999999, 45, 181920);
+
 -- The default item set BASE that new months copy.
 INSERT INTO TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) VALUES
   ('BASE', 'GZ1', '基本工资', NULL, 0, 1, 0),

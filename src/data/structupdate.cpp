@@ -50,12 +50,43 @@ void completeItemSet(TDM &dm, const QString &month, bool onlyIfStarted)
     });
 }
 
+// The tables of the cumulative withholding of income tax, for a database
+// made before it existed; the annual brackets are filled when the table is new.
+void addCumulativeTaxTables(TDM &dm)
+{
+    if (!dm.GetDataBySQL(u"select name from sqlite_master where type='table' and name='TGSModelLJ'"_s).isEmpty())
+        return;
+    dm.inTransaction([&] {
+        const QStringList statements = {
+            u"CREATE TABLE TGSModelLJ (ID INTEGER PRIMARY KEY AUTOINCREMENT, ClassIdx INTEGER, YNSTotal DOUBLE, "
+            "YNSTotalNJ DOUBLE, SLRate DOUBLE, SQKCS DOUBLE)"_s,
+            u"CREATE TABLE IF NOT EXISTS TZXKC (ID INTEGER PRIMARY KEY AUTOINCREMENT, EmpCode VARCHAR(20) COLLATE "
+            "NOCASE, GZYear INTEGER, FromMonth INTEGER, ZNJY DOUBLE, YEZH DOUBLE, JXJY DOUBLE, ZFDK DOUBLE, "
+            "ZFZJ DOUBLE, SYLR DOUBLE)"_s,
+            u"CREATE UNIQUE INDEX IF NOT EXISTS TZXKC_Key ON TZXKC (EmpCode COLLATE NOCASE, GZYear, FromMonth)"_s,
+            u"CREATE TABLE IF NOT EXISTS TZXKCEmp (ID INTEGER PRIMARY KEY AUTOINCREMENT, EmpCode VARCHAR(20) "
+            "COLLATE NOCASE, GZYear INTEGER, LJ6W INTEGER, FirstJob INTEGER)"_s,
+            u"CREATE UNIQUE INDEX IF NOT EXISTS TZXKCEmp_Key ON TZXKCEmp (EmpCode COLLATE NOCASE, GZYear)"_s,
+            u"INSERT INTO TGSModelLJ (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES "
+            "(1, 36000, 36000, 3, 0), (2, 144000, 144000, 10, 2520), (3, 300000, 300000, 20, 16920), "
+            "(4, 420000, 420000, 25, 31920), (5, 660000, 660000, 30, 52920), (6, 960000, 960000, 35, 85920), "
+            "(7, 999999999, 999999999, 45, 181920)"_s,
+        };
+        for (const QString &statement : statements) {
+            if (!dm.ExecSQL(statement))
+                return false;
+        }
+        return true;
+    });
+}
+
 } // namespace
 
 void StructUpdate(TDM &dm)
 {
     if (!dm.isOpen())
         return;
+    addCumulativeTaxTables(dm);
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());

@@ -1,5 +1,7 @@
 #include "slipgenerator.h"
 
+#include "calc/cumulativetax.h"
+
 #include "slipmailer.h"
 #include "slipnames.h"
 #include "xlseditor.h"
@@ -92,13 +94,18 @@ SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, 
     else
         report.itemsWithoutPlace = itemsWithoutPlace(base, *items);
 
+    // The year-to-date figures of months taxed by the cumulative method.
+    YearToDateReader yearToDate(dm);
     for (int n = 1; n <= report.total; ++n) {
         const QSqlRecord &record = records.at(n - 1);
         const QString path = slipFilePath(job.folder, n, record.value(u"EmpName"_s).toString());
         QString error = templateError;
         if (error.isEmpty()) {
             XlsStringEditor slip = base;
-            for (const SlipReplacement &r : slipReplacements(record, *items, job.context, n))
+            std::optional<SlipYearToDate> figures;
+            if (const auto stored = yearToDate.storedFigures(record.value(u"ID"_s).toInt()))
+                figures = SlipYearToDate{stored->taxable, stored->withheldBefore + stored->tax};
+            for (const SlipReplacement &r : slipReplacements(record, *items, job.context, n, figures))
                 slip.replaceFirst(r.placeholder, placeholderValue(r.value));
             if (slip.save(path, &error))
                 ++report.written;

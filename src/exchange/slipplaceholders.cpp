@@ -40,7 +40,8 @@ std::optional<QList<SlipItem>> loadSlipItems(const TDM &dm, const QString &month
 }
 
 QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<SlipItem> &items,
-                                        const SlipContext &context, int number)
+                                        const SlipContext &context, int number,
+                                        const std::optional<SlipYearToDate> &yearToDate)
 {
     const bool decimals = context.showFloat;
     QList<SlipReplacement> list{
@@ -56,6 +57,8 @@ QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<Sl
         {u"[YFTotal]"_s, formatAmount(amount(record, u"YFTotal"_s), decimals)},
         {u"[KKTotal]"_s, formatAmount(amount(record, u"KKTotal"_s), decimals)},
         {u"[GZTotal]"_s, formatAmount(amount(record, u"GZTotal"_s), decimals)},
+        {u"[累计应纳税所得额]"_s, yearToDate ? formatFixed(yearToDate->taxable, 2) : u"-"_s},
+        {u"[累计已扣税额]"_s, yearToDate ? formatFixed(yearToDate->withheld, 2) : u"-"_s},
     };
     for (const SlipItem &item : items) {
         QString nameKey;

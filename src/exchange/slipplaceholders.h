@@ -35,12 +35,22 @@ struct SlipReplacement
     QString value;
 };
 
+// The year so far of a record taxed by the cumulative method ("[&累计个税]"):
+// its cumulative taxable pay and the tax withheld this year including its own.
+struct SlipYearToDate
+{
+    double taxable = 0;
+    double withheld = 0;
+};
+
 // What one wage record (a row of "Select * from TGZ") puts into its slip: the
 // placeholders in the order they are applied, with their values as text.
 // Hidden items give "-" for name and value; the field number k of "[GZk]" is
-// that of the stored field, not the item's position.
+// that of the stored field, not the item's position. [累计应纳税所得额] and
+// [累计已扣税额] give "-" without year-to-date figures.
 QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<SlipItem> &items,
-                                        const SlipContext &context, int number);
+                                        const SlipContext &context, int number,
+                                        const std::optional<SlipYearToDate> &yearToDate = std::nullopt);
 
 // What a placeholder is replaced with: the value, or "-" when it is empty or
 // only blanks.

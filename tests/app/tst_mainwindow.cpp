@@ -305,7 +305,8 @@ void TestMainWindow::toolbarCommands()
     };
     QCOMPARE(menuTexts(u"tbEditPrint"_s), (QStringList{u"打印明细表"_s, u"打印工资条"_s, u"POS工资条"_s}));
     QCOMPARE(menuTexts(u"ToolButton1"_s),
-             (QStringList{u"基本参数设置"_s, u"设置登陆密码"_s, u"职务字典"_s, u"个人所得税规则"_s}));
+             (QStringList{u"基本参数设置"_s, u"设置登陆密码"_s, u"职务字典"_s, u"个人所得税规则"_s,
+                          u"专项附加扣除"_s}));
     QCOMPARE(menuTexts(u"tbExcel"_s), (QStringList{u"发送Excel2010以下版本(快速)"_s, u"发送Excel （较慢）"_s}));
     QCOMPARE(menuTexts(u"TBDatabase"_s), (QStringList{u"数据库备份"_s, u"数据库还原"_s, u"数据清除"_s}));
     QCOMPARE(menuTexts(u"TBHelp"_s), (QStringList{u"动画教程"_s, u"界面风格"_s, u"关于.."_s}));

@@ -26,6 +26,10 @@ namespace {
 
 const QString kTaxQuestion = u"当前输入的项目可能是个人所得税。\r本软件支持自动计算个人所得税，是否设置为自动计算？"_s;
 const QString kTaxHint = u"请打开功能 [系统参数设置]\\[个人所得税规则设置] 设置缴税规则和不纳税上限。"_s;
+const QString kMethodQuestion =
+    u"请选择个人所得税的计算方法：\r选择“是”按累计预扣法计算（[&累计个税]）；\r选择“否”按月计算（[&个税]）。"_s;
+const QString kCumulativeHint = u"请打开功能 [系统参数设置]\\[个人所得税规则设置] 的“累计预扣法”页设置年度税率表，"
+                                "在 [系统参数设置]\\[专项附加扣除] 中录入专项附加扣除。"_s;
 
 // Types text key by key, as a user (or an input method) would, replacing what was there.
 void typeInto(QLineEdit *edit, const QString &text)
@@ -570,12 +574,16 @@ void TestItemDefs::taxCheckOnLeavingName_data()
 
     const QString start = u"[基本工资]*0.03"_s;
     const QString tax = u"[&个税]"_s;
-    QTest::newRow("Yes") << u"个人所得税"_s << QList<bool>{true} << 1 << tax << QStringList{kTaxQuestion, kTaxHint};
+    QTest::newRow("Yes, monthly") << u"个人所得税"_s << QList<bool>{true, false} << 1 << tax
+                                  << QStringList{kTaxQuestion, kMethodQuestion, kTaxHint};
+    QTest::newRow("Yes, cumulative") << u"个人所得税"_s << QList<bool>{true, true} << 1 << u"[&累计个税]"_s
+                                     << QStringList{kTaxQuestion, kMethodQuestion, kCumulativeHint};
     QTest::newRow("No") << u"个人所得税"_s << QList<bool>{false} << 1 << start << QStringList{kTaxQuestion};
-    QTest::newRow("any order") << u"代扣税款个人"_s << QList<bool>{true} << 1 << tax
-                               << QStringList{kTaxQuestion, kTaxHint};
+    QTest::newRow("any order") << u"代扣税款个人"_s << QList<bool>{true, false} << 1 << tax
+                               << QStringList{kTaxQuestion, kMethodQuestion, kTaxHint};
     QTest::newRow("every time the field is left")
-        << u"个税"_s << QList<bool>{false, true} << 2 << tax << QStringList{kTaxQuestion, kTaxQuestion, kTaxHint};
+        << u"个税"_s << QList<bool>{false, true, false} << 2 << tax
+        << QStringList{kTaxQuestion, kTaxQuestion, kMethodQuestion, kTaxHint};
     QTest::newRow("税 alone") << u"所得税"_s << QList<bool>{} << 1 << start << QStringList{};
     QTest::newRow("个 alone") << u"个人奖金"_s << QList<bool>{} << 1 << start << QStringList{};
 }

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void busyDatabase();
     void recalc();
     void recalcErrorsChangeNothing();
+    void cumulativeYearMatchesIndependentComputation();
 };
 
 void TestCli::run_data()
@@ -279,6 +280,61 @@ void TestCli::recalc()
     const QString after = storedTotals();
     QCOMPARE(runCli({u"recalc"_s, u"--folder"_s, tf.path(QString()), u"--month"_s, u"202401"_s}).status, 0);
     QCOMPARE(storedTotals(), after);
+}
+
+// A year of the demo company taxed by the cumulative method, with special
+// deductions, both options, an employee who joins in July, records without a
+// code and a large December bonus, recomputed through the year and checked
+// by a computation of its own in Python over the database.
+void TestCli::cumulativeYearMatchesIndependentComputation()
+{
+    TestFolder tf;
+    const QString folder = tf.path(QString());
+    tf.exec(u"update TGZSet set CalcStr='[&累计个税]' where GZMonth='BASE' and GZField1='KK5'"_s);
+    for (int m = 1; m <= 12; ++m) {
+        const QString month = u"2026"_s + QString::number(m).rightJustified(2, u'0');
+        QCOMPARE(runCli({u"--folder"_s, folder, u"demo"_s, u"--month"_s, month, u"--employees"_s, u"30"_s,
+                         u"--seed"_s, u"2026"_s})
+                     .status,
+                 0);
+    }
+    const QString code = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1"_s);
+    const QString code2 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 1"_s);
+    const QString code3 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 2"_s);
+    const QString code4 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 3"_s);
+    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY, YEZH, JXJY, ZFDK, ZFZJ, SYLR) values "
+            "(?, 2026, 1, 2000, 0, 0, 1000, 0, 3000), (?, 2026, 5, 0, 2000, 400, 0, 1500, 1000), "
+            "(?, 2026, 9, 0, 0, 0, 0, 0, 0), (?, 2025, 1, 9000, 0, 0, 0, 0, 0)"_s,
+            {code, code2, code2, code3});
+    tf.exec(u"insert into TZXKCEmp (EmpCode, GZYear, LJ6W, FirstJob) values (?, 2026, 1, 0), (?, 2026, 0, 1)"_s,
+            {code3, code4});
+    tf.exec(u"delete from TGZ where EmpCode=? and GZMonth < '202607'"_s, {code4});
+    tf.exec(u"update TGZ set EmpCode='' where ID in (select ID from TGZ where GZMonth='202603' limit 3)"_s);
+    tf.exec(u"update TGZ set GZ6=GZ6+80000 where GZMonth='202612' and EmpCode=?"_s, {code2});
+    // Overtime and bonuses differ from month to month.
+    tf.exec(u"update TGZ set GZ4=round(GZ4*(ID % 7)/3.0, 2), GZ6=GZ6+(ID % 5)*700"_s);
+
+    const Run run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202601"_s, u"--through-year"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.count(u"已重新计算月度"_s), 12);
+    // The bonus of 80,000 is taxed at 10 % at least.
+    const auto taxOf = [&](const QString &month) {
+        return sql(tf, u"select Sum(KK5) from TGZ where GZMonth=? and EmpCode=?"_s, {month, code2}).toDouble();
+    };
+    QVERIFY2(taxOf(u"202612"_s) > taxOf(u"202611"_s) + 7000,
+             qPrintable(QString::number(taxOf(u"202611"_s)) + u" "_s + QString::number(taxOf(u"202612"_s))));
+
+    QProcess check;
+    check.start(u"/usr/bin/python3"_s, {QStringLiteral(QUOR_CUMTAX_CHECK), tf.databasePath(), u"2026"_s});
+    QVERIFY(check.waitForFinished(60000));
+    const QString report = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+    QVERIFY2(check.exitCode() == 0, qPrintable(report));
+    QVERIFY2(report.contains(u"in 12 months"_s), qPrintable(report));
+
+    // Without --through-year only the month itself is recomputed.
+    const Run one = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202606"_s});
+    QCOMPARE(one.status, 0);
+    QCOMPARE(one.out.count(u"已重新计算月度"_s), 1);
 }
 
 void TestCli::recalcErrorsChangeNothing()

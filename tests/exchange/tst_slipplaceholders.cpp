@@ -102,8 +102,24 @@ void TestSlipPlaceholders::replacementOrder()
         order.append(rep.placeholder);
     QCOMPARE(order, (QStringList{u"[单位名称]"_s, u"[EmpName]"_s, u"[EmpCode]"_s, u"[Desp]"_s, u"[GZMonth]"_s,
                                  u"[WorkDays]"_s, u"[HourCount]"_s, u"[OneDayMOney]"_s, u"[SortIdx]"_s,
-                                 u"[YFTotal]"_s, u"[KKTotal]"_s, u"[GZTotal]"_s, u"[工资项目3]"_s, u"[GZ3]"_s,
+                                 u"[YFTotal]"_s, u"[KKTotal]"_s, u"[GZTotal]"_s, u"[累计应纳税所得额]"_s,
+                                 u"[累计已扣税额]"_s, u"[工资项目3]"_s, u"[GZ3]"_s,
                                  u"[扣款项目1]"_s, u"[KK1]"_s}));
+
+    // The year so far of the cumulative income tax, to cents whatever the amount format; "-" without it.
+    const auto list = quor::slipReplacements(r, items, {u""_s, u"202603"_s, false}, 1,
+                                             quor::SlipYearToDate{42000, 1680.5});
+    const auto value = [&list](const QString &placeholder) {
+        for (const quor::SlipReplacement &rep : list) {
+            if (rep.placeholder == placeholder)
+                return rep.value;
+        }
+        return QString();
+    };
+    QCOMPARE(value(u"[累计应纳税所得额]"_s), u"42000.00"_s);
+    QCOMPARE(value(u"[累计已扣税额]"_s), u"1680.50"_s);
+    const auto without = quor::slipReplacements(r, items, {}, 1);
+    QCOMPARE(without.at(12).value, u"-"_s);
 }
 
 void TestSlipPlaceholders::replaceFirst_data()

@@ -119,7 +119,7 @@ void TfrmMainGZT::buildToolBar()
 
     QMenu *paraMenu = newMenu(this, u"PopupPara"_s,
                               {m_stats->parameters(), m_maintenance->passwords(), m_maintenance->titleDictionary(),
-                               m_calc->taxRules()});
+                               m_calc->taxRules(), m_calc->specialDeductions()});
     QAction *close = newCommand(this, u"ToolButton2"_s, u"关闭"_s, QStyle::SP_DialogCloseButton);
     for (QAction *command : {m_print->printMenu(), m_stats->statistics(), m_calc->itemSetUp(),
                              menuCommand(this, u"ToolButton1"_s, u"系统参数设置"_s, paraMenu, QStyle::SP_ComputerIcon),

@@ -2,8 +2,13 @@
 
 #include "frmgsbaseset.h"
 #include "frmgzbaseset.h"
+#include "frmzxkcset.h"
+
+#include "calc/cumulativetax.h"
 
 #include "data/wageitems.h"
+
+#include <QDate>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,9 +18,18 @@ CalcCommands::CalcCommands(Session &session, WageListSource list, QWidget *paren
     : CommandSet(session, std::move(list), parent)
     , m_itemSetUp(newCommand(this, u"ToolButton21"_s, u"工资项目参数设置"_s, QStyle::SP_FileDialogListView))
     , m_taxRules(newCommand(this, u"mnuGSRule"_s, u"个人所得税规则"_s))
+    , m_specialDeductions(newCommand(this, u"mnuZXKC"_s, u"专项附加扣除"_s))
 {
     runs(m_itemSetUp, this, &CalcCommands::openItemSetUp);
     runs(m_taxRules, this, &CalcCommands::openTaxRules);
+    runs(m_specialDeductions, this, &CalcCommands::openSpecialDeductions);
+}
+
+void CalcCommands::openSpecialDeductions()
+{
+    const std::optional<YearMonth> ym = parseYearMonth(list().month);
+    if (ShowZXKCSet(session(), ym ? ym->year : QDate::currentDate().year(), parentWidget()))
+        Q_EMIT taxRulesChanged();
 }
 
 void CalcCommands::openItemSetUp()

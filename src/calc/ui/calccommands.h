@@ -18,6 +18,8 @@ public:
     QAction *itemSetUp() const { return m_itemSetUp; }
     // "个人所得税规则" (mnuGSRule) of the menu "系统参数设置".
     QAction *taxRules() const { return m_taxRules; }
+    // "专项附加扣除" beside it: the deductions of the listed month's year.
+    QAction *specialDeductions() const { return m_specialDeductions; }
 
 Q_SIGNALS:
     // The item dialog closed: the window reloads the titles and records.
@@ -28,9 +30,11 @@ Q_SIGNALS:
 private:
     void openItemSetUp();
     void openTaxRules();
+    void openSpecialDeductions();
 
     QAction *m_itemSetUp;
     QAction *m_taxRules;
+    QAction *m_specialDeductions;
 };
 
 } // namespace quor

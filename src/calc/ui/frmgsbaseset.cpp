@@ -1,5 +1,7 @@
 #include "frmgsbaseset.h"
 
+#include "frmzxkcset.h"
+
 #include "print/ui/frmpreview.h"
 
 #include "common/ui/dialogrunner.h"
@@ -9,6 +11,7 @@
 #include "data/session.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -32,9 +36,10 @@ const QString kThresholdMask = u"9999999.99;_"_s;
 
 } // namespace
 
-TfrmGSBaseSetEdit::TfrmGSBaseSetEdit(QWidget *parent)
+TfrmGSBaseSetEdit::TfrmGSBaseSetEdit(QWidget *parent, TaxTable table)
     : FormDialog(parent)
     , m_cmbClassIdx(new QComboBox(this))
+    , m_lblYNSTotal(new QLabel(taxBoundTitle(table), this))
     , m_editYNSTotal(maskedEdit(this, u"EditYNSTotal"_s, kAmountMask, 12))
     , m_editSLRate(maskedEdit(this, u"EditSLRate"_s, kRateMask, 12))
     , m_editSQKCS(maskedEdit(this, u"EditSQKCS"_s, kAmountMask, 12))
@@ -48,7 +53,7 @@ TfrmGSBaseSetEdit::TfrmGSBaseSetEdit(QWidget *parent)
 
     auto *form = new QFormLayout;
     form->addRow(u"等级"_s, m_cmbClassIdx);
-    form->addRow(u"全月应纳税所得额<="_s, m_editYNSTotal);
+    form->addRow(m_lblYNSTotal, m_editYNSTotal);
     form->addRow(u"税率(%)"_s, m_editSLRate);
     form->addRow(u"速算扣除数"_s, m_editSQKCS);
 
@@ -87,13 +92,121 @@ std::optional<TaxBracket> TfrmGSBaseSetEdit::bracket() const
     return result;
 }
 
+TaxBracketPage::TaxBracketPage(TDM &dm, Messages &messages, TaxTable table, QWidget *parent)
+    : QWidget(parent)
+    , m_table(table)
+    , m_rules(dm, table)
+    , m_messages(messages)
+    , m_model(new TaxBracketModel(this, table))
+    , m_grid(new QTableView(this))
+{
+    const bool annual = table == TaxTable::Annual;
+    const QString suffix = annual ? u"LJ"_s : QString();
+    setObjectName(annual ? u"TabLJ"_s : u"TabMonth"_s);
+    m_grid->setObjectName(annual ? u"DBGridEh2"_s : u"DBGridEh1"_s);
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    connect(m_grid, &QTableView::doubleClicked, this, &TaxBracketPage::editBracket);
+
+    QPushButton *add = namedButton(this, u"cmdAdd"_s + suffix, u"新增(&A)"_s);
+    QPushButton *edit = namedButton(this, u"cmdEdit"_s + suffix, u"修改(&E)"_s);
+    QPushButton *remove = namedButton(this, u"cmdDelete"_s + suffix, u"删除(&D)"_s);
+    connect(add, &QPushButton::clicked, this, &TaxBracketPage::addBracket);
+    connect(edit, &QPushButton::clicked, this, &TaxBracketPage::editBracket);
+    connect(remove, &QPushButton::clicked, this, &TaxBracketPage::deleteBracket);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {add, edit, remove})
+        buttons->addWidget(b);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+}
+
+void TaxBracketPage::reload()
+{
+    m_rules.reload();
+    refreshGrid();
+}
+
+void TaxBracketPage::refreshGrid()
+{
+    m_model->setBrackets(m_rules.brackets());
+    // As a freshly opened table, the first row is current, so 修改(&E) has a row.
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(0, 0));
+}
+
+void TaxBracketPage::addBracket()
+{
+    EditGSModel(true);
+}
+
+void TaxBracketPage::editBracket()
+{
+    if (!m_grid->currentIndex().isValid())
+        return;
+    EditGSModel(false);
+}
+
+void TaxBracketPage::EditGSModel(bool adding)
+{
+    TaxBracket current;
+    if (adding) {
+        current.classIdx = m_rules.nextClassIdx();
+        if (current.classIdx == 0) {
+            m_messages.showMessage(u"个税规则最多设置9个等级，不能再增加！"_s, MessageIcon::Warning);
+            return;
+        }
+    } else {
+        const int row = m_grid->currentIndex().row();
+        if (row < 0 || row >= m_rules.brackets().size())
+            return;
+        current = m_rules.brackets().at(row);
+    }
+
+    TfrmGSBaseSetEdit dialog(this, m_table);
+    dialog.setBracket(current, adding);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return;
+    const std::optional<TaxBracket> bracket = dialog.bracket();
+    const int edited = m_grid->currentIndex().row();
+    const bool stored = bracket && (adding ? m_rules.add(*bracket) : m_rules.update(*bracket));
+    if (!stored)
+        m_messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
+    refreshGrid();
+    const int row = adding ? int(m_rules.brackets().size()) - 1 : edited;
+    m_grid->setCurrentIndex(m_model->index(std::max(row, 0), 0));
+}
+
+void TaxBracketPage::deleteBracket()
+{
+    if (m_rules.brackets().isEmpty()) {
+        m_messages.showMessage(u"没有可删除记录！"_s);
+        return;
+    }
+    m_grid->setCurrentIndex(m_model->index(int(m_rules.brackets().size()) - 1, 0));
+    if (!m_messages.askYesNo(u"将删除最后1条，是否继续？"_s))
+        return;
+    m_rules.deleteLast();
+    refreshGrid();
+}
+
 TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     : QDialog(parent)
     , m_rules(dm)
     , m_messages(messages)
-    , m_model(new TaxBracketModel(this))
     , m_editGSLimit(maskedEdit(this, u"EditGSLimit"_s, kThresholdMask, 12))
-    , m_grid(new QTableView(this))
+    , m_tabs(new QTabWidget(this))
+    , m_monthly(new TaxBracketPage(dm, messages, TaxTable::Monthly, this))
+    , m_annual(new TaxBracketPage(dm, messages, TaxTable::Annual, this))
 {
     setObjectName(u"TfrmGSBaseSet"_s);
     setWindowTitle(u"个税计算规则设置"_s);
@@ -102,63 +215,65 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     // mask with blanks between digits for incomplete input.
     m_editGSLimit->installEventFilter(this);
 
-    m_grid->setObjectName(u"DBGridEh1"_s);
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    connect(m_grid, &QTableView::doubleClicked, this, &TfrmGSBaseSet::editBracket);
-
+    // The monthly table with its threshold.
+    auto *monthPage = new QWidget(this);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(u"个税不征收上限"_s, this));
+    top->addWidget(new QLabel(u"个税不征收上限"_s, monthPage));
     top->addWidget(m_editGSLimit);
     top->addStretch();
+    auto *monthLayout = new QVBoxLayout(monthPage);
+    monthLayout->addLayout(top);
+    monthLayout->addWidget(m_monthly, 1);
 
-    QPushButton *add = namedButton(this, u"cmdAdd"_s, u"新增(&A)"_s);
-    QPushButton *edit = namedButton(this, u"cmdEdit"_s, u"修改(&E)"_s);
-    QPushButton *remove = namedButton(this, u"cmdDelete"_s, u"删除(&D)"_s);
+    // The annual table of the cumulative withholding.
+    auto *annualPage = new QWidget(this);
+    auto *note = new QLabel(u"工资项目公式为 [&累计个税] 时按累计预扣法计算：本年累计收入减去每月5000元减除费用、"
+                            "专项附加扣除等后，按下表计算累计应纳税额，再减去本年已预扣的税额。"_s,
+                            annualPage);
+    note->setObjectName(u"lblLJHint"_s);
+    note->setWordWrap(true);
+    QPushButton *special = namedButton(annualPage, u"cmdZXKC"_s, u"专项附加扣除…"_s);
+    connect(special, &QPushButton::clicked, this, &TfrmGSBaseSet::specialDeductionsRequested);
+    auto *annualLayout = new QVBoxLayout(annualPage);
+    annualLayout->addWidget(note);
+    annualLayout->addWidget(m_annual, 1);
+    auto *specialRow = new QHBoxLayout;
+    specialRow->addWidget(special);
+    specialRow->addStretch();
+    annualLayout->addLayout(specialRow);
+
+    m_tabs->setObjectName(u"PageControl1"_s);
+    m_tabs->addTab(monthPage, u"按月计算 [&&个税]"_s); // "&&": no mnemonic
+    m_tabs->addTab(annualPage, u"累计预扣法 [&&累计个税]"_s);
+
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
     QPushButton *close = namedButton(this, u"Button2"_s, u"关闭(&X)"_s);
     excel->setEnabled(false);
-    connect(add, &QPushButton::clicked, this, &TfrmGSBaseSet::addBracket);
-    connect(edit, &QPushButton::clicked, this, &TfrmGSBaseSet::editBracket);
-    connect(remove, &QPushButton::clicked, this, &TfrmGSBaseSet::deleteBracket);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    // "打印明细表": the bracket list under the dialog's caption.
-    connect(print, &QPushButton::clicked, this,
-            [this] { ShowGridPreview(m_messages, windowTitle(), gridOf(*m_grid, false), this); });
+    // "打印明细表": the bracket list of the page shown under the dialog's caption.
+    connect(print, &QPushButton::clicked, this, [this] {
+        const TaxBracketPage *page = m_tabs->currentIndex() == 1 ? m_annual : m_monthly;
+        ShowGridPreview(m_messages, windowTitle(), gridOf(*page->grid(), false), this);
+    });
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {add, edit, remove})
-        buttons->addWidget(b);
     buttons->addStretch();
     for (QPushButton *b : {print, excel, close})
         buttons->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
-    resize(640, 400);
+    resize(680, 540); // all seven brackets of either table without scrolling
 }
 
 void TfrmGSBaseSet::ReadyData()
 {
-    m_rules.reload();
-    refreshGrid();
+    m_monthly->reload();
+    m_annual->reload();
     m_storedThreshold = m_rules.thresholdText();
     m_editGSLimit->setText(m_storedThreshold);
-}
-
-void TfrmGSBaseSet::refreshGrid()
-{
-    m_model->setBrackets(m_rules.brackets());
-    // As a freshly opened table, the first row is current, so 修改(&E) has a row.
-    if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 0));
 }
 
 void TfrmGSBaseSet::storeThreshold()
@@ -189,64 +304,11 @@ void TfrmGSBaseSet::done(int result)
     QDialog::done(result);
 }
 
-void TfrmGSBaseSet::addBracket()
-{
-    EditGSModel(true);
-}
-
-void TfrmGSBaseSet::editBracket()
-{
-    if (!m_grid->currentIndex().isValid())
-        return;
-    EditGSModel(false);
-}
-
-void TfrmGSBaseSet::EditGSModel(bool adding)
-{
-    TaxBracket current;
-    if (adding) {
-        current.classIdx = m_rules.nextClassIdx();
-        if (current.classIdx == 0) {
-            m_messages.showMessage(u"个税规则最多设置9个等级，不能再增加！"_s, MessageIcon::Warning);
-            return;
-        }
-    } else {
-        const int row = m_grid->currentIndex().row();
-        if (row < 0 || row >= m_rules.brackets().size())
-            return;
-        current = m_rules.brackets().at(row);
-    }
-
-    TfrmGSBaseSetEdit dialog(this);
-    dialog.setBracket(current, adding);
-    if (runDialog(dialog) != QDialog::Accepted)
-        return;
-    const std::optional<TaxBracket> bracket = dialog.bracket();
-    const int edited = m_grid->currentIndex().row();
-    const bool stored = bracket && (adding ? m_rules.add(*bracket) : m_rules.update(*bracket));
-    if (!stored)
-        m_messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
-    refreshGrid();
-    const int row = adding ? int(m_rules.brackets().size()) - 1 : edited;
-    m_grid->setCurrentIndex(m_model->index(std::max(row, 0), 0));
-}
-
-void TfrmGSBaseSet::deleteBracket()
-{
-    if (m_rules.brackets().isEmpty()) {
-        m_messages.showMessage(u"没有可删除记录！"_s);
-        return;
-    }
-    m_grid->setCurrentIndex(m_model->index(int(m_rules.brackets().size()) - 1, 0));
-    if (!m_messages.askYesNo(u"将删除最后1条，是否继续？"_s))
-        return;
-    m_rules.deleteLast();
-    refreshGrid();
-}
-
 void ShowGSBaseSet(Session &session, QWidget *parent)
 {
     TfrmGSBaseSet dialog(session.dm, session.messages, parent);
+    QObject::connect(&dialog, &TfrmGSBaseSet::specialDeductionsRequested, &dialog,
+                     [&session, &dialog] { ShowZXKCSet(session, QDate::currentDate().year(), &dialog); });
     dialog.ReadyData();
     runDialog(dialog);
 }

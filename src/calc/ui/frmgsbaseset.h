@@ -7,7 +7,9 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QTabWidget;
 class QTableView;
 
 namespace quor {
@@ -21,7 +23,7 @@ class TfrmGSBaseSetEdit final : public FormDialog
     Q_OBJECT
 
 public:
-    explicit TfrmGSBaseSetEdit(QWidget *parent = nullptr);
+    explicit TfrmGSBaseSetEdit(QWidget *parent = nullptr, TaxTable table = TaxTable::Monthly);
 
     // Edit mode shows the bracket's amounts "0.00"; add mode leaves them blank.
     void setBracket(const TaxBracket &bracket, bool adding);
@@ -31,12 +33,45 @@ public:
 private:
     TaxBracket m_bracket;
     QComboBox *m_cmbClassIdx;
+    QLabel *m_lblYNSTotal;
     QLineEdit *m_editYNSTotal;
     QLineEdit *m_editSLRate;
     QLineEdit *m_editSQKCS;
 };
 
-// The tax-free threshold and the bracket table.
+// One bracket table with its commands: the monthly table of "[&个税]" or the
+// annual table of "[&累计个税]".
+class TaxBracketPage final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The monthly page's controls keep the names cmdAdd, cmdEdit, cmdDelete and
+    // DBGridEh1; the annual page's end in "LJ" (DBGridEh2).
+    TaxBracketPage(TDM &dm, Messages &messages, TaxTable table, QWidget *parent);
+
+    void reload();
+    QTableView *grid() const { return m_grid; }
+
+public Q_SLOTS:
+    void addBracket();    // "新增(&A)"
+    void editBracket();   // "修改(&E)"
+    void deleteBracket(); // "删除(&D)"
+
+private:
+    // EditGSModel: the bracket dialog in add mode or on the current row.
+    void EditGSModel(bool adding);
+    void refreshGrid();
+
+    TaxTable m_table;
+    TaxRules m_rules;
+    Messages &m_messages;
+    TaxBracketModel *m_model;
+    QTableView *m_grid;
+};
+
+// The tax-free threshold and the monthly bracket table; on a second tab the
+// annual table of the cumulative withholding.
 class TfrmGSBaseSet final : public QDialog
 {
     Q_OBJECT
@@ -45,27 +80,31 @@ public:
     TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent = nullptr);
 
     void ReadyData();
+    QTabWidget *tabs() const { return m_tabs; }
+    TaxBracketPage *page(TaxTable table) const { return table == TaxTable::Annual ? m_annual : m_monthly; }
 
 public Q_SLOTS:
-    void addBracket();    // "新增(&A)"
-    void editBracket();   // "修改(&E)"
-    void deleteBracket(); // "删除(&D)"
+    void addBracket() { m_monthly->addBracket(); }       // "新增(&A)"
+    void editBracket() { m_monthly->editBracket(); }     // "修改(&E)"
+    void deleteBracket() { m_monthly->deleteBracket(); } // "删除(&D)"
+
+Q_SIGNALS:
+    // "专项附加扣除…" on the annual page.
+    void specialDeductionsRequested();
 
 protected:
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // EditGSModel: the bracket dialog in add mode or on the current row.
-    void EditGSModel(bool adding);
     void storeThreshold();
-    void refreshGrid();
 
     TaxRules m_rules;
     Messages &m_messages;
-    TaxBracketModel *m_model;
     QLineEdit *m_editGSLimit;
-    QTableView *m_grid;
+    QTabWidget *m_tabs;
+    TaxBracketPage *m_monthly;
+    TaxBracketPage *m_annual;
     QString m_storedThreshold;
 };
 

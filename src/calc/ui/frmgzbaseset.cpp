@@ -28,6 +28,7 @@ namespace quor {
 namespace {
 
 const QString kTaxFormula = u"[&个税]"_s;
+const QString kCumulativeTaxFormula = u"[&累计个税]"_s;
 
 // Column widths of TGZSet as the database declares them.
 constexpr int kNameLength = 50;
@@ -75,6 +76,8 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
 
     QPushButton *tax = namedButton(this, u"Button3"_s, u"个税"_s);
     connect(tax, &QPushButton::clicked, this, &TfrmGZSetEdit::useTaxFormula);
+    QPushButton *cumulativeTax = namedButton(this, u"Button5"_s, u"累计个税"_s);
+    connect(cumulativeTax, &QPushButton::clicked, this, &TfrmGZSetEdit::useCumulativeTaxFormula);
 
     auto *hint = new QLabel(u"如：   ([基本工资]+[岗位工资])*0.15"_s, this);
     hint->setObjectName(u"lblHint"_s);
@@ -87,6 +90,7 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
     grid->addWidget(new QLabel(u"计算公式"_s, this), 2, 0);
     grid->addWidget(m_editCalcStr, 2, 1);
     grid->addWidget(tax, 2, 2);
+    grid->addWidget(cumulativeTax, 2, 3);
     grid->addWidget(hint, 3, 1);
 
     const FormButtons buttons = setFormLayout(grid, {u"Button1"_s, u"保存(&S)"_s});
@@ -95,7 +99,8 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
     setTabOrder(m_editName, m_cmbUseStu);
     setTabOrder(m_cmbUseStu, m_editCalcStr);
     setTabOrder(m_editCalcStr, tax);
-    setTabOrder(tax, buttons.ok);
+    setTabOrder(tax, cumulativeTax);
+    setTabOrder(cumulativeTax, buttons.ok);
     setTabOrder(buttons.ok, buttons.cancel);
     m_editName->setFocus();
 }
@@ -138,6 +143,11 @@ void TfrmGZSetEdit::useTaxFormula()
     m_editCalcStr->setText(kTaxFormula);
 }
 
+void TfrmGZSetEdit::useCumulativeTaxFormula()
+{
+    m_editCalcStr->setText(kCumulativeTaxFormula);
+}
+
 void TfrmGZSetEdit::checkTaxName()
 {
     const QString name = m_editName->text();
@@ -147,6 +157,17 @@ void TfrmGZSetEdit::checkTaxName()
                                  + u"本软件支持自动计算个人所得税，是否设置为自动计算？"_s,
                              MessageIcon::Information))
         return;
+    // Either method: the cumulative withholding that wages are taxed by, or the monthly table.
+    if (m_messages.askYesNo(u"请选择个人所得税的计算方法："_s + u"\r"_s
+                                + u"选择“是”按累计预扣法计算（[&累计个税]）；"_s + u"\r"_s
+                                + u"选择“否”按月计算（[&个税]）。"_s,
+                            MessageIcon::Information)) {
+        m_editCalcStr->setText(kCumulativeTaxFormula);
+        m_messages.showMessage(u"请打开功能 [系统参数设置]\\[个人所得税规则设置] 的“累计预扣法”页设置年度税率表，"_s
+                                   + u"在 [系统参数设置]\\[专项附加扣除] 中录入专项附加扣除。"_s,
+                               MessageIcon::Information);
+        return;
+    }
     m_editCalcStr->setText(kTaxFormula);
     m_messages.showMessage(u"请打开功能 [系统参数设置]\\[个人所得税规则设置] 设置缴税规则和不纳税上限。"_s,
                            MessageIcon::Information);

@@ -34,7 +34,9 @@ public Q_SLOTS:
     void save();
     // "个税": sets the formula to the income tax token.
     void useTaxFormula();
-    // On leaving the name: a name that looks like income tax offers the tax formula.
+    // "累计个税": sets the formula to the cumulative income tax token.
+    void useCumulativeTaxFormula();
+    // On leaving the name: a name that looks like income tax offers either tax formula.
     void checkTaxName();
 
 protected:

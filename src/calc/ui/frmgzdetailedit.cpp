@@ -1,6 +1,7 @@
 #include "frmgzdetailedit.h"
 
 #include "frmbmycalcedit.h"
+#include "yearrecalc.h"
 #include "calc/taxrules.h"
 
 #include "common/ui/dialogrunner.h"
@@ -14,6 +15,7 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,7 +140,9 @@ TfrmGZDetailEdit::TfrmGZDetailEdit(Session &session, QWidget *parent)
     m_scale = std::max(1.0, ratio);
 
     buildLayout();
+    buildYearToDateRow();
     arrangeTabOrder();
+    m_calc.setCumulativeSources(databaseCumulativeSources(session.dm));
 
     connect(&m_calc, &WageCalculation::valueChanged, this, [this](ItemRef item, const QString &text) {
         QLineEdit *edit = position(item.side, item.index).edit;
@@ -146,6 +150,9 @@ TfrmGZDetailEdit::TfrmGZDetailEdit(Session &session, QWidget *parent)
             edit->setText(text);
     });
     connect(&m_calc, &WageCalculation::totalsChanged, this, &TfrmGZDetailEdit::showTotals);
+    // Another employee has another year so far.
+    connect(m_editBM, &QLineEdit::textChanged, this, &TfrmGZDetailEdit::updateCumulativeRecord);
+    connect(m_cmbEmpName, &QComboBox::currentTextChanged, this, &TfrmGZDetailEdit::updateCumulativeRecord);
     m_cmbDepart->setFocus();
 }
 
@@ -441,9 +448,12 @@ bool TfrmGZDetailEdit::ReadyData(int id, const QString &month)
         }
     }
     // The stored values as they are: no formula runs before an item field is left.
+    updateCumulativeRecord();
     m_calc.setItems(earnings, deductions);
     showItems(ItemSide::Earning, earnings);
     showItems(ItemSide::Deduction, deductions);
+    if (m_calc.usesCumulativeTax())
+        showYearToDateRow();
     showTotals();
     return true;
 }
@@ -470,6 +480,73 @@ void TfrmGZDetailEdit::showTotals()
     m_editYF->setText(m_calc.yfText());
     m_editKK->setText(m_calc.kkText());
     m_editSF->setText(m_calc.sfText());
+    showYearToDate();
+}
+
+void TfrmGZDetailEdit::buildYearToDateRow()
+{
+    // Below the deduction box, between it and the totals, which move down to make room.
+    m_yearRow = new QWidget(this);
+    m_yearRow->setObjectName(u"pnlLJGS"_s);
+    auto *row = new QHBoxLayout(m_yearRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto figure = [this, row](const QString &name, const QString &caption) {
+        auto *l = new QLabel(caption, m_yearRow);
+        l->setObjectName(u"lbl"_s + name.mid(4));
+        auto *e = new QLineEdit(m_yearRow);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(l);
+        row->addWidget(e);
+        return e;
+    };
+    m_editLJYNS = figure(u"EditLJYNS"_s, u"本年累计应纳税所得额"_s);
+    row->addSpacing(int(std::lround(10 * m_scale)));
+    m_editLJYKS = figure(u"EditLJYKS"_s, u"本年累计已扣税额(含本月)"_s);
+    row->addStretch();
+    m_yearRow->setGeometry(scaled(8, 486, 551, kItemHeight + 2));
+    m_yearRow->hide();
+}
+
+void TfrmGZDetailEdit::showYearToDateRow()
+{
+    if (m_yearRowShown)
+        return;
+    m_yearRowShown = true;
+    // Everything from the totals down moves by the height of the row.
+    const int top = scaled(0, 486, 0, 0).top();
+    const int shift = scaled(0, 0, 0, 26).height();
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_yearRow && child->geometry().top() >= top)
+            child->move(child->pos() + QPoint(0, shift));
+    }
+    m_yearRow->move(m_yearRow->x(), top);
+    setFixedSize(width(), height() + shift);
+    m_yearRow->show();
+}
+
+void TfrmGZDetailEdit::showYearToDate()
+{
+    if (!m_yearRowShown)
+        return;
+    const std::optional<CumulativeFigures> figures = m_calc.cumulativeFigures();
+    const auto show = [](QLineEdit *edit, const QString &text) {
+        edit->setText(text);
+        // The whole figure, however long: the field grows with it.
+        const int needed = edit->fontMetrics().horizontalAdvance(text) + 16;
+        edit->setMinimumWidth(std::max(needed, edit->fontMetrics().horizontalAdvance(u"0000000.00"_s) + 16));
+        edit->setCursorPosition(0);
+    };
+    show(m_editLJYNS, figures ? formatFixed(figures->taxable, 2) : QString());
+    show(m_editLJYKS, figures ? formatFixed(figures->withheldBefore + figures->tax, 2) : QString());
+}
+
+void TfrmGZDetailEdit::updateCumulativeRecord()
+{
+    m_calc.setCumulativeRecord({m_editMonth->text(), m_editBM->text(), m_cmbEmpName->currentText(), m_record.id});
+    showYearToDate();
 }
 
 bool TfrmGZDetailEdit::ReCalcAll()
@@ -630,6 +707,11 @@ bool EditGZDetail(Session &session, int id, const QString &month, QWidget *paren
     if (!dialog.ReadyData(id, month))
         return false;
     runDialog(dialog);
+    if (dialog.saved()) {
+        const WageRecord &record = dialog.record();
+        const CumulativeRecord employee{record.month, record.empCode, record.empName, record.id};
+        offerYearRecalc(session, record.month, &employee);
+    }
     return dialog.saved();
 }
 

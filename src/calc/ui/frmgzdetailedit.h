@@ -43,6 +43,9 @@ public:
     bool saved() const { return m_saved; }
     // The factor the design coordinates were multiplied with (1 at 9 points).
     double layoutScale() const { return m_scale; }
+    // The year-to-date figures of "[&累计个税]" below the deduction box.
+    QLineEdit *yearTaxableEdit() const { return m_editLJYNS; }
+    QLineEdit *yearWithheldEdit() const { return m_editLJYKS; }
 
     // The control number of an item position (1-based): Label n / MaskEdit n.
     static int controlNumber(ItemSide side, int position);
@@ -98,6 +101,11 @@ private:
     void fillLists(const QString &month);
     void showItems(ItemSide side, const QList<WageItem> &items);
     void showTotals();
+    // The row of the year-to-date figures, shown when a "[&累计个税]" item is.
+    void buildYearToDateRow();
+    void showYearToDateRow();
+    void showYearToDate();
+    void updateCumulativeRecord();
     // The number in a field, or a message naming it and the focus on it.
     std::optional<double> numberOf(QLineEdit *edit, const QString &caption);
 
@@ -128,6 +136,10 @@ private:
     QLineEdit *m_editYF = nullptr;
     QLineEdit *m_editKK = nullptr;
     QLineEdit *m_editSF = nullptr;
+    QWidget *m_yearRow = nullptr;
+    QLineEdit *m_editLJYNS = nullptr; // 本年累计应纳税所得额
+    QLineEdit *m_editLJYKS = nullptr; // 本年累计已扣税额
+    bool m_yearRowShown = false;
     QLineEdit *m_editMobileCode = nullptr;
     QLineEdit *m_editBankNo = nullptr;
     QLineEdit *m_editQM = nullptr;

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "taxrules.h"
+
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quor {
+
+class TDM;
+
+// The cumulative withholding of income tax on wages (formula "[&累计个税]"):
+// each month the tax of the year so far on the pay of the year so far, less
+// what the earlier months withheld.
+
+inline constexpr double kMonthlyBasicDeduction = 5000;
+inline constexpr double kAnnualBasicDeduction = 60000;
+
+inline QString cumulativeTaxFormula() { return QStringLiteral("[&累计个税]"); }
+// Either tax token: the item that holds a record's income tax.
+bool isTaxFormula(const QString &formula);
+
+// A month key read as yyyyMM.
+struct YearMonth
+{
+    int year = 0;
+    int month = 0;
+    bool operator==(const YearMonth &) const = default;
+};
+std::optional<YearMonth> parseYearMonth(const QString &key);
+QString yearMonthKey(int year, int month);
+
+// The monthly amounts of the special additional deductions of an employee in a
+// year, from month fromMonth on (until a row with a later fromMonth).
+struct SpecialDeduction
+{
+    static constexpr int kKinds = 6;
+    int id = 0;
+    QString empCode;
+    int year = 0;
+    int fromMonth = 1;
+    std::array<double, kKinds> amounts{};
+
+    double total() const;
+};
+// 子女教育, 3岁以下婴幼儿照护, 继续教育, 住房贷款利息, 住房租金, 赡养老人.
+const QStringList &specialDeductionTitles();
+// The TZXKC columns of the amounts, in the order of the titles.
+const QStringList &specialDeductionColumns();
+// The monthly total that applies in a month: the row of the greatest fromMonth
+// not after it; 0 before the first row.
+double specialDeductionFor(const QList<SpecialDeduction> &rows, int month);
+
+// Per employee and year: the basic deduction of 60,000 from January, and the
+// first job of the year whose 5,000 a month count from January.
+struct CumulativeOptions
+{
+    bool sixtyThousand = false;
+    bool firstJob = false;
+};
+
+// The record whose tax is computed: its month, the employee (by code, by name
+// when there is no code) and its ID (below 1 for a record not stored yet).
+struct CumulativeRecord
+{
+    QString month;
+    QString empCode;
+    QString empName;
+    int id = 0;
+
+    bool byName() const { return empCode.trimmed().isEmpty(); }
+    bool operator==(const CumulativeRecord &) const = default;
+};
+
+// The condition on TGZ that finds the employee's records: " and " + a test on
+// the code, or on the name among records without a code; its value is appended.
+QString employeeCondition(const CumulativeRecord &record, QVariantList &params);
+
+// What the employee's other records of the year up to and including the month hold.
+struct YearToDate
+{
+    double taxablePay = 0; // Σ gross − (deductions − tax item) of those records
+    double withheld = 0;   // Σ their tax items
+    QSet<int> months;      // the months of those records
+    QList<SpecialDeduction> deductions; // the employee's rows of the year, by fromMonth
+    CumulativeOptions options;
+};
+
+struct CumulativeFigures
+{
+    double taxable = 0;        // cumulative taxable pay of the year up to and including the month
+    double tax = 0;            // the tax of this record, to cents, never below 0
+    double withheldBefore = 0; // by the other records of the year up to the month
+};
+
+// The cumulative figures of a record whose own taxable pay is thisTaxable.
+CumulativeFigures cumulativeTax(const YearToDate &earlier, int month, double thisTaxable,
+                                const QList<TaxBracket> &annualBrackets);
+
+// Reads the figures of the other records from the database. The item sets of
+// the months (which columns are earnings, deductions and the tax item) are
+// read once per reader.
+class YearToDateReader
+{
+public:
+    explicit YearToDateReader(const TDM &dm);
+    // No value when the database could not be read.
+    std::optional<YearToDate> read(const CumulativeRecord &record, YearMonth ym);
+    // The figures of a stored record as it stands (its tax item as stored, in
+    // CumulativeFigures::tax), for slips: no value when its month does not
+    // compute "[&累计个税]" or is not yyyyMM, or on a read failure.
+    std::optional<CumulativeFigures> storedFigures(int recordId);
+
+private:
+    struct MonthColumns
+    {
+        QStringList earnings;
+        QStringList deductions;
+        QString tax; // empty: the month has no tax item
+        bool cumulative = false;
+    };
+    const MonthColumns *columns(const QString &month);
+
+    const TDM &m_dm;
+    QMap<QString, MonthColumns> m_columns;
+};
+
+// What the calculation needs from outside for "[&累计个税]".
+struct CumulativeSources
+{
+    std::function<QList<TaxBracket>()> annualBrackets;
+    std::function<std::optional<YearToDate>(const CumulativeRecord &, YearMonth)> yearToDate;
+};
+// Both read from the database; the brackets once.
+CumulativeSources databaseCumulativeSources(const TDM &dm);
+
+// The special additional deductions and options of one year, as the dialog edits them.
+QList<SpecialDeduction> loadSpecialDeductions(const TDM &dm, int year, bool *ok = nullptr);
+QMap<QString, CumulativeOptions> loadCumulativeOptions(const TDM &dm, int year, bool *ok = nullptr);
+// Inserts or replaces the row of (code, year, fromMonth).
+bool storeSpecialDeduction(const TDM &dm, const SpecialDeduction &row);
+bool deleteSpecialDeduction(const TDM &dm, int id);
+bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, const CumulativeOptions &options);
+
+// Rows of special additional deductions from a worksheet read as texts: the
+// first row names the columns, "编码" (or "职员编码", "工号") the employee
+// code and the six kinds their amounts (a title containing 子女教育, 婴幼儿,
+// 继续教育, 住房贷款, 住房租金 or 赡养老人); an optional "起始月份" the month
+// from which they apply (1 otherwise). Rows without a code are skipped. No
+// value, and *problem says why, when there is no code column or a cell that
+// should hold a number does not.
+std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QStringList> &rows, int year,
+                                                                  QString *problem);
+
+// The months of the year after the month that exist, in order.
+QStringList laterMonthsOfYear(const TDM &dm, const QString &month);
+// Whether an item set of the month (or its base fallback) computes "[&累计个税]".
+bool monthUsesCumulativeTax(const TDM &dm, const QString &month);
+
+} // namespace quor

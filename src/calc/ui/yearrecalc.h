@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace quor {
+
+struct Session;
+struct CumulativeRecord;
+
+// After a month's records changed (a saved record, an import, a recomputation):
+// when later months of the year compute "[&累计个税]", asks whether to
+// recompute them, for the employee only or for everyone, and does so. Returns
+// whether anything was recomputed. For an employee without records in those
+// months nothing is asked.
+bool offerYearRecalc(Session &session, const QString &month, const CumulativeRecord *employee = nullptr);
+
+} // namespace quor

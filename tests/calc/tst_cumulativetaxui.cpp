@@ -1,0 +1,269 @@
+#include "calc/cumulativetax.h"
+#include "calc/monthrecalc.h"
+#include "calc/ui/frmgsbaseset.h"
+#include "calc/ui/frmgzdetailedit.h"
+#include "calc/ui/frmzxkcset.h"
+
+#include "common/ui/dialogrunner.h"
+#include "data/session.h"
+#include "exchange/spreadsheet.h"
+
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString key(int month)
+{
+    return quor::yearMonthKey(2026, month);
+}
+
+// Salary (GZ1), social insurance (KK1) and the cumulative tax (KK2); twelve
+// months of 20,000 and 1,000 for E001, computed.
+void prepareYear(const TestFolder &tf)
+{
+    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='BASE'"_s);
+    tf.exec(u"update TGZSet set GZName='工资', ShowStu=0 where GZMonth='BASE' and GZField1='GZ1'"_s);
+    tf.exec(u"update TGZSet set GZName='社会保险', CalcStr=null, ShowStu=0 where GZMonth='BASE' and GZField1='KK1'"_s);
+    tf.exec(u"update TGZSet set GZName='个人所得税', CalcStr='[&累计个税]', ShowStu=0 "
+            "where GZMonth='BASE' and GZField1='KK2'"_s);
+    for (int m = 1; m <= 12; ++m) {
+        tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {key(m)});
+        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, KK1, KK2) "
+                "values (?, '财务部', 'E001', '张三', 20000, 1000, 0)"_s,
+                {key(m)});
+    }
+}
+
+QString taxOf(quor::TDM &dm, int month)
+{
+    return dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(month)});
+}
+
+template<typename T>
+T *find(QWidget &w, const QString &name)
+{
+    T *child = w.findChild<T *>(name);
+    if (!child)
+        qWarning("no %s", qPrintable(name));
+    return child;
+}
+
+} // namespace
+
+class TestCumulativeTaxUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void editorShowsYearSoFar();
+    void editorWithoutCumulativeItemKeepsLayout();
+    void saveOffersLaterMonths_data();
+    void saveOffersLaterMonths();
+    void annualTableOnSecondTab();
+    void specialDeductionsEditedAndImported();
+};
+
+void TestCumulativeTaxUi::editorShowsYearSoFar()
+{
+    TestFolder tf;
+    prepareYear(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+
+    const int march = session.dm.GetDataBySQL(u"select ID from TGZ where GZMonth=?"_s, {key(3)}).toInt();
+    quor::TfrmGZDetailEdit dialog(session);
+    const int plainHeight = dialog.height();
+    QVERIFY(dialog.ReadyData(march, key(3)));
+    dialog.show();
+    QVERIFY(dialog.height() > plainHeight);
+    auto *taxable = dialog.yearTaxableEdit();
+    auto *withheld = dialog.yearWithheldEdit();
+    QVERIFY(taxable->isVisible());
+    // March: 3 × 19,000 − 15,000; 420 + 420 + 840 withheld.
+    QCOMPARE(taxable->text(), u"42000.00"_s);
+    QCOMPARE(withheld->text(), u"1680.00"_s);
+    // Whole, not clipped, and the row lies between the deduction box and the totals.
+    for (QLineEdit *e : {taxable, withheld})
+        QVERIFY(e->width() >= e->fontMetrics().horizontalAdvance(e->text()) + 8);
+    const QRect row(taxable->parentWidget()->mapTo(&dialog, QPoint(0, 0)), taxable->parentWidget()->size());
+    QVERIFY(row.top() >= find<QWidget>(dialog, u"GroupBox2"_s)->geometry().bottom());
+    QVERIFY(row.bottom() < find<QLineEdit>(dialog, u"EditYF"_s)->geometry().top());
+    QVERIFY(row.right() <= dialog.width());
+
+    // A higher salary is seen at once: the tax item still holds 840.
+    QLineEdit *salary = dialog.itemEdit(quor::ItemSide::Earning, 1);
+    salary->setText(u"30000"_s);
+    QCOMPARE(taxable->text(), u"52000.00"_s);
+    QVERIFY(dialog.ReCalcAll());
+    QCOMPARE(dialog.itemEdit(quor::ItemSide::Deduction, 2)->text(), u"1840.00"_s);
+    QCOMPARE(withheld->text(), u"2680.00"_s);
+    // A large figure is shown whole.
+    salary->setText(u"987654321.99"_s);
+    QVERIFY(taxable->width() >= taxable->fontMetrics().horizontalAdvance(taxable->text()) + 8);
+    QVERIFY(messages.entries.isEmpty());
+}
+
+void TestCumulativeTaxUi::editorWithoutCumulativeItemKeepsLayout()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    quor::TfrmGZDetailEdit dialog(session);
+    const QSize size = dialog.size();
+    QVERIFY(dialog.ReadyData(-1, key(1)));
+    QCOMPARE(dialog.size(), size);
+    QVERIFY(!dialog.yearTaxableEdit()->parentWidget()->isVisibleTo(&dialog));
+}
+
+void TestCumulativeTaxUi::saveOffersLaterMonths_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("november");
+    QTest::newRow("Yes: the later months follow") << true << u"2800.00"_s;
+    QTest::newRow("No: they stay") << false << u"2400.00"_s;
+}
+
+void TestCumulativeTaxUi::saveOffersLaterMonths()
+{
+    QFETCH(bool, answer);
+    QFETCH(QString, november);
+    TestFolder tf;
+    prepareYear(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    messages.yesNo = {answer};
+
+    const int march = session.dm.GetDataBySQL(u"select ID from TGZ where GZMonth=?"_s, {key(3)}).toInt();
+    quor::ScopedDialogRunner runner([](QDialog &d) {
+        auto &dialog = static_cast<quor::TfrmGZDetailEdit &>(d);
+        QLineEdit *salary = dialog.itemEdit(quor::ItemSide::Earning, 1);
+        salary->setText(u"30000"_s);
+        dialog.ReCalcAll();
+        dialog.SaveData();
+        return d.result();
+    });
+    QVERIFY(quor::EditGZDetail(session, march, key(3), nullptr));
+    QCOMPARE(taxOf(session.dm, 3), u"1840.00"_s);
+    QCOMPARE(taxOf(session.dm, 11), november);
+    QCOMPARE(messages.entries.size(), answer ? 2 : 1);
+    QVERIFY(messages.entries.at(0).text.contains(u"202604至202612"_s));
+    QCOMPARE(messages.unscripted, 0);
+}
+
+void TestCumulativeTaxUi::annualTableOnSecondTab()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    quor::TfrmGSBaseSet dialog(session.dm, messages);
+    dialog.ReadyData();
+    QCOMPARE(dialog.tabs()->count(), 2);
+    QCOMPARE(dialog.tabs()->tabText(1), u"累计预扣法 [&&累计个税]"_s);
+    auto *grid = find<QTableView>(dialog, u"DBGridEh2"_s);
+    QCOMPARE(grid->model()->rowCount(), 7);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"累计应纳税所得额<="_s);
+    QStringList shipped;
+    for (int r = 0; r < 7; ++r) {
+        QStringList cells;
+        for (int c = 1; c < 4; ++c)
+            cells.append(grid->model()->index(r, c).data().toString());
+        shipped.append(cells.join(u'/'));
+    }
+    QCOMPARE(shipped, (QStringList{u"36000/3/0"_s, u"144000/10/2520"_s, u"300000/20/16920"_s, u"420000/25/31920"_s,
+                                   u"660000/30/52920"_s, u"960000/35/85920"_s, u"999999999/45/181920"_s}));
+
+    // Editing the annual table changes it, not the monthly one.
+    const QString monthly = session.dm.GetDataBySQL(u"select group_concat(SQKCS) from TGSModel"_s);
+    dialog.tabs()->setCurrentIndex(1);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    quor::ScopedDialogRunner runner([](QDialog &d) {
+        QLabel *bound = nullptr;
+        for (QLabel *l : d.findChildren<QLabel *>()) {
+            if (l->text() == u"累计应纳税所得额<="_s)
+                bound = l;
+        }
+        if (!bound)
+            return int(QDialog::Rejected);
+        auto *deduction = d.findChild<QLineEdit *>(u"EditSQKCS"_s);
+        deduction->setText(u"2600.00"_s);
+        d.accept();
+        return d.result();
+    });
+    QTest::mouseClick(find<QPushButton>(dialog, u"cmdEditLJ"_s), Qt::LeftButton);
+    QCOMPARE(session.dm.GetDataBySQL(u"select SQKCS from TGSModelLJ where ClassIdx=2"_s), u"2600"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(SQKCS) from TGSModel"_s), monthly);
+}
+
+void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
+{
+    TestFolder tf;
+    prepareYear(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    quor::TfrmZXKCSet dialog(session, 2026);
+    QVERIFY(dialog.ReadyData());
+    QCOMPARE(dialog.model()->rowCount(), 0);
+
+    // A row typed in the edit dialog, with the 60,000 option.
+    quor::ScopedDialogRunner runner([](QDialog &d) {
+        d.findChild<QLineEdit *>(u"EditEmpCode"_s)->setText(u"E001"_s);
+        d.findChild<QComboBox *>(u"cmbFromMonth"_s)->setCurrentIndex(2);
+        d.findChild<QLineEdit *>(u"EditZNJY"_s)->setText(u"2000"_s);
+        d.findChild<QLineEdit *>(u"EditSYLR"_s)->setText(u"1500"_s);
+        d.findChild<QCheckBox *>(u"chk6W"_s)->setChecked(true);
+        QTest::mouseClick(d.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+        return d.result();
+    });
+    dialog.addRow();
+    QCOMPARE(dialog.model()->rowCount(), 1);
+    const QAbstractItemModel *model = dialog.model();
+    QCOMPARE(model->index(0, 1).data().toString(), u"张三"_s);
+    QCOMPARE(model->index(0, 2).data().toString(), u"3"_s);
+    QCOMPARE(model->index(0, 9).data().toString(), u"3500.00"_s);
+    QCOMPARE(model->index(0, 10).data().toString(), u"是"_s);
+    QVERIFY(quor::loadCumulativeOptions(session.dm, 2026).value(u"E001"_s).sixtyThousand);
+
+    // A worksheet: code, an unrelated column, two kinds and the month from which they apply.
+    const QString file = tf.path(u"zxkc.xlsx"_s);
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"编码"_s, u"姓名"_s, u"住房租金"_s, u"赡养老人（每月）"_s, u"起始月份"_s},
+                  {u"E001"_s, u"张三"_s, 1500, 3000, 1},
+                  {u"E002"_s, u"李四"_s, QVariant(), 2000, 7},
+                  {QVariant(), u"合计"_s, 1500, 5000}};
+    QVERIFY(quor::writeWorkbook(file, sheet));
+    messages.files = {file};
+    dialog.importRows();
+    const QList<quor::SpecialDeduction> rows = quor::loadSpecialDeductions(session.dm, 2026);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(quor::specialDeductionFor(rows.mid(0, 2), 2), 4500.0); // E001 from January
+    QCOMPARE(quor::specialDeductionFor(rows.mid(0, 2), 3), 3500.0); // E001's typed row from March
+    QCOMPARE(rows.at(2).empCode, u"E002"_s);
+    QCOMPARE(rows.at(2).fromMonth, 7);
+    QCOMPARE(rows.at(2).total(), 2000.0);
+    QCOMPARE(messages.messages().constLast(), u"已导入 2 条专项附加扣除。"_s);
+
+    // A sheet without a code column is refused and changes nothing.
+    sheet.rows = {{u"姓名"_s, u"住房租金"_s}, {u"张三"_s, 1500}};
+    QVERIFY(quor::writeWorkbook(file, sheet));
+    messages.files = {file};
+    dialog.importRows();
+    QCOMPARE(messages.messages().constLast(), u"工作表的第一行没有“编码”列，无法导入专项附加扣除。"_s);
+    QCOMPARE(quor::loadSpecialDeductions(session.dm, 2026).size(), 3);
+}
+
+QTEST_MAIN(TestCumulativeTaxUi)
+#include "tst_cumulativetaxui.moc"
