@@ -2,6 +2,8 @@
 
 #include "calccommand.h"
 #include "democommand.h"
+#include "exportcommand.h"
+#include "importcommand.h"
 #include "poscommand.h"
 #include "printcommand.h"
 #include "command.h"
@@ -28,6 +30,10 @@ const Command commands[] = {
      true},
     {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
      runPrint, true},
+    {"export"_L1, "--month KEY --out FILE.xls|.xlsx [--styled]"_L1,
+     "write a month's record list as a workbook, as \"发送Excel\" does"_L1, runExport},
+    {"import"_L1, "--month KEY --file F [--sheet NAME] [--dry-run]"_L1,
+     "add the rows of a worksheet as new records of a month, columns mapped by their captions"_L1, runImport},
 };
 
 void writeUsage(QTextStream &stream)

@@ -12,6 +12,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
+QList<ImportTarget> importTargets(const WageListView &view)
+{
+    QList<ImportTarget> targets;
+    const int first = view.columnOf(u"DepartName"_s);
+    const int last = view.columnOf(u"EMail"_s);
+    if (first < 0 || last < first)
+        return targets;
+    for (int c = first; c <= last; ++c) {
+        const WageListColumn &column = view.columns.at(c);
+        const bool total = QStringList{u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s}.contains(column.field,
+                                                                                          Qt::CaseInsensitive);
+        if (column.visible && !total)
+            targets.append({column.caption, column.field});
+    }
+    return targets;
+}
+
 int findField(const QStringList &columnNames, const QString &name)
 {
     for (int i = 0; i < columnNames.size(); ++i) {
@@ -61,44 +78,52 @@ RecordImport::RecordImport(QList<ImportTarget> targets, QStringList mapping, QSt
     m_numberFields = lower;
 }
 
-QList<int> RecordImport::columnsOf(const SheetTable &sheet) const
+RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
 {
     const QStringList names = sheet.columnNames();
-    QList<int> columns;
+    Plan plan;
     for (int t = 0; t < m_targets.size(); ++t) {
         const QString column = m_mapping.value(t);
         const int index = findField(names, column);
-        columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
+        plan.columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
+        plan.numeric.append(m_numberFields.contains(m_targets.at(t).field.toLower()));
     }
-    return columns;
+    return plan;
 }
 
 ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) const
 {
-    return convert(sheet, dataRow, columnsOf(sheet));
+    return convert(sheet, dataRow, planFor(sheet));
 }
 
-ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const
+ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const
 {
+    static const QString monthField = u"GZMonth"_s;
+    static const QString jobField = u"ZWName"_s;
+    static const QString timeField = u"LOGTime"_s;
+    static const QString blank = u" "_s;
     ImportedRow result;
     result.sheetRow = int(dataRow) + 2;
+    const QStringList empty;
+    const QStringList &cells = dataRow + 1 < sheet.rows.size() ? sheet.rows.at(dataRow + 1) : empty;
     bool anyText = false;
     for (int t = 0; t < m_targets.size(); ++t) {
-        const int index = columns.at(t);
+        const int index = plan.columns.at(t);
         if (index == -1)
             continue;
-        const QString column = m_mapping.value(t);
         if (index < 0) {
             result.outcome = ImportedRow::Dropped;
-            result.reason = u"工作表中没有“%1”列"_s.arg(column);
+            result.reason = u"工作表中没有“%1”列"_s.arg(m_mapping.value(t));
             return result;
         }
-        const QString text = sheet.cell(dataRow + 1, index);
-        anyText = anyText || !text.trimmed().isEmpty();
+        const QString text = index < cells.size() ? cells.at(index) : QString();
         const QString &field = m_targets.at(t).field;
         if (text.isEmpty()) {
             result.values.insert(field, QVariant());
-        } else if (m_numberFields.contains(field.toLower())) {
+            continue;
+        }
+        anyText = anyText || !text.trimmed().isEmpty();
+        if (plan.numeric.at(t)) {
             // Cells read from a workbook hold plain numbers; anything else
             // goes through the program's own number-text rule.
             std::optional<double> number = parsePlainNumber(text);
@@ -106,7 +131,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
                 number = readNumberText(text);
             if (!number) {
                 result.outcome = ImportedRow::Dropped;
-                result.reason = u"“%1”列的“%2”不是数字"_s.arg(column, text);
+                result.reason = u"“%1”列的“%2”不是数字"_s.arg(m_mapping.value(t), text);
                 return result;
             }
             result.values.insert(field, *number);
@@ -119,25 +144,25 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
         result.values.clear();
         return result;
     }
-    result.values.insert(u"GZMonth"_s, m_month);
-    const QString job = result.values.value(u"ZWName"_s).toString();
-    if (job.isEmpty())
-        result.values.insert(u"ZWName"_s, u" "_s);
-    result.values.insert(u"LOGTime"_s, m_now);
+    result.values.insert(monthField, m_month);
+    if (result.values.value(jobField).toString().isEmpty())
+        result.values.insert(jobField, blank);
+    result.values.insert(timeField, m_now);
     return result;
 }
 
 QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
 {
-    const QList<int> columns = columnsOf(sheet);
+    const Plan plan = planFor(sheet);
     QList<ImportedRow> rows;
     rows.reserve(sheet.dataRowCount());
     for (qsizetype r = 0; r < sheet.dataRowCount(); ++r)
-        rows.append(convert(sheet, r, columns));
+        rows.append(convert(sheet, r, plan));
     return rows;
 }
 
-ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month)
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
+                                const std::function<void(qsizetype, qsizetype)> &progress)
 {
     ImportOutcome outcome;
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
@@ -146,8 +171,13 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     QSqlQuery insert(dm.ADOLocal());
     QStringList preparedFields;
     bool prepared = false;
+    QDateTime storedTime;
+    QString storedTimeText;
     outcome.stored = dm.inTransaction([&] {
+        qsizetype done = 0;
         for (const ImportedRow &row : rows) {
+            if (progress && ++done % 256 == 0)
+                progress(done, rows.size());
             if (row.outcome == ImportedRow::Empty) {
                 ++outcome.emptyRows;
                 continue;
@@ -156,23 +186,30 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(row);
                 continue;
             }
-            const QStringList fields = row.values.keys();
-            if (fields != preparedFields || !prepared) {
-                preparedFields = fields;
-                const bool valid = std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) {
+            const bool sameFields = prepared && row.values.size() == preparedFields.size()
+                && std::equal(row.values.keyBegin(), row.values.keyEnd(), preparedFields.cbegin());
+            if (!sameFields) {
+                preparedFields = row.values.keys();
+                const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
                     return fieldName.match(f).hasMatch();
                 });
                 prepared = valid && insert.prepare(u"insert into TGZ (%1) values (%2)"_s.arg(
-                                        fields.join(u','), QStringList(fields.size(), u"?"_s).join(u',')));
+                                        preparedFields.join(u','), QStringList(preparedFields.size(), u"?"_s).join(u',')));
             }
-            QVariantList values;
-            values.reserve(fields.size());
+            int i = 0;
             for (const QVariant &value : row.values) {
-                values.append(value.typeId() == QMetaType::QDateTime ? QVariant(storedDateTime(value.toDateTime()))
-                                                                     : value);
+                if (value.typeId() == QMetaType::QDateTime) {
+                    // Every row of an import has the same entry time.
+                    const QDateTime time = value.toDateTime();
+                    if (time != storedTime) {
+                        storedTime = time;
+                        storedTimeText = storedDateTime(time);
+                    }
+                    insert.bindValue(i++, storedTimeText);
+                } else {
+                    insert.bindValue(i++, value);
+                }
             }
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values.at(i));
             if (prepared && insert.exec()) {
                 ++outcome.imported;
             } else {

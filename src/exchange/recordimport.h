@@ -2,12 +2,16 @@
 
 #include "spreadsheet.h"
 
+#include "data/wagelistview.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 namespace quor {
 
@@ -17,6 +21,10 @@ struct ImportTarget
     QString caption; // as the list shows it, "应发工资|基本工资" for items
     QString field;   // the TGZ column
 };
+
+// The targets the record list offers: its visible columns from "部门" to
+// "电子邮件地址" in list order, without the three totals.
+QList<ImportTarget> importTargets(const WageListView &view);
 
 // The index of the worksheet column of that name, compared without regard to
 // case; -1 when there is none.
@@ -56,10 +64,15 @@ public:
     QList<ImportedRow> convertAll(const SheetTable &sheet) const;
 
 private:
-    // The worksheet column of each target: -1 for none mapped, -2 for a
-    // mapped name the sheet lacks.
-    QList<int> columnsOf(const SheetTable &sheet) const;
-    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const;
+    // For each target: the worksheet column (-1 for none mapped, -2 for a
+    // mapped name the sheet lacks) and whether its field holds numbers.
+    struct Plan
+    {
+        QList<int> columns;
+        QList<bool> numeric;
+    };
+    Plan planFor(const SheetTable &sheet) const;
+    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const;
 
     QList<ImportTarget> m_targets;
     QStringList m_mapping;
@@ -82,7 +95,9 @@ struct ImportOutcome
 // Stores the imported rows as new TGZ records in one transaction, then brings
 // the totals of every record of the month up to date. A row the database
 // refuses is dropped like a row that did not convert.
-ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month);
+// "progress" hears of every few hundred rows stored (rows done, rows in all).
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
+                                const std::function<void(qsizetype, qsizetype)> &progress = {});
 
 // The closing message: "导入数据结束！", how many rows were imported and each
 // dropped row by its number with the reason.

@@ -1,5 +1,6 @@
 #include "frmgsbaseset.h"
 
+#include "exchange/ui/listsender.h"
 #include "print/ui/frmpreview.h"
 
 #include "common/ui/dialogrunner.h"
@@ -122,7 +123,6 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
     QPushButton *close = namedButton(this, u"Button2"_s, u"关闭(&X)"_s);
-    excel->setEnabled(false);
     connect(add, &QPushButton::clicked, this, &TfrmGSBaseSet::addBracket);
     connect(edit, &QPushButton::clicked, this, &TfrmGSBaseSet::editBracket);
     connect(remove, &QPushButton::clicked, this, &TfrmGSBaseSet::deleteBracket);
@@ -130,6 +130,11 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     // "打印明细表": the bracket list under the dialog's caption.
     connect(print, &QPushButton::clicked, this,
             [this] { ShowGridPreview(m_messages, windowTitle(), gridOf(*m_grid, false), this); });
+
+    // "发送Excel": the bracket list as a quick export.
+    connect(excel, &QPushButton::clicked, this, [this, databaseFolder = dm.folder().path(u"DB"_s)] {
+        sendToExcel(m_messages, databaseFolder, exportListOf(*m_model), ListExportKind::Quick, {});
+    });
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {add, edit, remove})
