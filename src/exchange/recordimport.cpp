@@ -78,6 +78,31 @@ RecordImport::RecordImport(QList<ImportTarget> targets, QStringList mapping, QSt
     m_numberFields = lower;
 }
 
+void RowValues::insert(const QString &field, const QVariant &value)
+{
+    const qsizetype at = m_fields.indexOf(field);
+    if (at >= 0) {
+        m_values[at] = value;
+        return;
+    }
+    m_fields.append(field);
+    m_values.append(value);
+}
+
+void RowValues::clear()
+{
+    m_fields.clear();
+    m_values.clear();
+}
+
+namespace {
+
+const QString kMonthField = u"GZMonth"_s;
+const QString kJobField = u"ZWName"_s;
+const QString kTimeField = u"LOGTime"_s;
+
+} // namespace
+
 RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
 {
     const QStringList names = sheet.columnNames();
@@ -85,9 +110,39 @@ RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
     for (int t = 0; t < m_targets.size(); ++t) {
         const QString column = m_mapping.value(t);
         const int index = findField(names, column);
+        const QString &field = m_targets.at(t).field;
         plan.columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
-        plan.numeric.append(m_numberFields.contains(m_targets.at(t).field.toLower()));
+        plan.numeric.append(m_numberFields.contains(field.toLower()));
+        // A field mapped twice keeps the value of its last column.
+        if (!column.isEmpty() && !plan.fields.contains(field))
+            plan.fields.append(field);
     }
+    for (const QString &field : {kMonthField, kJobField, kTimeField}) {
+        if (!plan.fields.contains(field))
+            plan.fields.append(field);
+    }
+    for (const QString &field : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
+        plan.fields.removeAll(field);
+    plan.totalsAt = plan.fields.size();
+    plan.fields.append({u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s});
+    const auto itemSlots = [&](const QString &prefix, int count) {
+        QList<qsizetype> slots;
+        for (int n = 1; n <= count; ++n) {
+            const QString field = prefix + QString::number(n);
+            for (qsizetype at = 0; at < plan.totalsAt; ++at) {
+                if (plan.fields.at(at).compare(field, Qt::CaseInsensitive) == 0)
+                    slots.append(at);
+            }
+        }
+        return slots;
+    };
+    plan.earningSlots = itemSlots(u"GZ"_s, 30);
+    plan.deductionSlots = itemSlots(u"KK"_s, 15);
+    for (const ImportTarget &target : m_targets)
+        plan.slots.append(plan.fields.indexOf(target.field));
+    plan.monthAt = plan.fields.indexOf(kMonthField);
+    plan.jobAt = plan.fields.indexOf(kJobField);
+    plan.timeAt = plan.fields.indexOf(kTimeField);
     return plan;
 }
 
@@ -98,14 +153,11 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) co
 
 ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const
 {
-    static const QString monthField = u"GZMonth"_s;
-    static const QString jobField = u"ZWName"_s;
-    static const QString timeField = u"LOGTime"_s;
-    static const QString blank = u" "_s;
     ImportedRow result;
     result.sheetRow = int(dataRow) + 2;
     const QStringList empty;
     const QStringList &cells = dataRow + 1 < sheet.rows.size() ? sheet.rows.at(dataRow + 1) : empty;
+    QVariantList values(plan.fields.size());
     bool anyText = false;
     for (int t = 0; t < m_targets.size(); ++t) {
         const int index = plan.columns.at(t);
@@ -117,9 +169,9 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
             return result;
         }
         const QString text = index < cells.size() ? cells.at(index) : QString();
-        const QString &field = m_targets.at(t).field;
+        const qsizetype at = plan.slots.at(t);
         if (text.isEmpty()) {
-            result.values.insert(field, QVariant());
+            values[at] = QVariant();
             continue;
         }
         anyText = anyText || !text.trimmed().isEmpty();
@@ -134,20 +186,34 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
                 result.reason = u"“%1”列的“%2”不是数字"_s.arg(m_mapping.value(t), text);
                 return result;
             }
-            result.values.insert(field, *number);
+            values[at] = *number;
         } else {
-            result.values.insert(field, text);
+            values[at] = text;
         }
     }
     if (!anyText) {
         result.outcome = ImportedRow::Empty;
-        result.values.clear();
         return result;
     }
-    result.values.insert(monthField, m_month);
-    if (result.values.value(jobField).toString().isEmpty())
-        result.values.insert(jobField, blank);
-    result.values.insert(timeField, m_now);
+    values[plan.monthAt] = m_month;
+    if (values.at(plan.jobAt).toString().isEmpty())
+        values[plan.jobAt] = u" "_s;
+    values[plan.timeAt] = m_now;
+    // Summed in item order with empty items as 0, as the statement does.
+    const auto sum = [&](const QList<qsizetype> &slots) {
+        double total = 0;
+        for (qsizetype at : slots) {
+            if (!values.at(at).isNull())
+                total += values.at(at).toDouble();
+        }
+        return total;
+    };
+    const double earnings = sum(plan.earningSlots);
+    const double deductions = sum(plan.deductionSlots);
+    values[plan.totalsAt] = earnings;
+    values[plan.totalsAt + 1] = deductions;
+    values[plan.totalsAt + 2] = earnings - deductions;
+    result.values = RowValues(plan.fields, std::move(values));
     return result;
 }
 
@@ -174,6 +240,7 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     QDateTime storedTime;
     QString storedTimeText;
     outcome.stored = dm.inTransaction([&] {
+        const QString lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
         qsizetype done = 0;
         for (const ImportedRow &row : rows) {
             if (progress && ++done % 256 == 0)
@@ -186,10 +253,8 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(row);
                 continue;
             }
-            const bool sameFields = prepared && row.values.size() == preparedFields.size()
-                && std::equal(row.values.keyBegin(), row.values.keyEnd(), preparedFields.cbegin());
-            if (!sameFields) {
-                preparedFields = row.values.keys();
+            if (!prepared || row.values.fields() != preparedFields) {
+                preparedFields = row.values.fields();
                 const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
                     return fieldName.match(f).hasMatch();
                 });
@@ -197,7 +262,7 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                                         preparedFields.join(u','), QStringList(preparedFields.size(), u"?"_s).join(u',')));
             }
             int i = 0;
-            for (const QVariant &value : row.values) {
+            for (const QVariant &value : row.values.values()) {
                 if (value.typeId() == QMetaType::QDateTime) {
                     // Every row of an import has the same entry time.
                     const QDateTime time = value.toDateTime();
@@ -219,7 +284,7 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(refused);
             }
         }
-        dm.ExecSQL(importTotalsStatement(), {month}); // a failure here keeps the rows
+        dm.ExecSQL(importTotalsStatement(), {month, lastOld.toLongLong()}); // a failure here keeps the rows
         return true;
     });
     if (!outcome.stored) {
@@ -253,7 +318,7 @@ QString importTotalsStatement()
     QString deductions;
     for (int i = 1; i <= 15; ++i)
         deductions += (i > 1 ? u"+"_s : QString()) + u"ifnull(KK%1,0)"_s.arg(i);
-    return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=?"_s.arg(earnings, deductions);
+    return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=? and ID<=?"_s.arg(earnings, deductions);
 }
 
 } // namespace quor

@@ -141,8 +141,8 @@ void TestCliExcel::import()
                  qPrintable(run.out));
         QCOMPARE(sql(*m_folder, count), expected);
     }
-    QCOMPARE(sql(*m_folder, u"select ZWName from TGZ where EmpName='李四' limit 1"_s), u" "_s);
-    QCOMPARE(sql(*m_folder, u"select YFTotal||'/'||KKTotal||'/'||GZTotal from TGZ where EmpName='张三' limit 1"_s),
+    QCOMPARE(sql(*m_folder, u"select ZWName from TGZ where BankNo='6222021234567890123' limit 1"_s), u" "_s);
+    QCOMPARE(sql(*m_folder, u"select printf('%g/%g/%g', YFTotal, KKTotal, GZTotal) from TGZ where BankNo='6222021234567890' limit 1"_s),
              u"3500/280/3220"_s);
 }
 

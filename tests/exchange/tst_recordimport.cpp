@@ -144,7 +144,7 @@ void TestRecordImport::totalsStatement()
     QVERIFY(sql.contains(u"ifnull(GZ30,0)"_s));
     QVERIFY(sql.contains(u"ifnull(KK15,0)"_s));
     QVERIFY(!sql.contains(u"GZ31"_s));
-    QVERIFY(sql.endsWith(u"where GZMonth=?"_s));
+    QVERIFY(sql.endsWith(u"where GZMonth=? and ID<=?"_s));
 }
 
 void TestRecordImport::storesRowsAndTotalsInOneGo()
