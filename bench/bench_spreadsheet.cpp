@@ -80,7 +80,7 @@ int main()
                                         QDateTime::currentDateTime());
         quor::storeImportedRows(session.dm, import.convertAll(table), key);
     };
-    // Where an import spends its time, on the .xls file.
+    // The part of an import between reading and storing, on the .xls file.
     {
         const auto book = quor::readWorkbook(xls);
         const quor::SheetTable &table = book->sheets.first();
@@ -88,9 +88,7 @@ int main()
                                         QDateTime::currentDateTime());
         QList<quor::ImportedRow> rows;
         const double convert = medianMs([&] { rows = import.convertAll(table); });
-        // The rows carry their month; the totals statement then finds no older record.
-        const double store = medianMs([&] { quor::storeImportedRows(session.dm, rows, u"2023"_s); });
-        std::printf("  (convert the rows %.1f ms, store them %.1f ms)\n", convert, store);
+        std::printf("  (of which converting the rows: %.1f ms)\n", convert);
     }
     const double importXls = medianMs([&] { importFile(xls); });
     const double importXlsx = medianMs([&] { importFile(xlsx); });

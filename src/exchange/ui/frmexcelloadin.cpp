@@ -55,9 +55,9 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (role == Qt::DisplayRole) {
+        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && orientation == Qt::Horizontal)) {
             if (orientation == Qt::Horizontal)
-                return m_names.value(section);
+                return m_names.value(section); // the whole name where the column is too narrow
             return section + 2; // the row number the spreadsheet shows
         }
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -105,6 +105,7 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     m_preview->setModel(m_previewModel);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 6);
+    m_preview->horizontalHeader()->setTextElideMode(Qt::ElideRight);
 
     m_mapping->setObjectName(u"StringGrid1"_s);
     m_mapping->setColumnCount(4);
