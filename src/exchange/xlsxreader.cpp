@@ -180,18 +180,21 @@ public:
     {
         m_attributes = {};
         m_selfClosing = false;
-        const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
-        if (!lt) {
-            m_p = m_end;
-            return {};
-        }
-        const char *p = lt + 1;
-        if (p < m_end && *p == '?') { // the XML declaration
+        const char *p = nullptr;
+        for (;;) {
+            const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                m_p = m_end;
+                return {};
+            }
+            p = lt + 1;
+            if (p >= m_end || *p != '?')
+                break;
+            // The XML declaration and processing instructions.
             const char *close = find(p, "?>");
             if (!close)
                 return failTag();
             m_p = close + 2;
-            return nextTag();
         }
         if (p >= m_end || *p == '!')
             return failTag();
@@ -444,22 +447,6 @@ bool readStyles(const QByteArray &bytes, NumberFormats &formats, QString *error)
     return true;
 }
 
-// "AB12" as column 27 (from 0) and row 11; -1 for parts that are missing.
-void parseReference(QStringView ref, qsizetype &row, qsizetype &column)
-{
-    qsizetype i = 0;
-    qsizetype c = 0;
-    for (; i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128; ++i) {
-        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-        if (c > maxColumns)
-            break;
-    }
-    column = i > 0 ? c - 1 : -1;
-    bool ok = false;
-    const qsizetype r = ref.mid(i).toLongLong(&ok);
-    row = ok && r > 0 ? r - 1 : -1;
-}
-
 // Whether a number as the file writes it is already its plain text: digits
 // with at most one point, no exponent, no leading or trailing zeros, and for
 // a fraction no more than 15 significant digits. Whole numbers of any length
@@ -543,7 +530,7 @@ QString cellText(QStringView type, QString value, bool hasInline, const QString 
     return value.isEmpty() ? QString() : numberCellText(value.trimmed(), style, formats);
 }
 
-// "AB12" as column 27 (from 0) and row 11, from the bytes of the attribute.
+// "AB12" as column 27 (from 0) and row 11; -1 for parts that are missing.
 void parseReference(QByteArrayView ref, qsizetype &row, qsizetype &column)
 {
     qsizetype i = 0;
@@ -663,7 +650,7 @@ bool readSheet(const QByteArray &bytes, const QString &partName, const QStringLi
             qsizetype r = -1;
             qsizetype c = -1;
             if (a.hasAttribute("r"_L1))
-                parseReference(a.value("r"_L1), r, c);
+                parseReference(a.value("r"_L1).toLatin1(), r, c);
             row = r >= 0 ? r : std::max<qsizetype>(row, 0);
             column = c >= 0 ? c : column + 1;
             const QStringView type = a.value("t"_L1);

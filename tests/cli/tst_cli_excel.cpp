@@ -1,46 +1,13 @@
-#include "support/fakemessages.h"
-#include "support/testfolder.h"
+#include "clirun.h"
 
-#include "data/session.h"
 #include "exchange/spreadsheet.h"
 #include "exchangetest.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out, err;
-};
-
-Run runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-QString sql(const TestFolder &tf, const QString &query)
-{
-    FakeMessages messages;
-    quor::Session session(tf.folder(), messages);
-    return session.dm.GetDataBySQL(query);
-}
-
-} // namespace
 
 // "quor-cli export" and "quor-cli import" on a demo month, with worksheets
 // that LibreOffice wrote.
@@ -134,7 +101,7 @@ void TestCliExcel::import()
     QCOMPARE(sql(*m_folder, count), u"5"_s);
 
     // Imported twice: every row a new record each time; the row with letters reported.
-    for (const QString expected : {u"8"_s, u"11"_s}) {
+    for (const QString &expected : {u"8"_s, u"11"_s}) {
         run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path});
         QCOMPARE(run.status, 0);
         QVERIFY2(run.out.startsWith(u"imported 3\ndropped 1\n  row 4: "_s) && run.out.contains(u"三千"_s),

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "support/testfolder.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// What a run of the built quor-cli printed and its exit status (-1 when it
+// did not end normally).
+struct Run
+{
+    int status = -1;
+    QString out, err;
+};
+
+Run runCli(const QStringList &arguments);
+
+// One value of a test folder's database, read through a connection of its own.
+QString sql(const TestFolder &tf, const QString &query, const QVariantList &params = {});
