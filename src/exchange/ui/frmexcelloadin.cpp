@@ -36,7 +36,15 @@ public:
         beginResetModel();
         m_sheet = sheet;
         m_names = sheet ? sheet->columnNames() : QStringList();
+        m_shownNames = m_names;
         endResetModel();
+    }
+
+    // The titles as the narrowed columns show them; the whole name stays the tooltip.
+    void setShownNames(const QStringList &names)
+    {
+        m_shownNames = names;
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, int(m_names.size()) - 1);
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -55,9 +63,11 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (role == Qt::DisplayRole || (role == Qt::ToolTipRole && orientation == Qt::Horizontal)) {
+        if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+            return m_names.value(section);
+        if (role == Qt::DisplayRole) {
             if (orientation == Qt::Horizontal)
-                return m_names.value(section); // the whole name where the column is too narrow
+                return m_shownNames.value(section);
             return section + 2; // the row number the spreadsheet shows
         }
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -66,6 +76,7 @@ public:
 private:
     const SheetTable *m_sheet = nullptr;
     QStringList m_names;
+    QStringList m_shownNames;
 };
 
 namespace {
@@ -105,7 +116,6 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     m_preview->setModel(m_previewModel);
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 6);
-    m_preview->horizontalHeader()->setTextElideMode(Qt::ElideRight);
 
     m_mapping->setObjectName(u"StringGrid1"_s);
     m_mapping->setColumnCount(4);
@@ -262,10 +272,15 @@ bool TfrmExcelLoadIn::openSheet(int index)
     const SheetTable &sheet = m_workbook->sheets.at(index);
     m_previewModel->setSheet(&sheet);
     m_preview->resizeColumnsToContents();
+    QStringList shown = sheet.columnNames();
+    const QFontMetrics metrics = m_preview->horizontalHeader()->fontMetrics();
     for (int c = 0; c < m_previewModel->columnCount(); ++c) {
-        if (m_preview->columnWidth(c) > kPreviewColumnWidth)
+        if (m_preview->columnWidth(c) > kPreviewColumnWidth) {
             m_preview->setColumnWidth(c, kPreviewColumnWidth);
+            shown[c] = metrics.elidedText(shown.at(c), Qt::ElideRight, kPreviewColumnWidth - 12);
+        }
     }
+    m_previewModel->setShownNames(shown);
     for (const QString &name : sheet.columnNames()) {
         if (name.isEmpty())
             continue; // a column without a heading cannot be named in a mapping
