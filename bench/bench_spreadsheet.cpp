@@ -2,6 +2,7 @@
 // .xlsx; importing them into a month (read, convert, store in one transaction)
 // beside sqlite3's own ".import" of the same rows as CSV; filling one slip
 // template with the string editor. Medians of 5 runs.
+#include "exchange/listexport.h"
 #include "exchange/recordimport.h"
 #include "exchange/spreadsheet.h"
 #include "exchange/xlseditor.h"
@@ -64,6 +65,16 @@ int main()
                                         QDateTime::currentDateTime());
         quor::storeImportedRows(session.dm, import.convertAll(table), key);
     };
+    // The part of an import between reading and storing, on the .xls file.
+    {
+        const auto book = quor::readWorkbook(xls);
+        const quor::SheetTable &table = book->sheets.first();
+        const quor::RecordImport import(targets, quor::autoMapColumns(targets, table.columnNames(), {}), u"2023"_s,
+                                        QDateTime::currentDateTime());
+        QList<quor::ImportedRow> rows;
+        const double convert = medianMs([&] { rows = import.convertAll(table); });
+        std::printf("  (of which converting the rows: %.1f ms)\n", convert);
+    }
     const double importXls = medianMs([&] { importFile(xls); });
     const double importXlsx = medianMs([&] { importFile(xlsx); });
     QFile csv(dir.filePath(u"big.csv"_s));
@@ -80,9 +91,48 @@ int main()
         QProcess::execute(u"sqlite3"_s, {dir.filePath(u"csv.db"_s),
                                          u".import --csv %1 T%2"_s.arg(csv.fileName()).arg(++table)});
     });
+    std::printf("import of 10000 x 20 (target within 2x of sqlite3 .import)\n");
     std::printf("  import .xls   %8.1f ms  (%.1fx sqlite3 .import)\n", importXls, importXls / sqliteImport);
     std::printf("  import .xlsx  %8.1f ms  (%.1fx sqlite3 .import)\n", importXlsx, importXlsx / sqliteImport);
     std::printf("  sqlite3 .import of the CSV  %8.1f ms\n", sqliteImport);
+
+    // Export: a record list of 10,000 records with the main window's columns.
+    quor::WageListView view;
+    view.month = u"202401"_s;
+    view.columns = {{u"SortIdx"_s, u"序号"_s}, {u"GZMonth"_s, u"月度"_s}, {u"DepartName"_s, u"部门"_s},
+                    {u"EmpCode"_s, u"职员编码"_s}, {u"EmpName"_s, u"姓名"_s}, {u"ZWName"_s, u"职务"_s}};
+    for (int c = 1; c <= 15; ++c)
+        view.columns.append({u"GZ%1"_s.arg(c), u"应发工资|项目%1"_s.arg(c)});
+    view.columns.append({u"YFTotal"_s, u"应发工资|合计"_s});
+    for (int c = 1; c <= 5; ++c)
+        view.columns.append({u"KK%1"_s.arg(c), u"应扣/代扣工资|扣款%1"_s.arg(c)});
+    view.columns.append({u"KKTotal"_s, u"应扣/代扣工资|合计"_s});
+    view.columns.append({u"GZTotal"_s, u"实发工资"_s});
+    for (int r = 0; r < 10000; ++r) {
+        quor::WageRecord record;
+        record.id = r + 1;
+        record.month = view.month;
+        record.departName = u"部门%1"_s.arg(r % 12);
+        record.empCode = QString::number(r).rightJustified(5, u'0');
+        record.empName = u"员工%1"_s.arg(r);
+        record.zwName = u"职员"_s;
+        for (int c = 0; c < 15; ++c)
+            record.gz[c] = 1000 + r % 997 + c * 0.25;
+        for (int c = 0; c < 5; ++c)
+            record.kk[c] = 10 + c;
+        view.records.append(record);
+    }
+    const QString exportFolder = dir.filePath(u"DB"_s);
+    const auto exportMs = [&](quor::ListExportKind kind) {
+        return medianMs([&] {
+            quor::writeListExport(quor::wageExportList(view), kind, u"工资表"_s, exportFolder,
+                                  QDateTime::currentDateTime());
+        });
+    };
+    std::printf("export of 10000 records (target under 1000 ms)\n");
+    std::printf("  quick .xls     %8.1f ms\n", exportMs(quor::ListExportKind::Quick));
+    std::printf("  plain .xlsx    %8.1f ms\n", exportMs(quor::ListExportKind::Plain));
+    std::printf("  styled .xlsx   %8.1f ms\n", exportMs(quor::ListExportKind::Styled));
 
     quor::SheetOutput slip;
     slip.rows = {{u"工资条"_s}, {u"[单位名称]"_s, u"[GZMonth]"_s}, {u"[EmpName]"_s, u"[EmpCode]"_s, u"[YFTotal]"_s}};

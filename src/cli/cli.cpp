@@ -3,6 +3,8 @@
 #include "backupcommand.h"
 #include "calccommand.h"
 #include "democommand.h"
+#include "exportcommand.h"
+#include "importcommand.h"
 #include "mailcommand.h"
 #include "poscommand.h"
 #include "printcommand.h"
@@ -39,6 +41,10 @@ const Command commands[] = {
      runSlips},
     {"mail"_L1, "--month KEY --dir DIR"_L1,
      "mail every employee of a month his or her slip from DIR with the settings of comm.ini"_L1, runMail},
+    {"export"_L1, "--month KEY --out FILE.xls|.xlsx [--styled]"_L1,
+     "write a month's record list as a workbook, as \"发送Excel\" does"_L1, runExport},
+    {"import"_L1, "--month KEY --file F [--sheet NAME] [--dry-run]"_L1,
+     "add the rows of a worksheet as new records of a month, columns mapped by their captions"_L1, runImport},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
     {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
 };

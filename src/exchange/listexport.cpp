@@ -3,6 +3,7 @@
 #include "common/numtext.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -196,6 +197,107 @@ QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
                         const std::function<bool(const QString &)> &exists)
 {
     return unusedFileName(databaseFolder, u"tmp"_s + now.toString(u"yyMMddHHmmss"_s), u"xls"_s, exists);
+}
+
+ExportList wageExportList(const WageListView &view)
+{
+    ExportList list;
+    list.columns.reserve(view.columns.size());
+    for (const WageListColumn &column : view.columns)
+        list.columns.append({column.caption, column.field, column.visible, {}});
+    // How each column reads its value, worked out once rather than per cell.
+    enum Source { Id, RowNumber, Text, Amount, LogTime, Other };
+    struct Reader
+    {
+        Source source = Other;
+        int index = 0;
+    };
+    QList<Reader> readers;
+    for (const WageListColumn &column : view.columns) {
+        Reader reader;
+        const QString &field = column.field;
+        if (field.compare(u"ID"_s, Qt::CaseInsensitive) == 0) {
+            reader.source = Id;
+        } else if (field.compare(u"SortIdx"_s, Qt::CaseInsensitive) == 0) {
+            reader.source = RowNumber;
+        } else if (field.compare(u"LOGTime"_s, Qt::CaseInsensitive) == 0) {
+            reader.source = LogTime;
+        } else {
+            for (int t = 0; t < WageRecord::TextCount && reader.source == Other; ++t) {
+                if (WageRecord::fieldName(WageRecord::Text(t)).compare(field, Qt::CaseInsensitive) == 0)
+                    reader = {Text, t};
+            }
+            for (int a = 0; a < WageRecord::AmountCount && reader.source == Other; ++a) {
+                if (WageRecord::fieldName(WageRecord::Amount(a)).compare(field, Qt::CaseInsensitive) == 0)
+                    reader = {Amount, a};
+            }
+        }
+        readers.append(reader);
+    }
+    list.rows.reserve(view.records.size());
+    for (qsizetype r = 0; r < view.records.size(); ++r) {
+        const WageRecord &record = view.records.at(r);
+        QVariantList row;
+        row.reserve(readers.size());
+        for (const Reader &reader : std::as_const(readers)) {
+            switch (reader.source) {
+            case Id:
+                row.append(record.id);
+                break;
+            case RowNumber:
+                row.append(int(r + 1));
+                break;
+            case Text:
+                row.append(record.text(WageRecord::Text(reader.index)));
+                break;
+            case Amount: {
+                const auto amount = WageRecord::Amount(reader.index);
+                row.append(record.isNull(amount) ? QVariant() : QVariant(record.value(amount)));
+                break;
+            }
+            case LogTime:
+                row.append(record.logTime.isValid() ? QVariant(record.logTime) : QVariant());
+                break;
+            case Other:
+                row.append(QVariant());
+                break;
+            }
+        }
+        list.rows.append(row);
+    }
+    return list;
+}
+
+std::optional<QString> writeListExport(const ExportList &list, ListExportKind kind, const QString &title,
+                                       const QString &databaseFolder, const QDateTime &now, QString *error)
+{
+    if (!QDir().mkpath(databaseFolder)) {
+        if (error)
+            *error = u"不能建立文件夹 %1"_s.arg(QDir::toNativeSeparators(databaseFolder));
+        return std::nullopt;
+    }
+    const auto exists = [](const QString &path) { return QFileInfo::exists(path); };
+    QString path;
+    SheetOutput sheet;
+    switch (kind) {
+    case ListExportKind::Quick:
+        path = quickExportFile(databaseFolder, now, exists);
+        sheet = plainExportSheet(list, QString());
+        break;
+    case ListExportKind::Plain:
+        path = unusedFileName(databaseFolder, title, u"xlsx"_s, exists);
+        sheet = plainExportSheet(list, title);
+        break;
+    case ListExportKind::Styled:
+        path = unusedFileName(databaseFolder, title, u"xlsx"_s, exists);
+        sheet = styledExportSheet(list, title);
+        break;
+    }
+    if (!title.isEmpty())
+        sheet.name = validSheetName(title);
+    if (!writeWorkbook(path, sheet, error))
+        return std::nullopt;
+    return path;
 }
 
 } // namespace quor

@@ -2,6 +2,8 @@
 
 #include "spreadsheet.h"
 
+#include "data/wagelistview.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QPair>
@@ -9,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace quor {
 
@@ -58,5 +61,21 @@ QString unusedFileName(const QString &folder, const QString &stem, const QString
 // instead of replacing the first.
 QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
                         const std::function<bool(const QString &)> &exists);
+
+// The record list as an export sees it: every column with its caption and
+// visibility, the row number for "SortIdx", empty cells for NULL amounts.
+ExportList wageExportList(const WageListView &view);
+
+enum class ListExportKind {
+    Quick,  // "tmp" + time + ".xls", whole captions
+    Plain,  // "<title>.xlsx", whole captions
+    Styled, // "<title>.xlsx", two caption rows with merges, borders and bold
+};
+
+// Writes a list export into the database folder and returns the file written;
+// no value (and the reason in "error") when it could not be written.
+std::optional<QString> writeListExport(const ExportList &list, ListExportKind kind, const QString &title,
+                                       const QString &databaseFolder, const QDateTime &now,
+                                       QString *error = nullptr);
 
 } // namespace quor

@@ -12,6 +12,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
+QList<ImportTarget> importTargets(const WageListView &view)
+{
+    QList<ImportTarget> targets;
+    const int first = view.columnOf(u"DepartName"_s);
+    const int last = view.columnOf(u"EMail"_s);
+    if (first < 0 || last < first)
+        return targets;
+    for (int c = first; c <= last; ++c) {
+        const WageListColumn &column = view.columns.at(c);
+        const bool total = QStringList{u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s}.contains(column.field,
+                                                                                          Qt::CaseInsensitive);
+        if (column.visible && !total)
+            targets.append({column.caption, column.field});
+    }
+    return targets;
+}
+
 int findField(const QStringList &columnNames, const QString &name)
 {
     for (int i = 0; i < columnNames.size(); ++i) {
@@ -61,44 +78,104 @@ RecordImport::RecordImport(QList<ImportTarget> targets, QStringList mapping, QSt
     m_numberFields = lower;
 }
 
-QList<int> RecordImport::columnsOf(const SheetTable &sheet) const
+void RowValues::insert(const QString &field, const QVariant &value)
+{
+    const qsizetype at = m_fields.indexOf(field);
+    if (at >= 0) {
+        m_values[at] = value;
+        return;
+    }
+    m_fields.append(field);
+    m_values.append(value);
+}
+
+void RowValues::clear()
+{
+    m_fields.clear();
+    m_values.clear();
+}
+
+namespace {
+
+const QString kMonthField = u"GZMonth"_s;
+const QString kJobField = u"ZWName"_s;
+const QString kTimeField = u"LOGTime"_s;
+
+} // namespace
+
+RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
 {
     const QStringList names = sheet.columnNames();
-    QList<int> columns;
+    Plan plan;
     for (int t = 0; t < m_targets.size(); ++t) {
         const QString column = m_mapping.value(t);
         const int index = findField(names, column);
-        columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
+        const QString &field = m_targets.at(t).field;
+        plan.columns.append(column.isEmpty() ? -1 : index >= 0 ? index : -2);
+        plan.numeric.append(m_numberFields.contains(field.toLower()));
+        // A field mapped twice keeps the value of its last column.
+        if (!column.isEmpty() && !plan.fields.contains(field))
+            plan.fields.append(field);
     }
-    return columns;
+    for (const QString &field : {kMonthField, kJobField, kTimeField}) {
+        if (!plan.fields.contains(field))
+            plan.fields.append(field);
+    }
+    for (const QString &field : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
+        plan.fields.removeAll(field);
+    plan.totalsAt = plan.fields.size();
+    plan.fields.append({u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s});
+    const auto itemSlots = [&](const QString &prefix, int count) {
+        QList<qsizetype> slots;
+        for (int n = 1; n <= count; ++n) {
+            const QString field = prefix + QString::number(n);
+            for (qsizetype at = 0; at < plan.totalsAt; ++at) {
+                if (plan.fields.at(at).compare(field, Qt::CaseInsensitive) == 0)
+                    slots.append(at);
+            }
+        }
+        return slots;
+    };
+    plan.earningSlots = itemSlots(u"GZ"_s, 30);
+    plan.deductionSlots = itemSlots(u"KK"_s, 15);
+    for (const ImportTarget &target : m_targets)
+        plan.slots.append(plan.fields.indexOf(target.field));
+    plan.monthAt = plan.fields.indexOf(kMonthField);
+    plan.jobAt = plan.fields.indexOf(kJobField);
+    plan.timeAt = plan.fields.indexOf(kTimeField);
+    return plan;
 }
 
 ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) const
 {
-    return convert(sheet, dataRow, columnsOf(sheet));
+    return convert(sheet, dataRow, planFor(sheet));
 }
 
-ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const
+ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const
 {
     ImportedRow result;
     result.sheetRow = int(dataRow) + 2;
+    const QStringList empty;
+    const QStringList &cells = dataRow + 1 < sheet.rows.size() ? sheet.rows.at(dataRow + 1) : empty;
+    QVariantList values(plan.fields.size());
     bool anyText = false;
     for (int t = 0; t < m_targets.size(); ++t) {
-        const int index = columns.at(t);
+        const int index = plan.columns.at(t);
         if (index == -1)
             continue;
-        const QString column = m_mapping.value(t);
         if (index < 0) {
             result.outcome = ImportedRow::Dropped;
-            result.reason = u"工作表中没有“%1”列"_s.arg(column);
+            result.reason = u"工作表中没有“%1”列"_s.arg(m_mapping.value(t));
             return result;
         }
-        const QString text = sheet.cell(dataRow + 1, index);
-        anyText = anyText || !text.trimmed().isEmpty();
-        const QString &field = m_targets.at(t).field;
+        const QString text = index < cells.size() ? cells.at(index) : QString();
+        const qsizetype at = plan.slots.at(t);
         if (text.isEmpty()) {
-            result.values.insert(field, QVariant());
-        } else if (m_numberFields.contains(field.toLower())) {
+            values[at] = QVariant();
+            continue;
+        }
+        anyText = anyText || !text.trimmed().isEmpty();
+        if (plan.numeric.at(t)) {
             // Cells read from a workbook hold plain numbers; anything else
             // goes through the program's own number-text rule.
             std::optional<double> number = parsePlainNumber(text);
@@ -106,38 +183,52 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
                 number = readNumberText(text);
             if (!number) {
                 result.outcome = ImportedRow::Dropped;
-                result.reason = u"“%1”列的“%2”不是数字"_s.arg(column, text);
+                result.reason = u"“%1”列的“%2”不是数字"_s.arg(m_mapping.value(t), text);
                 return result;
             }
-            result.values.insert(field, *number);
+            values[at] = *number;
         } else {
-            result.values.insert(field, text);
+            values[at] = text;
         }
     }
     if (!anyText) {
         result.outcome = ImportedRow::Empty;
-        result.values.clear();
         return result;
     }
-    result.values.insert(u"GZMonth"_s, m_month);
-    const QString job = result.values.value(u"ZWName"_s).toString();
-    if (job.isEmpty())
-        result.values.insert(u"ZWName"_s, u" "_s);
-    result.values.insert(u"LOGTime"_s, m_now);
+    values[plan.monthAt] = m_month;
+    if (values.at(plan.jobAt).toString().isEmpty())
+        values[plan.jobAt] = u" "_s;
+    values[plan.timeAt] = m_now;
+    // Summed in item order with empty items as 0, as the statement does.
+    const auto sum = [&](const QList<qsizetype> &slots) {
+        double total = 0;
+        for (qsizetype at : slots) {
+            if (!values.at(at).isNull())
+                total += values.at(at).toDouble();
+        }
+        return total;
+    };
+    const double earnings = sum(plan.earningSlots);
+    const double deductions = sum(plan.deductionSlots);
+    values[plan.totalsAt] = earnings;
+    values[plan.totalsAt + 1] = deductions;
+    values[plan.totalsAt + 2] = earnings - deductions;
+    result.values = RowValues(plan.fields, std::move(values));
     return result;
 }
 
 QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
 {
-    const QList<int> columns = columnsOf(sheet);
+    const Plan plan = planFor(sheet);
     QList<ImportedRow> rows;
     rows.reserve(sheet.dataRowCount());
     for (qsizetype r = 0; r < sheet.dataRowCount(); ++r)
-        rows.append(convert(sheet, r, columns));
+        rows.append(convert(sheet, r, plan));
     return rows;
 }
 
-ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month)
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
+                                const std::function<void(qsizetype, qsizetype)> &progress)
 {
     ImportOutcome outcome;
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
@@ -146,8 +237,14 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     QSqlQuery insert(dm.ADOLocal());
     QStringList preparedFields;
     bool prepared = false;
+    QDateTime storedTime;
+    QString storedTimeText;
     outcome.stored = dm.inTransaction([&] {
+        const QString lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
+        qsizetype done = 0;
         for (const ImportedRow &row : rows) {
+            if (progress && ++done % 256 == 0)
+                progress(done, rows.size());
             if (row.outcome == ImportedRow::Empty) {
                 ++outcome.emptyRows;
                 continue;
@@ -156,23 +253,28 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(row);
                 continue;
             }
-            const QStringList fields = row.values.keys();
-            if (fields != preparedFields || !prepared) {
-                preparedFields = fields;
-                const bool valid = std::all_of(fields.cbegin(), fields.cend(), [](const QString &f) {
+            if (!prepared || row.values.fields() != preparedFields) {
+                preparedFields = row.values.fields();
+                const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
                     return fieldName.match(f).hasMatch();
                 });
                 prepared = valid && insert.prepare(u"insert into TGZ (%1) values (%2)"_s.arg(
-                                        fields.join(u','), QStringList(fields.size(), u"?"_s).join(u',')));
+                                        preparedFields.join(u','), QStringList(preparedFields.size(), u"?"_s).join(u',')));
             }
-            QVariantList values;
-            values.reserve(fields.size());
-            for (const QVariant &value : row.values) {
-                values.append(value.typeId() == QMetaType::QDateTime ? QVariant(storedDateTime(value.toDateTime()))
-                                                                     : value);
+            int i = 0;
+            for (const QVariant &value : row.values.values()) {
+                if (value.typeId() == QMetaType::QDateTime) {
+                    // Every row of an import has the same entry time.
+                    const QDateTime time = value.toDateTime();
+                    if (time != storedTime) {
+                        storedTime = time;
+                        storedTimeText = storedDateTime(time);
+                    }
+                    insert.bindValue(i++, storedTimeText);
+                } else {
+                    insert.bindValue(i++, value);
+                }
             }
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values.at(i));
             if (prepared && insert.exec()) {
                 ++outcome.imported;
             } else {
@@ -182,7 +284,7 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(refused);
             }
         }
-        dm.ExecSQL(importTotalsStatement(), {month}); // a failure here keeps the rows
+        dm.ExecSQL(importTotalsStatement(), {month, lastOld.toLongLong()}); // a failure here keeps the rows
         return true;
     });
     if (!outcome.stored) {
@@ -216,7 +318,7 @@ QString importTotalsStatement()
     QString deductions;
     for (int i = 1; i <= 15; ++i)
         deductions += (i > 1 ? u"+"_s : QString()) + u"ifnull(KK%1,0)"_s.arg(i);
-    return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=?"_s.arg(earnings, deductions);
+    return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=? and ID<=?"_s.arg(earnings, deductions);
 }
 
 } // namespace quor

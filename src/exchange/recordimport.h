@@ -2,12 +2,16 @@
 
 #include "spreadsheet.h"
 
+#include "data/wagelistview.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 namespace quor {
 
@@ -17,6 +21,10 @@ struct ImportTarget
     QString caption; // as the list shows it, "应发工资|基本工资" for items
     QString field;   // the TGZ column
 };
+
+// The targets the record list offers: its visible columns from "部门" to
+// "电子邮件地址" in list order, without the three totals.
+QList<ImportTarget> importTargets(const WageListView &view);
 
 // The index of the worksheet column of that name, compared without regard to
 // case; -1 when there is none.
@@ -31,19 +39,43 @@ QStringList autoMapColumns(const QList<ImportTarget> &targets, const QStringList
 // The TGZ columns that hold numbers; every other column holds text.
 const QSet<QString> &wageNumberFields();
 
+// The fields of one new record and their values, in the order they were set.
+// Rows of one import share one list of field names.
+class RowValues
+{
+public:
+    RowValues() = default;
+    RowValues(QStringList fields, QVariantList values) : m_fields(std::move(fields)), m_values(std::move(values)) {}
+
+    QVariant value(const QString &field) const { return m_values.value(m_fields.indexOf(field)); }
+    bool contains(const QString &field) const { return m_fields.contains(field); }
+    // Sets the value of a field, adding it when it has none.
+    void insert(const QString &field, const QVariant &value);
+    void clear();
+    qsizetype size() const { return m_fields.size(); }
+    const QStringList &fields() const { return m_fields; }
+    const QVariantList &values() const { return m_values; }
+
+private:
+    QStringList m_fields;
+    QVariantList m_values;
+};
+
 // One worksheet row made into a new wage record.
 struct ImportedRow
 {
     enum Outcome { Imported, Empty, Dropped };
     Outcome outcome = Imported;
     int sheetRow = 0;     // the row number the user sees, counted from 1 with the captions
-    QVariantMap values;   // field -> value, for an imported row
+    RowValues values;     // for an imported row
     QString reason;       // why a dropped row was dropped
 };
 
 // Turns the data rows of a worksheet into wage records of a month, each
 // mapped column read as text into its field: numbers by the number-text rule
 // (an empty cell leaves the field empty, letters drop the row), text as it is.
+// Each record gets its totals from all its items, as the totals statement
+// computes them.
 // A row without any text in its mapped columns is reported as empty; a
 // mapping that names a column the sheet lacks drops every row.
 class RecordImport
@@ -56,10 +88,23 @@ public:
     QList<ImportedRow> convertAll(const SheetTable &sheet) const;
 
 private:
-    // The worksheet column of each target: -1 for none mapped, -2 for a
-    // mapped name the sheet lacks.
-    QList<int> columnsOf(const SheetTable &sheet) const;
-    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const QList<int> &columns) const;
+    // For each target: the worksheet column (-1 for none mapped, -2 for a
+    // mapped name the sheet lacks) and whether its field holds numbers.
+    struct Plan
+    {
+        QList<int> columns;
+        QList<bool> numeric;
+        QList<qsizetype> slots; // where each target's value goes among "fields"
+        QStringList fields;     // the mapped targets' fields, then those every record gets
+        qsizetype monthAt = -1;
+        qsizetype jobAt = -1;
+        qsizetype timeAt = -1;
+        QList<qsizetype> earningSlots;   // GZ1 … GZ30 in item order, where mapped
+        QList<qsizetype> deductionSlots; // KK1 … KK15
+        qsizetype totalsAt = -1;         // YFTotal, KKTotal, GZTotal follow each other
+    };
+    Plan planFor(const SheetTable &sheet) const;
+    ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const;
 
     QList<ImportTarget> m_targets;
     QStringList m_mapping;
@@ -80,17 +125,20 @@ struct ImportOutcome
 };
 
 // Stores the imported rows as new TGZ records in one transaction, then brings
-// the totals of every record of the month up to date. A row the database
+// the totals of every record of the month up to date (the new records carry
+// theirs already, so the statement runs over the records there before). A row the database
 // refuses is dropped like a row that did not convert.
-ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month);
+// "progress" hears of every few hundred rows stored (rows done, rows in all).
+ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
+                                const std::function<void(qsizetype, qsizetype)> &progress = {});
 
 // The closing message: "导入数据结束！", how many rows were imported and each
 // dropped row by its number with the reason.
 QString importSummary(const ImportOutcome &outcome);
 
-// The statement that brings the totals of every record of a month up to date
-// after an import (hidden items included, empty amounts counted as 0); the
-// month is its one bound parameter.
+// The statement that brings the totals of the records of a month up to date
+// after an import (hidden items included, empty amounts counted as 0); its
+// bound parameters are the month and the highest ID it covers.
 QString importTotalsStatement();
 
 } // namespace quor

@@ -159,6 +159,201 @@ std::optional<QHash<QString, Relationship>> readRelationships(const ZipArchive &
     return result;
 }
 
+// The fast path for the large parts: a scanner over the bytes of worksheet
+// and shared-string XML for the subset spreadsheet writers produce (plain
+// unprefixed elements, double- or single-quoted attributes, the predefined
+// and numeric entities). Anything else (comments, CDATA, prefixes, a part
+// that ends early) makes it give up, and the part is read again by
+// QXmlStreamReader, which also names the error of a damaged part.
+class XmlScanner
+{
+public:
+    explicit XmlScanner(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+
+    bool failed() const { return m_failed; }
+    void fail() { m_failed = true; }
+
+    // Moves to the next tag and returns its name with a leading "/" for an end
+    // tag; empty at the end of the bytes or on anything outside the subset.
+    // Text before the tag is skipped.
+    QByteArrayView nextTag()
+    {
+        m_attributes = {};
+        m_selfClosing = false;
+        const char *p = nullptr;
+        for (;;) {
+            const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                m_p = m_end;
+                return {};
+            }
+            p = lt + 1;
+            if (p >= m_end || *p != '?')
+                break;
+            // The XML declaration and processing instructions.
+            const char *close = find(p, "?>");
+            if (!close)
+                return failTag();
+            m_p = close + 2;
+        }
+        if (p >= m_end || *p == '!')
+            return failTag();
+        const char *nameStart = p;
+        if (*p == '/')
+            ++p;
+        while (p < m_end && !isSpace(*p) && *p != '>' && *p != '/' && *p != ':')
+            ++p;
+        if (p >= m_end || *p == ':')
+            return failTag();
+        const QByteArrayView name(nameStart, p - nameStart);
+        const char *gt = static_cast<const char *>(memchr(p, '>', size_t(m_end - p)));
+        if (!gt)
+            return failTag();
+        m_selfClosing = gt > p && gt[-1] == '/';
+        m_attributes = QByteArrayView(p, (m_selfClosing ? gt - 1 : gt) - p);
+        m_p = gt + 1;
+        return name;
+    }
+
+    bool selfClosing() const { return m_selfClosing; }
+
+    // An attribute of the last tag; empty when it has none of that name.
+    QByteArrayView attribute(QByteArrayView name) const
+    {
+        const char *p = m_attributes.data();
+        const char *end = p + m_attributes.size();
+        while (p < end) {
+            while (p < end && isSpace(*p))
+                ++p;
+            const char *n = p;
+            while (p < end && *p != '=' && !isSpace(*p))
+                ++p;
+            const QByteArrayView attributeName(n, p - n);
+            while (p < end && (isSpace(*p) || *p == '='))
+                ++p;
+            if (p >= end || (*p != '"' && *p != '\''))
+                return {};
+            const char quote = *p++;
+            const char *v = p;
+            while (p < end && *p != quote)
+                ++p;
+            if (attributeName == name)
+                return QByteArrayView(v, p - v);
+            ++p;
+        }
+        return {};
+    }
+
+    // The text up to the end tag of the element just entered (which must hold
+    // no elements); the end tag is consumed.
+    QByteArrayView rawText(QByteArrayView endTag)
+    {
+        const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!lt || QByteArrayView(lt, std::min<qsizetype>(endTag.size(), m_end - lt)) != endTag) {
+            m_failed = true;
+            return {};
+        }
+        const QByteArrayView text(m_p, lt - m_p);
+        m_p = lt + endTag.size();
+        return text;
+    }
+
+    // Text with its entities replaced.
+    QString decoded(QByteArrayView raw)
+    {
+        if (!raw.contains('&'))
+            return QString::fromUtf8(raw);
+        QByteArray out;
+        out.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                out.append(raw[i]);
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(';', i);
+            if (semi < 0) {
+                m_failed = true;
+                return {};
+            }
+            const QByteArrayView entity = raw.sliced(i + 1, semi - i - 1);
+            if (entity == "amp")
+                out.append('&');
+            else if (entity == "lt")
+                out.append('<');
+            else if (entity == "gt")
+                out.append('>');
+            else if (entity == "quot")
+                out.append('"');
+            else if (entity == "apos")
+                out.append('\'');
+            else if (entity.startsWith('#')) {
+                bool ok = false;
+                const uint code = entity.startsWith("#x") ? entity.sliced(2).toUInt(&ok, 16)
+                                                          : entity.sliced(1).toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+                    m_failed = true;
+                    return {};
+                }
+                const char32_t c = code;
+                out.append(QString::fromUcs4(&c, 1).toUtf8());
+            } else {
+                m_failed = true;
+                return {};
+            }
+            i = semi;
+        }
+        return QString::fromUtf8(out);
+    }
+
+    // The text of the <t> elements up to the end tag "endTag" ("/si"),
+    // leaving out phonetic runs; other elements (run properties) are skipped.
+    QString richText(QByteArrayView endTag)
+    {
+        QString text;
+        int phonetic = 0;
+        for (;;) {
+            const QByteArrayView tag = nextTag();
+            if (tag.isEmpty()) {
+                m_failed = true;
+                return {};
+            }
+            if (tag == endTag)
+                return text;
+            if (tag == "rPh" && !m_selfClosing) {
+                ++phonetic;
+            } else if (tag == "/rPh") {
+                --phonetic;
+            } else if (tag == "t" && !m_selfClosing) {
+                const QString part = decoded(rawText("</t>"));
+                if (m_failed)
+                    return {};
+                if (phonetic == 0)
+                    text += part;
+            }
+        }
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    const char *find(const char *from, QByteArrayView what) const
+    {
+        const qsizetype at = QByteArrayView(from, m_end - from).indexOf(what);
+        return at < 0 ? nullptr : from + at;
+    }
+    QByteArrayView failTag()
+    {
+        m_failed = true;
+        m_p = m_end;
+        return {};
+    }
+
+    const char *m_p;
+    const char *m_end;
+    QByteArrayView m_attributes;
+    bool m_selfClosing = false;
+    bool m_failed = false;
+};
+
 // Text of the <t> elements inside the current element, leaving out phonetic runs.
 QString readRichText(QXmlStreamReader &xml)
 {
@@ -188,8 +383,30 @@ QString readRichText(QXmlStreamReader &xml)
     return text;
 }
 
+// The shared strings through the scanner; false when it gave up.
+bool scanSharedStrings(const QByteArray &bytes, QStringList &strings)
+{
+    XmlScanner xml(bytes);
+    QStringList found;
+    for (;;) {
+        const QByteArrayView tag = xml.nextTag();
+        if (tag.isEmpty() || xml.failed())
+            return false;
+        if (tag == "si") {
+            found.append(xml.selfClosing() ? QString() : xml.richText("/si"));
+        } else if (tag == "/sst") {
+            if (xml.failed())
+                return false;
+            strings.append(found);
+            return true;
+        }
+    }
+}
+
 bool readSharedStrings(const QByteArray &bytes, QStringList &strings, QString *error)
 {
+    if (scanSharedStrings(bytes, strings))
+        return true;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == "si"_L1)
@@ -228,22 +445,6 @@ bool readStyles(const QByteArray &bytes, NumberFormats &formats, QString *error)
         return false;
     }
     return true;
-}
-
-// "AB12" as column 27 (from 0) and row 11; -1 for parts that are missing.
-void parseReference(QStringView ref, qsizetype &row, qsizetype &column)
-{
-    qsizetype i = 0;
-    qsizetype c = 0;
-    for (; i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128; ++i) {
-        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
-        if (c > maxColumns)
-            break;
-    }
-    column = i > 0 ? c - 1 : -1;
-    bool ok = false;
-    const qsizetype r = ref.mid(i).toLongLong(&ok);
-    row = ok && r > 0 ? r - 1 : -1;
 }
 
 // Whether a number as the file writes it is already its plain text: digits
@@ -305,6 +506,131 @@ QString numberCellText(const QString &raw, int style, const NumberFormats &forma
     return text;
 }
 
+// The text of a cell of type "type" (the t attribute) holding "value".
+QString cellText(QStringView type, QString value, bool hasInline, const QString &inlineText, int style,
+                 const QStringList &shared, const NumberFormats &formats)
+{
+    if (type == "s"_L1) {
+        bool ok = false;
+        const qsizetype index = value.toLongLong(&ok);
+        return ok && index >= 0 && index < shared.size() ? shared.at(index) : QString();
+    }
+    if (type == "inlineStr"_L1)
+        return hasInline ? inlineText : value;
+    if (type == "b"_L1)
+        return value.isEmpty() ? QString() : value.trimmed() == "0"_L1 ? u"FALSE"_s : u"TRUE"_s;
+    if (type == "str"_L1 || type == "e"_L1)
+        return value;
+    if (type == "d"_L1) {
+        value.replace(u'T', u' ');
+        if (value.endsWith(" 00:00:00"_L1))
+            value.chop(9);
+        return value;
+    }
+    return value.isEmpty() ? QString() : numberCellText(value.trimmed(), style, formats);
+}
+
+// "AB12" as column 27 (from 0) and row 11; -1 for parts that are missing.
+void parseReference(QByteArrayView ref, qsizetype &row, qsizetype &column)
+{
+    qsizetype i = 0;
+    qsizetype c = 0;
+    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+        if (c > maxColumns)
+            break;
+    }
+    column = i > 0 ? c - 1 : -1;
+    bool ok = false;
+    const qsizetype r = ref.sliced(i).toLongLong(&ok);
+    row = ok && r > 0 ? r - 1 : -1;
+}
+
+// The sheet through the scanner; false when it gave up (nothing is kept then).
+bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberFormats &formats,
+               TableBuilder &out)
+{
+    XmlScanner xml(bytes);
+    qsizetype row = -1;
+    qsizetype column = -1;
+    bool inData = false;
+    for (;;) {
+        const QByteArrayView tag = xml.nextTag();
+        if (tag.isEmpty() || xml.failed())
+            return false;
+        if (!inData) {
+            if (tag == "sheetData") {
+                if (xml.selfClosing())
+                    return true;
+                inData = true;
+            }
+            continue;
+        }
+        if (tag == "/sheetData")
+            return true;
+        if (tag == "row") {
+            bool ok = false;
+            const qsizetype r = xml.attribute("r").toLongLong(&ok);
+            row = ok && r > 0 ? r - 1 : row + 1;
+            column = -1;
+        } else if (tag == "c") {
+            qsizetype r = -1;
+            qsizetype c = -1;
+            const QByteArrayView ref = xml.attribute("r");
+            if (!ref.isEmpty())
+                parseReference(ref, r, c);
+            row = r >= 0 ? r : std::max<qsizetype>(row, 0);
+            column = c >= 0 ? c : column + 1;
+            const QByteArray type = xml.attribute("t").toByteArray();
+            const int style = xml.attribute("s").toInt();
+            QByteArrayView value;
+            QString inlineText;
+            bool hasInline = false;
+            if (!xml.selfClosing()) {
+                for (;;) {
+                    const QByteArrayView inner = xml.nextTag();
+                    if (inner.isEmpty() || xml.failed())
+                        return false;
+                    if (inner == "/c")
+                        break;
+                    if (xml.selfClosing())
+                        continue;
+                    if (inner == "v") {
+                        value = xml.rawText("</v>");
+                    } else if (inner == "f") {
+                        xml.rawText("</f>");
+                    } else if (inner == "is") {
+                        inlineText = xml.richText("/is");
+                        hasInline = true;
+                    } else {
+                        return false;
+                    }
+                    if (xml.failed())
+                        return false;
+                }
+            }
+            if (row >= maxRows || (value.isEmpty() && !hasInline))
+                continue;
+            if (type == "s") {
+                bool ok = false;
+                const qsizetype index = value.trimmed().toLongLong(&ok);
+                if (ok && index >= 0 && index < shared.size())
+                    out.set(row, column, shared.at(index));
+            } else if (type.isEmpty() || type == "n") {
+                out.set(row, column, numberCellText(QString::fromLatin1(value.trimmed()), style, formats));
+            } else {
+                const QString decoded = xml.decoded(value);
+                if (xml.failed())
+                    return false;
+                out.set(row, column, cellText(QString::fromLatin1(type), decoded, hasInline, inlineText, style,
+                                              shared, formats));
+            }
+        } else if (tag != "/row") {
+            return false;
+        }
+    }
+}
+
 bool readSheet(const QByteArray &bytes, const QString &partName, const QStringList &shared,
                const NumberFormats &formats, TableBuilder &out, QString *error)
 {
@@ -324,7 +650,7 @@ bool readSheet(const QByteArray &bytes, const QString &partName, const QStringLi
             qsizetype r = -1;
             qsizetype c = -1;
             if (a.hasAttribute("r"_L1))
-                parseReference(a.value("r"_L1), r, c);
+                parseReference(a.value("r"_L1).toLatin1(), r, c);
             row = r >= 0 ? r : std::max<qsizetype>(row, 0);
             column = c >= 0 ? c : column + 1;
             const QStringView type = a.value("t"_L1);
@@ -342,25 +668,7 @@ bool readSheet(const QByteArray &bytes, const QString &partName, const QStringLi
                     xml.skipCurrentElement();
                 }
             }
-            QString text;
-            if (type == "s"_L1) {
-                bool ok = false;
-                const qsizetype index = value.toLongLong(&ok);
-                if (ok && index >= 0 && index < shared.size())
-                    text = shared.at(index);
-            } else if (type == "inlineStr"_L1) {
-                text = hasInline ? inlineText : value;
-            } else if (type == "b"_L1) {
-                text = value.isEmpty() ? QString() : value.trimmed() == "0"_L1 ? u"FALSE"_s : u"TRUE"_s;
-            } else if (type == "str"_L1 || type == "e"_L1) {
-                text = value;
-            } else if (type == "d"_L1) {
-                text = value.replace(u'T', u' ');
-                if (text.endsWith(" 00:00:00"_L1))
-                    text.chop(9);
-            } else if (!value.isEmpty()) {
-                text = numberCellText(value.trimmed(), style, formats);
-            }
+            const QString text = cellText(type, value, hasInline, inlineText, style, shared, formats);
             if (row < maxRows)
                 out.set(row, column, text);
         }
@@ -442,6 +750,11 @@ std::optional<Workbook> readXlsx(const QByteArray &file, QString *error)
         const auto bytes = zip.part(ref.part, error);
         if (!bytes)
             return std::nullopt;
+        TableBuilder fast(ref.name, maxColumns);
+        if (scanSheet(*bytes, shared, formats, fast)) {
+            book.sheets.append(fast.take());
+            continue;
+        }
         TableBuilder table(ref.name, maxColumns);
         if (!readSheet(*bytes, ref.part, shared, formats, table, error))
             return std::nullopt;

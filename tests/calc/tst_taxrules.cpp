@@ -4,6 +4,7 @@
 #include "common/ui/dialogrunner.h"
 #include "data/programstate.h"
 #include "data/session.h"
+#include "exchange/spreadsheet.h"
 
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileInfo>
 #include <QTableView>
 #include <QTest>
 
@@ -123,7 +125,18 @@ void TestTaxRules::showsBracketsAndThreshold()
     QCOMPARE(model->index(0, 1).data().toString(), u"999999999"_s);
     QCOMPARE(model->index(6, 2).data().toString(), u"3"_s);
     QVERIFY(r.find<QPushButton>(u"Button7"_s)->isEnabled()); // "打印明细表" prints the brackets
-    QVERIFY(!r.find<QPushButton>(u"Button1"_s)->isEnabled());
+
+    // "发送Excel": the brackets as a quick export in the database folder, amounts as numbers.
+    r.click(u"Button1"_s);
+    const QStringList opened = r.messages.opened();
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(QFileInfo(opened.first()).fileName().startsWith(u"tmp"_s), qPrintable(opened.first()));
+    const auto book = quor::readWorkbook(opened.first());
+    QVERIFY(book);
+    const quor::SheetTable &sheet = book->sheets.first();
+    QCOMPARE(sheet.rows.value(0).value(1), u"全月应纳税所得额<="_s);
+    QCOMPARE(sheet.dataRowCount(), 7);
+    QCOMPARE(sheet.rows.value(7).value(2), u"3"_s);
 }
 
 void TestTaxRules::thresholdStoredOnLeavingOrClosing()

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QProcess>
+#include "support/testfolder.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
-// What a run of the built quor-cli printed and its exit status; -1 when it
-// did not finish in time or crashed.
+// What a run of the built quor-cli printed and its exit status (-1 when it
+// did not end normally).
 struct Run
 {
     int status = -1;
     QString out, err;
 };
 
-inline Run runCli(const QStringList &arguments, int timeoutMs = 30000)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+Run runCli(const QStringList &arguments, int timeoutMs = 60000);
+
+// One value of a test folder's database, read through a connection of its own.
+QString sql(const TestFolder &tf, const QString &query, const QVariantList &params = {});

@@ -16,14 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// One value of a test folder's database, read through a connection of its own.
-QString sql(const TestFolder &tf, const QString &query, const QVariantList &params = {})
-{
-    FakeMessages messages;
-    quor::Session session(tf.folder(), messages);
-    return session.dm.GetDataBySQL(query, params);
-}
-
 // The item template is whole: 45 rows under exactly "BASE" and nothing else but
 // the rows of the months.
 bool templateWhole(const TestFolder &tf)

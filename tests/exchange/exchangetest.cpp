@@ -17,6 +17,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace exchangetest {
 
+QList<quor::ImportTarget> importTargets()
+{
+    return {{u"部门"_s, u"DepartName"_s},          {u"职员编码"_s, u"EmpCode"_s},
+            {u"姓名"_s, u"EmpName"_s},             {u"职务"_s, u"ZWName"_s},
+            {u"出勤天数"_s, u"WorkDays"_s},        {u"应发工资|基本工资"_s, u"GZ1"_s},
+            {u"应扣/代扣工资|养老保险"_s, u"KK1"_s}, {u"手机号"_s, u"MobileCode"_s},
+            {u"银行帐号"_s, u"BankNo"_s},           {u"EMail"_s, u"EMail"_s}};
+}
+
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUOR_EXCHANGE_FIXTURES) + u'/' + name;

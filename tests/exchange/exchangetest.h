@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/recordimport.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -14,6 +16,10 @@
 namespace exchangetest {
 
 QString fixture(const QString &name);
+
+// The import targets of a record list with the captions of the import fixture
+// (the e-mail column's caption matches no heading).
+QList<quor::ImportTarget> importTargets();
 QByteArray fixtureBytes(const QString &name);
 
 // What readers.py prints for "reader" (xlrd or openpyxl); an empty object with

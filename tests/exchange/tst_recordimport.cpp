@@ -28,12 +28,7 @@ private Q_SLOTS:
 
 namespace {
 
-const QList<quor::ImportTarget> targets{
-    {u"部门"_s, u"DepartName"_s},       {u"职员编码"_s, u"EmpCode"_s},
-    {u"姓名"_s, u"EmpName"_s},          {u"职务"_s, u"ZWName"_s},
-    {u"出勤天数"_s, u"WorkDays"_s},     {u"应发工资|基本工资"_s, u"GZ1"_s},
-    {u"应扣/代扣工资|养老保险"_s, u"KK1"_s}, {u"手机号"_s, u"MobileCode"_s},
-    {u"银行帐号"_s, u"BankNo"_s},        {u"EMail"_s, u"EMail"_s}};
+const QList<quor::ImportTarget> targets = importTargets();
 
 const QDateTime now(QDate(2024, 2, 1), QTime(9, 30));
 
@@ -144,7 +139,7 @@ void TestRecordImport::totalsStatement()
     QVERIFY(sql.contains(u"ifnull(GZ30,0)"_s));
     QVERIFY(sql.contains(u"ifnull(KK15,0)"_s));
     QVERIFY(!sql.contains(u"GZ31"_s));
-    QVERIFY(sql.endsWith(u"where GZMonth=?"_s));
+    QVERIFY(sql.endsWith(u"where GZMonth=? and ID<=?"_s));
 }
 
 void TestRecordImport::storesRowsAndTotalsInOneGo()

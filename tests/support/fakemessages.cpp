@@ -90,5 +90,5 @@ std::optional<QString> FakeMessages::chooseFolder(const QString &title)
 bool FakeMessages::openExternal(const QString &fileOrUrl)
 {
     entries.append({Kind::OpenExternal, fileOrUrl});
-    return true;
+    return externalOpens;
 }

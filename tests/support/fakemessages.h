@@ -26,6 +26,7 @@ public:
     QStringList passwords;
     QList<std::optional<QString>> files;     // open and save dialogs
     QList<std::optional<QString>> folders;
+    bool externalOpens = true;               // whether the desktop has a program for what is opened
 
     QList<Entry> entries;
     int unscripted = 0;

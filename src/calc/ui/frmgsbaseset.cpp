@@ -2,6 +2,7 @@
 
 #include "frmzxkcset.h"
 
+#include "exchange/ui/listsender.h"
 #include "print/ui/frmpreview.h"
 
 #include "common/ui/dialogrunner.h"
@@ -249,12 +250,17 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
     QPushButton *close = namedButton(this, u"Button2"_s, u"关闭(&X)"_s);
-    excel->setEnabled(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     // "打印明细表": the bracket list of the page shown under the dialog's caption.
     connect(print, &QPushButton::clicked, this, [this] {
         const TaxBracketPage *page = m_tabs->currentIndex() == 1 ? m_annual : m_monthly;
         ShowGridPreview(m_messages, windowTitle(), gridOf(*page->grid(), false), this);
+    });
+
+    // "发送Excel": the bracket list of the page shown as a quick export.
+    connect(excel, &QPushButton::clicked, this, [this, databaseFolder = dm.folder().path(u"DB"_s)] {
+        const TaxBracketPage *page = m_tabs->currentIndex() == 1 ? m_annual : m_monthly;
+        sendToExcel(m_messages, databaseFolder, exportListOf(*page->grid()->model()), ListExportKind::Quick, {});
     });
 
     auto *buttons = new QHBoxLayout;

@@ -1,9 +1,13 @@
 #include "exchangecommands.h"
 
 #include "frmeleelegzbill.h"
+#include "frmexcelloadin.h"
+#include "listsender.h"
 
+#include "exchange/recordimport.h"
 #include "exchange/slipnames.h"
 
+#include "common/messages.h"
 #include "data/session.h"
 
 #include <QMenu>
@@ -15,16 +19,18 @@ namespace quor {
 ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidget *parent)
     : CommandSet(session, std::move(list), parent)
 {
-    m_excelMenu = menuCommand(this, u"tbExcel"_s, u"发送Excel"_s,
-                              newMenu(parent, u"PopupExcel"_s,
-                                      {newCommand(this, u"mnuExcelFast"_s, u"发送Excel2010以下版本(快速)"_s),
-                                       newCommand(this, u"mnuExcelStyled"_s, u"发送Excel （较慢）"_s)}),
+    QAction *fast = newCommand(this, u"mnuExcelFast"_s, u"发送Excel2010以下版本(快速)"_s);
+    QAction *plain = newCommand(this, u"mnuExcelStyled"_s, u"发送Excel （较慢）"_s);
+    m_excelMenu = menuCommand(this, u"tbExcel"_s, u"发送Excel"_s, newMenu(parent, u"PopupExcel"_s, {fast, plain}),
                               QStyle::SP_DialogSaveButton);
     m_importExcel = newCommand(this, u"tbImport"_s, u"从Excel导入"_s, QStyle::SP_DialogOpenButton);
     m_sendList = newCommand(this, u"mnuSendExcel"_s, u"发送到&Excel"_s);
     m_sendListTemporary = newCommand(this, u"mnuSendExcelTmp"_s, u"发送到Exce&l（临时文件方式）"_s);
     m_electronicSlips = newCommand(this, u"btnEMail"_s, u"生成电子工资条并EMail"_s);
-
+    for (QAction *quick : {fast, m_sendList, m_sendListTemporary})
+        runs(quick, this, &ExchangeCommands::sendQuick);
+    runs(plain, this, &ExchangeCommands::sendPlain);
+    runs(m_importExcel, this, &ExchangeCommands::openImport);
     runs(m_electronicSlips, this, &ExchangeCommands::openElectronicSlips);
 }
 
@@ -38,6 +44,37 @@ void ExchangeCommands::openElectronicSlips()
     }
     ShowEleGZBill(session(), month, session().folder.path(slipTemplateForMonth(session().dm, month)),
                   parentWidget());
+}
+
+void ExchangeCommands::sendQuick()
+{
+    send(ListExportKind::Quick, QString());
+}
+
+void ExchangeCommands::sendPlain()
+{
+    send(ListExportKind::Plain, u"工资表"_s);
+}
+
+void ExchangeCommands::send(ListExportKind kind, const QString &title)
+{
+    const WageListView view = list();
+    if (view.month.isEmpty()) {
+        session().messages.showMessage(u"查询过程没有执行，没有数据库可以发送！"_s, MessageIcon::Warning);
+        return;
+    }
+    sendToExcel(session().messages, session().folder.path(u"DB"_s), wageExportList(view), kind, title);
+}
+
+void ExchangeCommands::openImport()
+{
+    const WageListView view = list();
+    if (view.month.isEmpty()) {
+        session().messages.showMessage(u"请首先建立/选择工资发放月度！"_s, MessageIcon::Warning);
+        return;
+    }
+    ShowExcelLoadIn(session(), view.month, importTargets(view), parentWidget());
+    Q_EMIT recordsImported();
 }
 
 } // namespace quor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ui/commandset.h"
+#include "exchange/listexport.h"
 
 namespace quor {
 
@@ -24,8 +25,17 @@ public:
     // "生成电子工资条并EMail" (btnEMail).
     QAction *electronicSlips() const { return m_electronicSlips; }
 
+Q_SIGNALS:
+    // The import dialog closed: the window reloads the month's records, the
+    // name filter and the totals of what it lists.
+    void recordsImported();
+
 private:
     void openElectronicSlips(); // "生成电子工资条并EMail"
+    void sendQuick(); // "发送到&Excel", "发送到Exce&l（临时文件方式）", "发送Excel2010以下版本(快速)"
+    void sendPlain(); // "发送Excel （较慢）"
+    void send(ListExportKind kind, const QString &title);
+    void openImport(); // "从Excel导入"
 
     QAction *m_excelMenu;
     QAction *m_importExcel;

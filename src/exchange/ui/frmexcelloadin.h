@@ -1,0 +1,70 @@
+#pragma once
+
+#include "exchange/recordimport.h"
+
+#include "common/ui/dialogwidgets.h"
+
+#include <optional>
+
+class QComboBox;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+namespace quor {
+
+struct Session;
+class SheetTableModel;
+
+// "Excel数据导入工具": adds the rows of a worksheet as new wage records of a
+// month, its columns mapped onto the record list's columns.
+class TfrmExcelLoadIn final : public FormDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmExcelLoadIn(Session &session, QString month, QList<ImportTarget> targets, QWidget *parent = nullptr);
+    ~TfrmExcelLoadIn() override;
+
+    // Whether an import stored rows.
+    bool imported() const { return m_imported; }
+
+private:
+    void chooseWorkbook(); // "选择来源Excel数据" (Button6)
+    void chooseSheet();    // the table list (cmbTablesClick)
+    void popUpColumns();   // "对应设定" (Button1)
+    void importRows();     // "导入数据" (Button4)
+
+    void fillMapping();
+    bool openSheet(int index);
+    void closeWorkbook();
+    QStringList mapping() const;
+    void setMapping(const QStringList &columns);
+
+    Session &m_session;
+    QString m_month;
+    QList<ImportTarget> m_targets;
+    std::optional<Workbook> m_workbook;
+    int m_sheet = -1;
+    bool m_imported = false;
+
+    QPushButton *m_button6;
+    QComboBox *m_cmbTables;
+    QTableView *m_preview;
+    SheetTableModel *m_previewModel;
+    QTableWidget *m_mapping;
+    QMenu *m_columnMenu;
+    QPushButton *m_button1;
+    QPushButton *m_button4;
+    QPushButton *m_button3;
+    QProgressBar *m_progress;
+};
+
+// Opens the import for the month with the record list's targets; true when
+// rows were stored (the window reloads).
+bool ShowExcelLoadIn(Session &session, const QString &month, const QList<ImportTarget> &targets,
+                     QWidget *parent);
+
+} // namespace quor

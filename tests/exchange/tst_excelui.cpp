@@ -1,0 +1,326 @@
+#include "exchange/ui/exchangecommands.h"
+#include "exchange/ui/frmexcelloadin.h"
+#include "exchange/spreadsheet.h"
+#include "exchangetest.h"
+#include "common/ui/dialogrunner.h"
+#include "data/session.h"
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QWidget>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace exchangetest;
+
+// The Excel commands of the main window and the import dialog, driven through
+// their widgets by object name.
+class TestExcelUi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void untouchedDialogImportsNothing();
+    void importsALibreOfficeSheet_data();
+    void importsALibreOfficeSheet();
+    void columnMenuMapsTheSelectedRow();
+    void wrongFileIsReported();
+    void importCommandReloadsTheWindow();
+    void quickExportsNeverOverwrite();
+    void plainExportAndMissingProgram();
+    void nothingToSendWithoutAMonth();
+};
+
+namespace {
+
+const QList<quor::ImportTarget> targets = importTargets();
+
+template<typename T>
+T *child(QDialog &d, const QString &name)
+{
+    T *widget = d.findChild<T *>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+QString mappedColumn(QDialog &d, int row)
+{
+    const QTableWidgetItem *item = child<QTableWidget>(d, u"StringGrid1"_s)->item(row, 3);
+    return item ? item->text() : QString();
+}
+
+QString count(const quor::Session &session)
+{
+    return session.dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202401'"_s);
+}
+
+// A record list of one month with two records, the columns the main window has.
+quor::WageListView listOf(const QString &month)
+{
+    quor::WageListView view;
+    view.month = month;
+    view.columns = {{u"ID"_s, u"ID"_s, false},
+                    {u"SortIdx"_s, u"序号"_s},
+                    {u"DepartName"_s, u"部门"_s},
+                    {u"EmpName"_s, u"姓名"_s},
+                    {u"GZ1"_s, u"应发工资|基本工资"_s},
+                    {u"GZ2"_s, u"应发工资|奖金"_s, false},
+                    {u"YFTotal"_s, u"应发工资|合计"_s},
+                    {u"EMail"_s, u"电子邮件地址"_s}};
+    for (int i = 0; i < 2; ++i) {
+        quor::WageRecord r;
+        r.id = i + 1;
+        r.departName = u"财务部"_s;
+        r.empName = i == 0 ? u"张三"_s : u"李四"_s;
+        r.gz[0] = 3500;
+        r.yfTotal = 3500;
+        view.records.append(r);
+    }
+    return view;
+}
+
+} // namespace
+
+void TestExcelUi::untouchedDialogImportsNothing()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QStringList shown;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        shown.append(d.windowTitle());
+        for (const QString &name : {u"Button6"_s, u"Button1"_s, u"Button4"_s, u"Button3"_s}) {
+            auto *b = child<QPushButton>(d, name);
+            shown.append(b->text() + (b->isEnabled() ? u" on"_s : u" off"_s));
+        }
+        shown.append(child<QComboBox>(d, u"cmbTables"_s)->isEnabled() ? u"tables on"_s : u"tables off"_s);
+        auto *grid = child<QTableWidget>(d, u"StringGrid1"_s);
+        QStringList headings;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            headings.append(grid->horizontalHeaderItem(c)->text());
+        shown.append(headings.join(u'/'));
+        shown.append(QString::number(grid->rowCount()));
+        shown.append(grid->item(5, 0)->text() + u'/' + grid->item(5, 1)->text() + u'/' + grid->item(5, 2)->text());
+        // The column menu before a workbook is open.
+        child<QPushButton>(d, u"Button1"_s)->click();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QVERIFY(!quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
+    QCOMPARE(shown, (QStringList{u"Excel数据导入工具"_s, u"选择来源Excel数据 on"_s, u"对应设定 on"_s,
+                                 u"导入数据 off"_s, u"退出(&X) on"_s, u"tables off"_s,
+                                 u"指标名称/字段名称/指标类型/对应Excel列"_s, u"10"_s,
+                                 u"应发工资|基本工资/GZ1/CHAR"_s}));
+    QCOMPARE(messages.messages(), QStringList{u"请首先选择源Excel数据文件，然后再指定列对应关系。"_s});
+    QCOMPARE(count(session), u"0"_s);
+
+    // The reserved key of the base set is never an import's month.
+    messages.clear();
+    QVERIFY(!quor::ShowExcelLoadIn(session, u"base"_s, targets, nullptr));
+    QCOMPARE(messages.messages(), QStringList{u"请首先建立/选择工资发放月度！"_s});
+}
+
+void TestExcelUi::importsALibreOfficeSheet_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << u"import.xls"_s;
+    QTest::newRow("xlsx") << u"import.xlsx"_s;
+}
+
+void TestExcelUi::importsALibreOfficeSheet()
+{
+    QFETCH(QString, file);
+    TestFolder tf;
+    FakeMessages messages;
+    messages.files = {fixture(file)};
+    quor::Session session(tf.folder(), messages);
+    QStringList mapped;
+    bool buttonAfter = true;
+    int widest = 0;
+    int previewRows = 0;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        child<QPushButton>(d, u"Button6"_s)->click();
+        auto *tables = child<QComboBox>(d, u"cmbTables"_s);
+        mapped.append(tables->currentText() + (tables->isEnabled() ? u" on"_s : u" off"_s));
+        for (int row = 0; row < targets.size(); ++row)
+            mapped.append(mappedColumn(d, row));
+        auto *preview = child<QTableView>(d, u"DBGrid1"_s);
+        for (int c = 0; c < preview->model()->columnCount(); ++c)
+            widest = std::max(widest, preview->columnWidth(c));
+        previewRows = preview->model()->rowCount();
+        child<QPushButton>(d, u"Button4"_s)->click();
+        buttonAfter = child<QPushButton>(d, u"Button4"_s)->isEnabled();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QVERIFY(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
+    // Captions map themselves; the heading "基本工资" alone matches no caption.
+    QCOMPARE(mapped, (QStringList{u"导入 on"_s, u"部门"_s, u"职员编码"_s, u"姓名"_s, u"职务"_s, u"出勤天数"_s,
+                                  u"应发工资|基本工资"_s, u"应扣/代扣工资|养老保险"_s, u"手机号"_s, u"银行帐号"_s,
+                                  QString()}));
+    QVERIFY2(widest > 0 && widest <= 100, qPrintable(QString::number(widest)));
+    QCOMPARE(previewRows, 5);
+    QVERIFY(!buttonAfter);
+    const QStringList shown = messages.messages();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(u"导入数据结束！"_s) && shown.first().contains(u"共导入 3 条记录"_s)
+                 && shown.first().contains(u"第 4 行"_s) && shown.first().contains(u"三千"_s),
+             qPrintable(shown.first()));
+    QCOMPARE(count(session), u"3"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select GZTotal from TGZ where EmpName='张三'"_s), u"3220"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select BankNo from TGZ where EmpName='张三'"_s), u"6222021234567890"_s);
+}
+
+void TestExcelUi::columnMenuMapsTheSelectedRow()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    messages.files = {fixture(u"import.xlsx"_s)};
+    quor::Session session(tf.folder(), messages);
+    QString mapped;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        child<QPushButton>(d, u"Button6"_s)->click();
+        child<QTableWidget>(d, u"StringGrid1"_s)->selectRow(9); // 电子邮件地址
+        child<QPushButton>(d, u"Button1"_s)->click();
+        auto *menu = child<QMenu>(d, u"PopupMenu1"_s);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == u"基本工资"_s)
+                action->trigger();
+        }
+        menu->close();
+        mapped = mappedColumn(d, 9);
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
+    QCOMPARE(mapped, u"基本工资"_s);
+    QCOMPARE(count(session), u"0"_s); // closed without importing
+}
+
+void TestExcelUi::wrongFileIsReported()
+{
+    TestFolder tf;
+    tf.write(u"notes.xls"_s, "this is no workbook");
+    FakeMessages messages;
+    messages.files = {fixture(u"import.xls"_s), tf.path(u"notes.xls"_s)};
+    quor::Session session(tf.folder(), messages);
+    bool importOn = true;
+    bool tablesOn = true;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        child<QPushButton>(d, u"Button6"_s)->click();
+        child<QPushButton>(d, u"Button6"_s)->click(); // the second file cannot be read
+        importOn = child<QPushButton>(d, u"Button4"_s)->isEnabled();
+        tablesOn = child<QComboBox>(d, u"cmbTables"_s)->isEnabled();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
+    QCOMPARE(messages.messages(), QStringList{u"确认选择的数据文件是正确的数据文件！"_s});
+    // The earlier workbook is closed: nothing is left to import.
+    QVERIFY(!importOn);
+    QVERIFY(!tablesOn);
+}
+
+void TestExcelUi::importCommandReloadsTheWindow()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QWidget window;
+    QString month = u"202401"_s;
+    quor::ExchangeCommands commands(session, [&] { return listOf(month); }, &window);
+    QSignalSpy reloads(&commands, &quor::ExchangeCommands::recordsImported);
+    QStringList offered;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        auto *grid = child<QTableWidget>(d, u"StringGrid1"_s);
+        for (int row = 0; row < grid->rowCount(); ++row)
+            offered.append(grid->item(row, 1)->text());
+        return int(QDialog::Rejected);
+    }};
+    QVERIFY(commands.importExcel()->isEnabled());
+    commands.importExcel()->trigger();
+    // Visible columns from the department to the e-mail address, no totals.
+    QCOMPARE(offered, (QStringList{u"DepartName"_s, u"EmpName"_s, u"GZ1"_s, u"EMail"_s}));
+    QCOMPARE(reloads.count(), 1);
+
+    month.clear();
+    commands.importExcel()->trigger();
+    QCOMPARE(messages.messages(), QStringList{u"请首先建立/选择工资发放月度！"_s});
+    QCOMPARE(reloads.count(), 1);
+}
+
+void TestExcelUi::quickExportsNeverOverwrite()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QWidget window;
+    quor::ExchangeCommands commands(session, [] { return listOf(u"202401"_s); }, &window);
+    for (QAction *quick : {commands.sendList(), commands.sendListTemporary(),
+                           commands.findChild<QAction *>(u"mnuExcelFast"_s)})
+        quick->trigger();
+    const QStringList opened = messages.opened();
+    QCOMPARE(opened.size(), 3);
+    QCOMPARE(QSet<QString>(opened.cbegin(), opened.cend()).size(), 3);
+    for (const QString &file : opened) {
+        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(tf.path(u"DB"_s)).absoluteFilePath());
+        QVERIFY2(QFileInfo(file).fileName().startsWith(u"tmp"_s) && file.endsWith(u".xls"_s), qPrintable(file));
+    }
+    const auto book = quor::readWorkbook(opened.first());
+    QVERIFY(book);
+    const quor::SheetTable &sheet = book->sheets.first();
+    // Visible columns only, captions whole, the row number, numbers plain.
+    QCOMPARE(sheet.rows.value(0), (QStringList{u"序号"_s, u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s,
+                                               u"应发工资|合计"_s, u"电子邮件地址"_s}));
+    QCOMPARE(sheet.rows.value(2), (QStringList{u"2"_s, u"财务部"_s, u"李四"_s, u"3500"_s, u"3500"_s}));
+    QVERIFY(messages.messages().isEmpty());
+}
+
+void TestExcelUi::plainExportAndMissingProgram()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    messages.externalOpens = false;
+    quor::Session session(tf.folder(), messages);
+    QWidget window;
+    quor::ExchangeCommands commands(session, [] { return listOf(u"202401"_s); }, &window);
+    commands.findChild<QAction *>(u"mnuExcelStyled"_s)->trigger();
+    QCOMPARE(messages.opened(), QStringList{tf.path(u"DB/工资表.xlsx"_s)});
+    QCOMPARE(messages.messages(), QStringList{u"系统不能连接到Excel,请确认Excel是否安装！"_s});
+    const auto book = quor::readWorkbook(tf.path(u"DB/工资表.xlsx"_s));
+    QVERIFY(book);
+    QCOMPARE(book->sheets.first().name, u"工资表"_s);
+    QCOMPARE(book->sheets.first().rows.value(0).value(3), u"应发工资|基本工资"_s);
+    QCOMPARE(book->sheets.first().dataRowCount(), 2);
+}
+
+void TestExcelUi::nothingToSendWithoutAMonth()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QWidget window;
+    quor::ExchangeCommands commands(session, [] { return listOf(QString()); }, &window);
+    commands.sendList()->trigger();
+    commands.findChild<QAction *>(u"mnuExcelStyled"_s)->trigger();
+    QCOMPARE(messages.messages(), QStringList(2, u"查询过程没有执行，没有数据库可以发送！"_s));
+    QVERIFY(messages.opened().isEmpty());
+    QVERIFY(!QDir(tf.path(u"DB"_s)).entryList({u"*.xls*"_s}).size());
+}
+
+QTEST_MAIN(TestExcelUi)
+#include "tst_excelui.moc"
