@@ -10,6 +10,7 @@
 #include "app/recordlistmodel.h"
 #include "calc/ui/calccommands.h"
 #include "calc/ui/frmgzdetailedit.h"
+#include "calc/ui/yearrecalc.h"
 #include "common/textfile.h"
 #include "common/ui/commands.h"
 #include "data/session.h"
@@ -60,6 +61,9 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     connect(m_exchange, &ExchangeCommands::recordsImported, this, [this] {
         loadSelectedMonth();
         ReCalcAll();
+        // Imported pay changes the cumulative tax of the later months of the year.
+        if (offerYearRecalc(m_session, selectedMonth()))
+            loadSelectedMonth();
     });
     connect(m_stats, &StatsCommands::parametersChanged, this, [this] {
         LoadRegPara();
