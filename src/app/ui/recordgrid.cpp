@@ -3,6 +3,8 @@
 #include "app/recordlistmodel.h"
 
 #include <QTableView>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,6 +41,7 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     // Column widths for the kinds of content.
     const QFontMetrics fm = m_view->fontMetrics();
     const int amount = fm.horizontalAdvance(u"000000.00"_s) + 16;
+    m_minItemWidth = fm.horizontalAdvance(u"00000.00"_s) + 16;
     for (int column = 0; column < RecordListModel::ColumnCount; ++column) {
         int width = amount;
         switch (column) {
@@ -68,6 +71,29 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     }
     connect(model, &QAbstractItemModel::headerDataChanged, this, &RecordGrid::applyColumnVisibility);
     applyColumnVisibility();
+}
+
+void RecordGrid::fitColumns()
+{
+    // Item columns are as wide as their title, values and sum; a title longer
+    // than the cap is elided, and the header's tool tip gives it whole.
+    const QFontMetrics values = m_view->fontMetrics();
+    const QFontMetrics titles = m_header->fontMetrics();
+    const int pad = titles.horizontalAdvance(u"00"_s);
+    const int cap = titles.horizontalAdvance(QString(kMaxTitleChars, u'工')) + pad;
+    for (int column = RecordListModel::ColGZ1; column <= RecordListModel::ColGZTotal; ++column) {
+        QString title = m_model->columnTitle(column);
+        title = title.mid(title.indexOf(u'|') + 1);
+        // Amounts: the longest text is the widest; the footer's sum counts too.
+        QString widest = m_model->footerText(column);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const QString text = m_model->index(row, column).data().toString();
+            if (text.size() > widest.size())
+                widest = text;
+        }
+        const int width = std::max(titles.horizontalAdvance(title), values.horizontalAdvance(widest)) + pad;
+        m_header->resizeSection(column, std::clamp(width, m_minItemWidth, cap));
+    }
 }
 
 void RecordGrid::applyColumnVisibility()

@@ -2,6 +2,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
+#include "common/ui/elidedtooltips.h"
 #include "common/messages.h"
 #include "data/session.h"
 
@@ -35,6 +36,8 @@ constexpr int kFormulaLength = 255;
 
 // Rows each item grid shows without scrolling: every deduction.
 constexpr int kVisibleGridRows = kMaxDeductionItems;
+// Names longer than this many characters are elided in the grids.
+constexpr int kMaxShownNameChars = 16;
 
 // Both dialogs open in the middle of the screen, not over the caller.
 void centreOnScreen(QWidget *window)
@@ -261,16 +264,35 @@ QTableView *TfrmGZBaseSet::makeGrid(const QString &name, ItemDefinitionModel &mo
     for (int column = ItemDefinitionModel::VisibleColumns; column < ItemDefinitionModel::ColumnCount; ++column)
         grid->setColumnHidden(column, true);
 
-    // Sizes follow the font, so the Chinese captions and names are never cut.
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 10);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the earnings need a scroll bar; the deductions all fit.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    showElidedToolTips(grid);
+    fitGrid(grid);
+    return grid;
+}
+
+void TfrmGZBaseSet::fitGrid(QTableView *grid)
+{
+    // Sizes follow the font and the names, so captions and names are whole;
+    // only a name beyond the cap is elided, with the whole name as its tool tip.
     const QFontMetrics metrics = grid->fontMetrics();
+    const QFontMetrics headerMetrics = grid->horizontalHeader()->fontMetrics();
     const int pad = metrics.horizontalAdvance(u"00"_s) + 8;
-    const int headerPad = grid->horizontalHeader()->fontMetrics().horizontalAdvance(u"00"_s) + 8;
-    auto header = [&](const QString &text) {
-        return grid->horizontalHeader()->fontMetrics().horizontalAdvance(text) + headerPad;
-    };
+    const int headerPad = headerMetrics.horizontalAdvance(u"00"_s) + 8;
+    const auto header = [&](const QString &text) { return headerMetrics.horizontalAdvance(text) + headerPad; };
+    int names = metrics.horizontalAdvance(u"工资项目名称工资"_s);
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString name = grid->model()->index(row, ItemDefinitionModel::NameColumn).data().toString();
+        names = std::max(names, metrics.horizontalAdvance(name));
+    }
+    names = std::min(names, metrics.horizontalAdvance(QString(kMaxShownNameChars, u'工')));
     const int widths[] = {
         std::max(header(u"序号"_s), metrics.horizontalAdvance(QString::number(kMaxEarningItems)) + pad),
-        std::max(header(u"工资项目名称"_s), metrics.horizontalAdvance(u"工资项目名称工资"_s) + pad),
+        std::max(header(u"工资项目名称"_s), names + pad),
         std::max(header(u"是否启用"_s), metrics.horizontalAdvance(u"禁用"_s) + pad),
         std::max(header(u"计算公式"_s), metrics.horizontalAdvance(u"([基本工资]+[岗位工资])*0.005"_s) + pad),
     };
@@ -279,17 +301,10 @@ QTableView *TfrmGZBaseSet::makeGrid(const QString &name, ItemDefinitionModel &mo
         grid->setColumnWidth(column, widths[column]);
         total += widths[column];
     }
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->horizontalHeader()->setHighlightSections(false);
-    grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 10);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
     const int frame = 2 * grid->frameWidth();
     grid->setFixedWidth(total + grid->verticalScrollBar()->sizeHint().width() + frame);
     grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height()
                          + kVisibleGridRows * grid->verticalHeader()->defaultSectionSize() + frame);
-    return grid;
 }
 
 bool TfrmGZBaseSet::ReadyData(const QString &month)
@@ -297,6 +312,7 @@ bool TfrmGZBaseSet::ReadyData(const QString &month)
     const bool ok = m_set.load(month);
     m_editGZMonth->setText(m_set.month());
     for (QTableView *grid : {m_gridGZ, m_gridKK}) {
+        fitGrid(grid);
         if (grid->model()->rowCount() > 0)
             grid->setCurrentIndex(grid->model()->index(0, 0));
     }
@@ -340,8 +356,10 @@ void TfrmGZBaseSet::editRow(ItemSide side, int row)
     QString name = item.gzName;
     QString formula = item.calcStr;
     int enabledIndex = item.enabledIndex();
-    if (EditGZSet(m_messages, name, formula, enabledIndex, this))
+    if (EditGZSet(m_messages, name, formula, enabledIndex, this)) {
         model.setItem(row, name, formula, enabledIndex);
+        fitGrid(side == ItemSide::Earning ? m_gridGZ : m_gridKK);
+    }
 }
 
 bool ShowGZBaseSet(Session &session, const QString &month, QWidget *parent)

@@ -72,6 +72,8 @@ private:
     // Runs the item dialog on a row and puts a saved edit into the cache.
     void editRow(ItemSide side, int row);
     QTableView *makeGrid(const QString &name, ItemDefinitionModel &model);
+    // Column widths from the captions and the loaded names; the grid's size from them.
+    void fitGrid(QTableView *grid);
 
     Messages &m_messages;
     ItemDefinitionSet m_set;
