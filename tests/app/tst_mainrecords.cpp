@@ -66,6 +66,14 @@ struct Program
         return texts;
     }
     QString title() const { return find<QGroupBox>(u"gbDetail"_s)->title(); }
+    QStringList comboItems(const QString &name) const
+    {
+        QStringList items;
+        auto *combo = find<QComboBox>(name);
+        for (int i = 0; i < combo->count(); ++i)
+            items.append(combo->itemText(i));
+        return items;
+    }
 };
 
 // Closes the history month dialog by choosing its first month, or by cancelling.
@@ -538,6 +546,8 @@ void TestMainRecords::firstRowIsCurrentAfterLoad()
         p.click(u"Button4"_s);
     }
     QCOMPARE(p.listed(RecordListModel::ColEmpName).value(0), first);
+    // Current, not selected: "selected rows" commands still mean the rows the user selected.
+    QVERIFY(p.window->recordGrid()->view()->selectionModel()->selectedRows().isEmpty());
 
     // "修改明细" edits the first record, not a new one.
     QString opened;
@@ -596,16 +606,9 @@ void TestMainRecords::filterListsInPinyinOrder()
             "('202401', '生产部', '王五'), ('202401', '行政部', '李四'), ('202401', '财务部', '赵六'), "
             "('202312', '行政部', '安娜')"_s);
     Program p(tf);
-    const auto items = [&p](const QString &name) {
-        QStringList list;
-        auto *combo = p.find<QComboBox>(name);
-        for (int i = 0; i < combo->count(); ++i)
-            list.append(combo->itemText(i));
-        return list;
-    };
-    QCOMPARE(items(u"cmbDepart"_s), (QStringList{u"财务部"_s, u"技术部"_s, u"生产部"_s, u"行政部"_s}));
+    QCOMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"财务部"_s, u"技术部"_s, u"生产部"_s, u"行政部"_s}));
     // At start the names of every month.
-    QCOMPARE(items(u"cmbEmpName"_s), (QStringList{u"安娜"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s}));
+    QCOMPARE(p.comboItems(u"cmbEmpName"_s), (QStringList{u"安娜"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s}));
 }
 
 void TestMainRecords::itemColumnsFitTitlesAndValues()

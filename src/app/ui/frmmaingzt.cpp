@@ -270,9 +270,12 @@ void TfrmMainGZT::selectRecordRow(int row)
 {
     if (row < 0 || row >= m_records->rowCount())
         return;
+    // The current record is not a selected one: printing and deleting the
+    // selected rows must not take it along unless the user selects it.
     QTableView *view = m_grid->view();
-    view->setCurrentIndex(m_records->index(row, RecordListModel::ColEmpName));
-    view->scrollTo(view->currentIndex());
+    const QModelIndex index = m_records->index(row, RecordListModel::ColEmpName);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->scrollTo(index);
 }
 
 void TfrmMainGZT::addRecord()

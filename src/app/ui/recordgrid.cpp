@@ -2,6 +2,7 @@
 
 #include "app/recordlistmodel.h"
 
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <algorithm>
@@ -10,6 +11,36 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
+
+namespace {
+
+// Marks the row of the current record, as the list's row indicator did, also
+// when it is not selected.
+class CurrentRowDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit CurrentRowDelegate(QTableView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.row() == m_view->currentIndex().row() && !(option->state & QStyle::State_Selected)) {
+            QColor mark = option->palette.color(QPalette::Highlight);
+            mark.setAlpha(60);
+            option->backgroundBrush = mark;
+        }
+    }
+
+private:
+    QTableView *m_view;
+};
+
+} // namespace
 
 RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     : QWidget(parent)
@@ -30,6 +61,9 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->setAlternatingRowColors(true);
+    m_view->setItemDelegate(new CurrentRowDelegate(m_view));
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, m_view->viewport(),
+            qOverload<>(&QWidget::update));
     m_footer = new FooterBar(m_view, this);
 
     auto *layout = new QVBoxLayout(this);
