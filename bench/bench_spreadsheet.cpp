@@ -7,6 +7,7 @@
 #include "exchange/xlseditor.h"
 #include "data/newdatabase.h"
 #include "data/session.h"
+#include "median.h"
 #include "quietmessages.h"
 
 #include <QDir>
@@ -21,22 +22,6 @@
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-double medianMs(const std::function<void()> &step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[2];
-}
-
-} // namespace
 
 int main()
 {

@@ -3,11 +3,13 @@
 #include "backupcommand.h"
 #include "calccommand.h"
 #include "democommand.h"
+#include "mailcommand.h"
 #include "poscommand.h"
 #include "printcommand.h"
 #include "restorecommand.h"
 #include "command.h"
 #include "recalccommand.h"
+#include "slipscommand.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +33,10 @@ const Command commands[] = {
     {"print"_L1, "--what list|sheets|slips --month KEY [--selected-ids ID...] --pdf FILE"_L1,
      "print a month's detail list, wage sheets or wage slips (all, or the records of the IDs) into a PDF file"_L1,
      runPrint, true},
+    {"slips"_L1, "--month KEY --out DIR"_L1, "write the electronic wage slip workbook of every employee of a month"_L1,
+     runSlips},
+    {"mail"_L1, "--month KEY --dir DIR"_L1,
+     "mail every employee of a month his or her slip from DIR with the settings of comm.ini"_L1, runMail},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
     {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
 };

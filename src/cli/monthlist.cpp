@@ -6,21 +6,58 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor::cli {
 
+std::unique_ptr<Session> openMonthSession(const CommandContext &context, Messages &messages, const QString &month,
+                                          QString *found)
+{
+    auto session = std::make_unique<Session>(context.folder, messages);
+    if (!session->dm.isOpen())
+        return nullptr; // the data module has said why
+    StructUpdate(session->dm);
+    loadParameters(session->dm, session->state);
+    const QString key =
+        session->dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=? and GZMonth<>'BASE'"_s, {month});
+    if (key.isEmpty()) {
+        context.err << "no month " << month << '\n';
+        return nullptr;
+    }
+    if (found)
+        *found = key;
+    return session;
+}
+
+std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &context, QLatin1StringView command,
+                                                       const QStringList &arguments, const QStringList &names)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments.at(i);
+        if (!names.contains(option) || values.contains(option)) {
+            context.err << "quor-cli " << command << ": unexpected argument " << option << '\n';
+            return std::nullopt;
+        }
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
+            context.err << "quor-cli " << command << ": " << option << " needs a value\n";
+            return std::nullopt;
+        }
+        values.insert(option, arguments.at(++i));
+    }
+    for (const QString &name : names) {
+        if (!values.contains(name)) {
+            context.err << "quor-cli " << command << ": " << name << " is required\n";
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
 std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month)
 {
     MonthList list;
-    list.session = std::make_unique<Session>(context.folder, messages);
-    Session &session = *list.session;
-    if (!session.dm.isOpen())
-        return std::nullopt; // the data module has said why
-    StructUpdate(session.dm);
-    loadParameters(session.dm, session.state);
-    const QString found =
-        session.dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=? and GZMonth<>'BASE'"_s, {month});
-    if (found.isEmpty()) {
-        context.err << "no month " << month << '\n';
+    QString found;
+    list.session = openMonthSession(context, messages, month, &found);
+    if (!list.session)
         return std::nullopt;
-    }
+    Session &session = *list.session;
     list.model = std::make_unique<RecordListModel>();
     list.model->setShowDecimals(session.state.showDecimals());
     if (!list.model->ReadyGrid(session.dm, found, session.state.printDays)

@@ -5,6 +5,8 @@
 #include "app/recordlistmodel.h"
 #include "data/session.h"
 
+#include <QHash>
+
 #include <memory>
 
 namespace quor::cli {
@@ -16,6 +18,17 @@ struct MonthList
     std::unique_ptr<Session> session;
     std::unique_ptr<RecordListModel> model;
 };
+
+// Opens the folder's database with its parameters loaded, for a month that
+// exists. No value (after saying why on the error stream) when the database or
+// the month is not there; "found" receives the month key as stored.
+std::unique_ptr<Session> openMonthSession(const CommandContext &context, Messages &messages, const QString &month,
+                                          QString *found = nullptr);
+
+// Reads "--name VALUE" options, each of "names" at most once and all of them
+// required. No value (after saying why) on anything else.
+std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &context, QLatin1StringView command,
+                                                       const QStringList &arguments, const QStringList &names);
 
 // Opens the folder's database and loads the month's list. No value (after
 // saying why on the error stream) when the database or the month is not there.

@@ -23,6 +23,8 @@ struct MailSettings
 
     // The port as a whole number; 25 when the text is not one (or out of range).
     int portNumber() const;
+
+    bool operator==(const MailSettings &) const = default;
 };
 
 QString mailSettingsFile();  // "comm.ini"

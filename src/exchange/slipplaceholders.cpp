@@ -74,12 +74,17 @@ QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<Sl
     return list;
 }
 
+QString placeholderValue(const QString &value)
+{
+    return value.trimmed().isEmpty() ? u"-"_s : value;
+}
+
 bool replaceFirstPlaceholder(QString &cell, const QString &placeholder, const QString &value)
 {
     const qsizetype at = cell.indexOf(placeholder);
     if (placeholder.isEmpty() || at < 0)
         return false;
-    cell.replace(at, placeholder.size(), value.trimmed().isEmpty() ? u"-"_s : value);
+    cell.replace(at, placeholder.size(), placeholderValue(value));
     return true;
 }
 

@@ -42,8 +42,12 @@ struct SlipReplacement
 QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<SlipItem> &items,
                                         const SlipContext &context, int number);
 
-// Replaces the first occurrence of the placeholder in a cell; a value that is
-// empty or only blanks is written as "-". False when the cell does not hold it.
+// What a placeholder is replaced with: the value, or "-" when it is empty or
+// only blanks.
+QString placeholderValue(const QString &value);
+
+// Replaces the first occurrence of the placeholder in a cell with
+// placeholderValue(value). False when the cell does not hold it.
 bool replaceFirstPlaceholder(QString &cell, const QString &placeholder, const QString &value);
 
 } // namespace quor

@@ -1,3 +1,5 @@
+#include "clirun.h"
+
 #include "support/testfolder.h"
 #include "support/writelock.h"
 
@@ -13,25 +15,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out, err;
-};
-
-Run runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // One value of a test folder's database, read through a connection of its own.
 QString sql(const TestFolder &tf, const QString &query, const QVariantList &params = {})

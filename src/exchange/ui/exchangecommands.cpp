@@ -1,5 +1,11 @@
 #include "exchangecommands.h"
 
+#include "frmeleelegzbill.h"
+
+#include "exchange/slipnames.h"
+
+#include "data/session.h"
+
 #include <QMenu>
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,6 +24,20 @@ ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidge
     m_sendList = newCommand(this, u"mnuSendExcel"_s, u"发送到&Excel"_s);
     m_sendListTemporary = newCommand(this, u"mnuSendExcelTmp"_s, u"发送到Exce&l（临时文件方式）"_s);
     m_electronicSlips = newCommand(this, u"btnEMail"_s, u"生成电子工资条并EMail"_s);
+
+    runs(m_electronicSlips, this, &ExchangeCommands::openElectronicSlips);
+}
+
+// Electronic slips: the template suits the month's visible items and PrintDays.
+void ExchangeCommands::openElectronicSlips()
+{
+    const QString month = list().month;
+    if (month.isEmpty()) {
+        session().messages.showMessage(u"请首先建立/选择工资发放月度！"_s);
+        return;
+    }
+    ShowEleGZBill(session(), month, session().folder.path(slipTemplateForMonth(session().dm, month)),
+                  parentWidget());
 }
 
 } // namespace quor

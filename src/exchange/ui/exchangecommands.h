@@ -25,6 +25,8 @@ public:
     QAction *electronicSlips() const { return m_electronicSlips; }
 
 private:
+    void openElectronicSlips(); // "生成电子工资条并EMail"
+
     QAction *m_excelMenu;
     QAction *m_importExcel;
     QAction *m_sendList;

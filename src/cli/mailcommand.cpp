@@ -1,0 +1,52 @@
+#include "mailcommand.h"
+
+#include "consolemessages.h"
+#include "monthlist.h"
+
+#include "exchange/slipmailer.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor::cli {
+
+int runMail(const CommandContext &context, const QStringList &arguments)
+{
+    const auto options = requiredOptions(context, "mail"_L1, arguments, {u"--month"_s, u"--dir"_s});
+    if (!options)
+        return ExitUsage;
+    ConsoleMessages messages(context.err);
+    QString month;
+    const std::unique_ptr<Session> session = openMonthSession(context, messages, options->value(u"--month"_s), &month);
+    if (!session)
+        return 1;
+
+    SlipMailJob job;
+    job.settings = loadMailSettings(context.folder);
+    job.content = loadMailContent(context.folder);
+    job.senderName = session->state.entName;
+    job.slipFolder = options->value(u"--dir"_s);
+    QString error;
+    std::optional<QList<SlipRecipient>> recipients = loadSlipRecipients(session->dm, month, &error);
+    if (!recipients) {
+        context.err << error << '\n';
+        return 1;
+    }
+    job.recipients = std::move(*recipients);
+
+    SlipMailer::Hooks hooks;
+    hooks.status = [&context](const QString &status) { context.out << status << Qt::endl; };
+    const SlipMailReport report = SlipMailer(std::move(job), hooks).run();
+    if (report.outcome != SlipMailReport::Outcome::Finished) {
+        context.err << report.message << '\n';
+        if (!report.missingSlip.isEmpty())
+            context.err << report.missingSlip << '\n';
+        return 1;
+    }
+    const QString problems = report.problemList();
+    if (problems.isEmpty())
+        return 0;
+    context.err << problems << '\n';
+    return 1;
+}
+
+} // namespace quor::cli

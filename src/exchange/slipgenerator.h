@@ -1,0 +1,54 @@
+#pragma once
+
+#include "slipplaceholders.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quor {
+
+class TDM;
+
+struct SlipGenerationJob
+{
+    QString templatePath; // the workbook every slip is made from
+    QString folder;       // where the slips go
+    SlipContext context;  // company, month key, amount format
+};
+
+struct SlipFailure
+{
+    int number = 0;
+    QString file;   // the slip's file name
+    QString reason;
+};
+
+struct SlipGenerationReport
+{
+    bool itemsRead = true;   // false: the item set could not be read and nothing was written
+    bool recordsRead = true; // false: the wage records could not be read
+    int total = 0;
+    int written = 0;
+    QList<SlipFailure> failed;
+    // Visible items the template has no place for: "奖金(GZ25)".
+    QStringList itemsWithoutPlace;
+
+    // "生成工资条结束！", followed by the slips that were not written and the
+    // items the slips could not show.
+    QString closingMessage() const;
+};
+
+// Called after each record with its running number, the number of records
+// and the slip file's path.
+using SlipProgress = std::function<void(int number, int total, const QString &path)>;
+
+// Writes one slip workbook per wage record of the month, in slip order: the
+// template with every placeholder of the record replaced, as
+// slipFilePath(folder, n, EmpName). Existing files of the same name are
+// replaced. A slip that cannot be written is counted and the run goes on.
+SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, const SlipProgress &progress = {});
+
+} // namespace quor

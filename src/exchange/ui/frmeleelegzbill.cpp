@@ -1,0 +1,307 @@
+#include "frmeleelegzbill.h"
+
+#include "exchange/slipgenerator.h"
+#include "exchange/slipmailer.h"
+
+#include "common/ui/dialogrunner.h"
+#include "common/ui/dialogwidgets.h"
+#include "data/session.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+QLineEdit *namedEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLabel *buddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+} // namespace
+
+TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const QString &templatePath,
+                                   QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_month(month)
+    , m_templatePath(templatePath)
+{
+    setObjectName(u"TfrmEleEleGZBill"_s);
+    setWindowTitle(u"生成电子工资条(直接按打印格式，生成Excel工资条文件，用于通过Excel发送工资条)"_s);
+
+    m_editPath = namedEdit(this, u"EditPath"_s);
+    m_editPath->setReadOnly(true);
+    m_editPath->installEventFilter(this);
+    QPushButton *button1 = namedButton(this, u"Button1"_s, u"选择"_s);
+    m_lblHint = new QLabel(this);
+    m_lblHint->setObjectName(u"lblHint"_s);
+    m_lblHint->setMinimumWidth(120);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"ProgressBar1"_s);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    m_button2 = namedButton(this, u"Button2"_s, u"1:开始生成"_s);
+    m_cmdEmail = namedButton(this, u"cmdEmail"_s, u"2:发送邮件"_s);
+    m_button3 = namedButton(this, u"Button3"_s, u"关闭"_s);
+    connect(button1, &QPushButton::clicked, this, &TfrmEleEleGZBill::chooseFolder);
+    connect(m_button2, &QPushButton::clicked, this, &TfrmEleEleGZBill::generateSlips);
+    connect(m_cmdEmail, &QPushButton::clicked, this, &TfrmEleEleGZBill::sendMail);
+    connect(m_button3, &QPushButton::clicked, this, &QDialog::reject); // Esc does the same
+
+    auto *group = new QGroupBox(u"配置"_s, this);
+    group->setObjectName(u"GroupBox1"_s);
+    m_smtp = namedEdit(group, u"le_smtp"_s);
+    m_port = namedEdit(group, u"le_port"_s);
+    m_port->setMaximumWidth(80);
+    m_authentication = new QCheckBox(u"是否服务器验证"_s, group);
+    m_authentication->setObjectName(u"cb_authentication"_s);
+    m_user = namedEdit(group, u"le_user"_s);
+    m_pass = namedEdit(group, u"le_pass"_s);
+    m_pass->setEchoMode(QLineEdit::Password);
+    m_pass->setStyleSheet(u"lineedit-password-character: 35;"_s); // '#'
+    m_email = namedEdit(group, u"le_email"_s);
+    m_title = namedEdit(group, u"le_title"_s);
+    m_content = new QPlainTextEdit(group);
+    m_content->setObjectName(u"me_content"_s);
+    m_content->setPlainText(defaultMailContent());
+    m_attachment = namedEdit(group, u"ledAttachment"_s);
+    m_attachment->setReadOnly(true);
+
+    auto *settings = new QGridLayout(group);
+    settings->addWidget(buddyLabel(group, u"SMTP："_s, m_smtp), 0, 0);
+    settings->addWidget(m_smtp, 0, 1);
+    settings->addWidget(buddyLabel(group, u"端口："_s, m_port), 0, 2);
+    settings->addWidget(m_port, 0, 3);
+    settings->addWidget(m_authentication, 1, 1, 1, 3);
+    settings->addWidget(buddyLabel(group, u"SMTP用户名："_s, m_user), 2, 0);
+    settings->addWidget(m_user, 2, 1);
+    settings->addWidget(buddyLabel(group, u"SMTP密码："_s, m_pass), 2, 2);
+    settings->addWidget(m_pass, 2, 3);
+    settings->addWidget(buddyLabel(group, u"发送者(回复地址)："_s, m_email), 3, 0);
+    settings->addWidget(m_email, 3, 1, 1, 3);
+    settings->addWidget(buddyLabel(group, u"标题："_s, m_title), 4, 0);
+    settings->addWidget(m_title, 4, 1, 1, 3);
+    settings->addWidget(buddyLabel(group, u"内容："_s, m_content), 5, 0, Qt::AlignTop);
+    settings->addWidget(m_content, 5, 1, 1, 3);
+    settings->addWidget(buddyLabel(group, u"附件："_s, m_attachment), 6, 0);
+    settings->addWidget(m_attachment, 6, 1, 1, 3);
+    settings->setColumnStretch(1, 3);
+    settings->setColumnStretch(3, 2);
+    settings->setRowStretch(5, 1);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(u"StatusBar1"_s);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusBar->showMessage(u"就绪..."_s);
+
+    auto *path = new QHBoxLayout;
+    path->addWidget(m_editPath, 1);
+    path->addWidget(button1);
+    auto *hint = new QHBoxLayout;
+    hint->addWidget(new QLabel(u"电子工资条生成进度提示："_s, this));
+    hint->addWidget(m_lblHint);
+    hint->addWidget(m_progress, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_button2);
+    buttons->addWidget(m_cmdEmail);
+    buttons->addStretch();
+    buttons->addWidget(m_button3);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buddyLabel(this, u"指定电子工资条的存放路径："_s, m_editPath));
+    layout->addLayout(path);
+    layout->addLayout(hint);
+    layout->addLayout(buttons);
+    layout->addSpacing(6);
+    layout->addWidget(new QLabel(u"发送电子邮件设置："_s, this));
+    layout->addWidget(group, 1);
+    layout->addWidget(m_statusBar);
+    resize(640, 560);
+}
+
+void TfrmEleEleGZBill::FormShow()
+{
+    m_saved = loadMailSettings(m_session.folder);
+    m_savedContent = loadMailContent(m_session.folder);
+    m_smtp->setText(m_saved.smtp);
+    m_port->setText(m_saved.port);
+    m_authentication->setChecked(m_saved.authentication);
+    m_user->setText(m_saved.user);
+    m_pass->setText(m_saved.pass);
+    m_email->setText(m_saved.email);
+    m_title->setText(m_saved.emailTitle);
+    m_attachment->setText(m_saved.attachment);
+    m_content->setPlainText(m_savedContent);
+}
+
+MailSettings TfrmEleEleGZBill::settingsFromControls() const
+{
+    MailSettings settings = m_saved; // keeps what has no control, the CA file
+    settings.smtp = m_smtp->text();
+    settings.port = m_port->text();
+    settings.authentication = m_authentication->isChecked();
+    settings.user = m_user->text();
+    settings.pass = m_pass->text();
+    settings.email = m_email->text();
+    settings.emailTitle = m_title->text();
+    settings.attachment = m_attachment->text();
+    return settings;
+}
+
+bool TfrmEleEleGZBill::SavePara()
+{
+    const MailSettings settings = settingsFromControls();
+    const QString content = m_content->toPlainText();
+    if (!saveMailPara(m_session.folder, settings, content))
+        return false;
+    m_saved = settings;
+    m_savedContent = content;
+    return true;
+}
+
+void TfrmEleEleGZBill::done(int result)
+{
+    if (m_busy)
+        return; // the run holds the window; it ends on its own
+    // Saving what was loaded would only rewrite the same values.
+    if (settingsFromControls() != m_saved || m_content->toPlainText() != m_savedContent)
+        SavePara();
+    QDialog::done(result);
+}
+
+bool TfrmEleEleGZBill::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editPath && event->type() == QEvent::MouseButtonDblClick) {
+        chooseFolder();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmEleEleGZBill::chooseFolder()
+{
+    if (m_busy)
+        return;
+    if (const std::optional<QString> folder = m_session.messages.chooseFolder(u"选择电子工资条存放路径"_s))
+        m_editPath->setText(*folder);
+}
+
+void TfrmEleEleGZBill::keepWindowAlive(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(deadline.remainingTime(), 0)));
+    } while (!deadline.hasExpired());
+    QCoreApplication::processEvents();
+}
+
+void TfrmEleEleGZBill::generateSlips()
+{
+    const QString folder = m_editPath->text();
+    if (folder.isEmpty()) {
+        m_session.messages.showMessage(u"请指定电子工资条的存放路径！"_s);
+        return;
+    }
+    SlipGenerationJob job;
+    job.templatePath = m_templatePath;
+    job.folder = folder;
+    job.context = {m_session.state.entName, m_month, m_session.state.showDecimals()};
+
+    m_busy = true;
+    m_button2->setEnabled(false); // one generation per opening
+    m_cmdEmail->setEnabled(false);
+    const SlipGenerationReport report =
+        quor::generateSlips(m_session.dm, job, [this](int number, int total, const QString &) {
+            m_lblHint->setText(u"%1/%2"_s.arg(number).arg(total));
+            m_progress->setRange(0, total);
+            m_progress->setValue(number);
+            QCoreApplication::processEvents();
+        });
+    m_busy = false;
+    m_cmdEmail->setEnabled(true);
+    if (!report.itemsRead) {
+        m_button2->setEnabled(true);
+        m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+        return;
+    }
+    const bool complete = report.recordsRead && report.failed.isEmpty() && report.itemsWithoutPlace.isEmpty();
+    m_session.messages.showMessage(report.closingMessage(),
+                                   complete ? MessageIcon::Information : MessageIcon::Warning);
+    if (m_session.messages.askYesNo(u"是否立即打开工资条文件所在目录？"_s, MessageIcon::Question))
+        m_session.messages.openExternal(folder);
+}
+
+void TfrmEleEleGZBill::sendMail()
+{
+    SlipMailJob job;
+    job.settings = settingsFromControls();
+    job.content = m_content->toPlainText();
+    job.senderName = m_session.state.entName;
+    job.slipFolder = m_editPath->text();
+    if (const QString problem = SlipMailer::checkInput(job); !problem.isEmpty()) {
+        m_session.messages.showMessage(problem);
+        return;
+    }
+    SavePara();
+    QString error;
+    std::optional<QList<SlipRecipient>> recipients = loadSlipRecipients(m_session.dm, m_month, &error);
+    if (!recipients) {
+        m_session.messages.showMessage(error, MessageIcon::Error);
+        return;
+    }
+    job.recipients = std::move(*recipients);
+
+    SlipMailer::Hooks hooks;
+    hooks.status = [this](const QString &status) { m_statusBar->showMessage(status); };
+    hooks.attachment = [this](const QString &path) { m_attachment->setText(path); };
+    hooks.pause = [this](int milliseconds) { keepWindowAlive(milliseconds); };
+    const bool generating = m_button2->isEnabled();
+    m_busy = true;
+    m_button2->setEnabled(false);
+    m_cmdEmail->setEnabled(false);
+    const SlipMailReport report = SlipMailer(std::move(job), hooks).run();
+    m_busy = false;
+    m_button2->setEnabled(generating);
+    m_cmdEmail->setEnabled(true);
+
+    if (report.outcome != SlipMailReport::Outcome::Finished)
+        m_session.messages.showMessage(report.message, MessageIcon::Warning);
+    else if (const QString problems = report.problemList(); !problems.isEmpty())
+        m_session.messages.showMessage(report.status + u"\n\n"_s + problems, MessageIcon::Warning);
+}
+
+void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent)
+{
+    TfrmEleEleGZBill form(session, month, templatePath, parent);
+    form.FormShow();
+    runDialog(form);
+}
+
+} // namespace quor

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "exchange/mailsettings.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+namespace quor {
+
+struct Session;
+
+// "生成电子工资条": writes one slip workbook per employee of a month into a
+// chosen folder and mails each employee his or her slip.
+class TfrmEleEleGZBill final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmEleEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent = nullptr);
+
+    // Reads the mail settings and the mail text into their controls.
+    void FormShow();
+
+    // Saves the mail settings and the mail text (SavePara); false when the
+    // settings could not be written.
+    bool SavePara();
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void chooseFolder();  // "选择", or a double-click on the folder
+    void generateSlips(); // "1:开始生成"
+    void sendMail();      // "2:发送邮件"
+
+    MailSettings settingsFromControls() const;
+    void keepWindowAlive(int milliseconds);
+
+    Session &m_session;
+    QString m_month;
+    QString m_templatePath;
+    MailSettings m_saved;  // as the controls were loaded or last saved
+    QString m_savedContent;
+    bool m_busy = false;   // generating or sending: the dialog stays open
+
+    QLineEdit *m_editPath;
+    QLabel *m_lblHint;
+    QProgressBar *m_progress;
+    QPushButton *m_button2;
+    QPushButton *m_cmdEmail;
+    QPushButton *m_button3;
+    QLineEdit *m_smtp;
+    QLineEdit *m_port;
+    QCheckBox *m_authentication;
+    QLineEdit *m_user;
+    QLineEdit *m_pass;
+    QLineEdit *m_email;
+    QLineEdit *m_title;
+    QPlainTextEdit *m_content;
+    QLineEdit *m_attachment;
+    QStatusBar *m_statusBar;
+};
+
+// Opens the slip dialog for a month with the template (a full path).
+void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent);
+
+} // namespace quor

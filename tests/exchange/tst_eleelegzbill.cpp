@@ -1,0 +1,252 @@
+#include "exchange/slipnames.h"
+#include "exchange/ui/exchangecommands.h"
+#include "exchange/ui/frmeleelegzbill.h"
+
+#include "smtptestserver.h"
+
+#include "common/inifile.h"
+#include "common/ui/dialogrunner.h"
+#include "data/session.h"
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+template<typename T>
+T *child(QDialog &dialog, const QString &name)
+{
+    T *widget = dialog.findChild<T *>(name);
+    if (!widget)
+        qFatal("no control %s", qPrintable(name));
+    return widget;
+}
+
+void click(QDialog &dialog, const QString &name)
+{
+    child<QPushButton>(dialog, name)->click();
+}
+
+// A month of three employees, two with addresses; the BASE items.
+void addMonth(TestFolder &tf)
+{
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
+    tf.exec(u"update TPara set EntName='岚舟科技有限公司', PrintDays=0, ShowFloat=1"_s);
+    const QString insert =
+        u"insert into TGZ (GZMonth, DepartName, EmpName, EmpCode, EMail, GZ1, YFTotal, GZTotal) values ('202611',?,?,?,?,?,?,?)"_s;
+    tf.exec(insert, {u"销售部"_s, u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s, 5000, 5000, 5000});
+    tf.exec(insert, {u"销售部"_s, u"李四"_s, u"A002"_s, QVariant(), 4000, 4000, 4000});
+    tf.exec(insert, {u"技术部"_s, u"王五"_s, u"A003"_s, u"wangwu@example.com"_s, 4500, 4500, 4500});
+}
+
+} // namespace
+
+class TestEleEleGZBill : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void controls();
+    void untouchedWritesNothing();
+    void generateAndSend();
+    void generationNeedsFolder();
+    void commandNeedsMonth();
+    void closingSavesChangedSettings();
+
+private:
+    // Opens the dialog of the main window's command on the month and runs "drive" on it.
+    void open(quor::Session &session, const std::function<void(QDialog &)> &drive, const QString &month = u"202611"_s);
+};
+
+void TestEleEleGZBill::open(quor::Session &session, const std::function<void(QDialog &)> &drive, const QString &month)
+{
+    QWidget window;
+    quor::ExchangeCommands commands(session, [month] {
+        quor::WageListView view;
+        view.month = month;
+        return view;
+    }, &window);
+    quor::ScopedDialogRunner runner([&drive](QDialog &dialog) {
+        drive(dialog);
+        dialog.reject();
+        return dialog.result();
+    });
+    QVERIFY(commands.electronicSlips()->isEnabled());
+    commands.electronicSlips()->trigger();
+}
+
+void TestEleEleGZBill::controls()
+{
+    TestFolder tf;
+    addMonth(tf);
+    FakeMessages messages;
+    messages.folders = {u"/srv/slips"_s};
+    quor::Session session(tf.folder(), messages);
+    bool shown = false;
+    open(session, [&shown](QDialog &d) {
+        shown = true;
+        QCOMPARE(d.objectName(), u"TfrmEleEleGZBill"_s);
+        QCOMPARE(d.windowTitle(), u"生成电子工资条(直接按打印格式，生成Excel工资条文件，用于通过Excel发送工资条)"_s);
+        QCOMPARE(child<QPushButton>(d, u"Button1"_s)->text(), u"选择"_s);
+        QCOMPARE(child<QPushButton>(d, u"Button2"_s)->text(), u"1:开始生成"_s);
+        QCOMPARE(child<QPushButton>(d, u"cmdEmail"_s)->text(), u"2:发送邮件"_s);
+        QCOMPARE(child<QPushButton>(d, u"Button3"_s)->text(), u"关闭"_s);
+        QVERIFY(child<QLineEdit>(d, u"EditPath"_s)->isReadOnly());
+        QCOMPARE(child<QLineEdit>(d, u"EditPath"_s)->text(), QString());
+        QVERIFY(child<QLineEdit>(d, u"ledAttachment"_s)->isReadOnly());
+        QCOMPARE(child<QGroupBox>(d, u"GroupBox1"_s)->title(), u"配置"_s);
+        // comm.ini defaults: no file yet.
+        QCOMPARE(child<QLineEdit>(d, u"le_smtp"_s)->text(), quor::MailSettings::defaultSmtpHost());
+        QCOMPARE(child<QLineEdit>(d, u"le_port"_s)->text(), u"25"_s);
+        QCOMPARE(child<QLineEdit>(d, u"le_title"_s)->text(), QString());
+        QVERIFY(!child<QCheckBox>(d, u"cb_authentication"_s)->isChecked());
+        QCOMPARE(child<QCheckBox>(d, u"cb_authentication"_s)->text(), u"是否服务器验证"_s);
+        QLineEdit *pass = child<QLineEdit>(d, u"le_pass"_s);
+        QCOMPARE(pass->echoMode(), QLineEdit::Password);
+        QCOMPARE(pass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pass), int(u'#'));
+        QCOMPARE(child<QPlainTextEdit>(d, u"me_content"_s)->toPlainText(), u"工资条"_s);
+        QCOMPARE(child<QStatusBar>(d, u"StatusBar1"_s)->currentMessage(), u"就绪..."_s);
+        child<QLabel>(d, u"lblHint"_s);
+        child<QProgressBar>(d, u"ProgressBar1"_s);
+        for (const QString &name : {u"le_user"_s, u"le_email"_s})
+            child<QLineEdit>(d, name);
+        // A double-click on the folder field chooses the folder as "选择" does.
+        QLineEdit *path = child<QLineEdit>(d, u"EditPath"_s);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), path->mapToGlobal(QPointF(5, 5)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(path, &doubleClick);
+        QCOMPARE(path->text(), u"/srv/slips"_s);
+    });
+    QVERIFY(shown);
+    QCOMPARE(messages.texts(), QStringList{u"选择电子工资条存放路径"_s});
+}
+
+void TestEleEleGZBill::untouchedWritesNothing()
+{
+    TestFolder tf;
+    addMonth(tf);
+    const QStringList before = QDir(tf.path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    open(session, [](QDialog &) {});
+    QCOMPARE(QDir(tf.path(QString())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(messages.texts(), QStringList());
+}
+
+void TestEleEleGZBill::generationNeedsFolder()
+{
+    TestFolder tf;
+    addMonth(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    open(session, [](QDialog &d) {
+        click(d, u"Button2"_s);
+        QVERIFY(child<QPushButton>(d, u"Button2"_s)->isEnabled());
+        click(d, u"cmdEmail"_s);
+    });
+    QCOMPARE(messages.messages(), (QStringList{u"请指定电子工资条的存放路径！"_s, u"工资条存放路径尚未指定！"_s}));
+}
+
+void TestEleEleGZBill::commandNeedsMonth()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    bool shown = false;
+    open(session, [&shown](QDialog &) { shown = true; }, QString());
+    QVERIFY(!shown);
+    QCOMPARE(messages.messages(), QStringList{u"请首先建立/选择工资发放月度！"_s});
+}
+
+// The whole run by its buttons: the folder chosen, the slips generated with
+// their progress, then mailed through a local server; the settings are saved.
+void TestEleEleGZBill::generateAndSend()
+{
+    TestFolder tf;
+    addMonth(tf);
+    QVERIFY(QDir(tf.path(QString())).mkpath(u"RPT"_s));
+    QVERIFY(QFile::copy(QStringLiteral(QUOR_SLIP_TEMPLATES) + u"/GZBill.xls"_s, tf.path(u"RPT/GZBill.xls"_s)));
+    QTemporaryDir out;
+    SmtpTestServer server({u"--user"_s, u"hr"_s, u"--password"_s, u"secret"_s});
+    QVERIFY(server.port() > 0);
+
+    FakeMessages messages;
+    messages.folders = {out.path()};
+    messages.yesNo = {false}; // do not open the folder
+    quor::Session session(tf.folder(), messages);
+    quor::loadParameters(session.dm, session.state);
+    QStringList statuses;
+    open(session, [&](QDialog &d) {
+        click(d, u"Button1"_s);
+        QCOMPARE(child<QLineEdit>(d, u"EditPath"_s)->text(), out.path());
+        click(d, u"Button2"_s);
+        QCOMPARE(child<QLabel>(d, u"lblHint"_s)->text(), u"3/3"_s);
+        QCOMPARE(child<QProgressBar>(d, u"ProgressBar1"_s)->value(), 3);
+        QVERIFY(!child<QPushButton>(d, u"Button2"_s)->isEnabled());
+        QVERIFY(child<QPushButton>(d, u"cmdEmail"_s)->isEnabled());
+
+        child<QLineEdit>(d, u"le_smtp"_s)->setText(u"127.0.0.1"_s);
+        child<QLineEdit>(d, u"le_port"_s)->setText(QString::number(server.port()));
+        child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(true);
+        child<QLineEdit>(d, u"le_user"_s)->setText(u"hr"_s);
+        child<QLineEdit>(d, u"le_pass"_s)->setText(u"secret"_s);
+        child<QLineEdit>(d, u"le_email"_s)->setText(u"hr@example.com"_s);
+        child<QLineEdit>(d, u"le_title"_s)->setText(u"11月工资条"_s);
+        child<QPlainTextEdit>(d, u"me_content"_s)->setPlainText(u"您好：\n附件是您的工资条。"_s);
+        QStatusBar *status = child<QStatusBar>(d, u"StatusBar1"_s);
+        QObject::connect(status, &QStatusBar::messageChanged, status,
+                         [&statuses](const QString &text) { statuses.append(text); });
+        click(d, u"cmdEmail"_s);
+        QCOMPARE(child<QLineEdit>(d, u"ledAttachment"_s)->text(), quor::slipFilePath(out.path(), 3, u"李四"_s));
+    });
+    QCOMPARE(messages.messages(),
+             (QStringList{u"生成工资条结束！"_s, u"发送完成... 已发送 2 封，1 人邮件地址无效\n\n0003 李四：邮件地址无效（）"_s}));
+    QCOMPARE(messages.texts().mid(0, 3), (QStringList{u"选择电子工资条存放路径"_s, u"生成工资条结束！"_s,
+                                                     u"是否立即打开工资条文件所在目录？"_s}));
+    QCOMPARE(messages.opened(), QStringList());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{u"0001_王五.xls"_s, u"0002_张三.xls"_s, u"0003_李四.xls"_s}));
+    QCOMPARE(statuses, (QStringList{u"正在发送... (1/3) wangwu@example.com"_s,
+                                    u"正在发送... (2/3) zhang.san@example.com"_s,
+                                    u"发送完成... 已发送 2 封，1 人邮件地址无效"_s}));
+
+    const QList<QJsonObject> received = server.received();
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received.at(0).value(u"subject"_s).toString(), u"11月工资条"_s);
+    QCOMPARE(received.at(1).value(u"to"_s).toString(), u"zhang.san@example.com"_s);
+    const quor::MailSettings saved = quor::loadMailSettings(tf.folder());
+    QCOMPARE(saved.port, QString::number(server.port()));
+    QVERIFY(saved.authentication);
+    QCOMPARE(quor::loadMailContent(tf.folder()), u"您好：\n附件是您的工资条。"_s);
+}
+
+void TestEleEleGZBill::closingSavesChangedSettings()
+{
+    TestFolder tf;
+    addMonth(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    open(session, [](QDialog &d) { child<QLineEdit>(d, u"le_title"_s)->setText(u"工资条"_s); });
+    QCOMPARE(quor::loadMailSettings(tf.folder()).emailTitle, u"工资条"_s);
+    QCOMPARE(QFile::permissions(tf.path(u"comm.ini"_s)) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+}
+
+QTEST_MAIN(TestEleEleGZBill)
+#include "tst_eleelegzbill.moc"
