@@ -1,11 +1,10 @@
 #include "recordlistmodel.h"
 
+#include "common/collation.h"
 #include "common/listroles.h"
 #include "common/numtext.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
-
-#include <QCollator>
 
 #include <algorithm>
 #include <numeric>
@@ -53,14 +52,6 @@ bool hasSum(int column)
 int firstItemColumn(ItemSide side)
 {
     return side == ItemSide::Earning ? Col::ColGZ1 : Col::ColKK1;
-}
-
-QCollator chineseCollator()
-{
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
 }
 
 } // namespace
@@ -243,6 +234,8 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
     switch (role) {
     case Qt::DisplayRole:
         return m_titles.at(section);
+    case Qt::ToolTipRole:
+        return QString(m_titles.at(section)).replace(u'|', u'\n');
     case FooterTextRole:
         return footerText(section);
     case FooterAlignmentRole:
@@ -306,7 +299,7 @@ void RecordListModel::sortRows(int column, Qt::SortOrder order)
     };
 
     if (isTextColumn(column)) {
-        const QCollator collator = chineseCollator();
+        const QCollator collator = readerCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(m_records.size());
         for (const WageRecord &r : std::as_const(m_records))

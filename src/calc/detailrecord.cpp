@@ -1,5 +1,6 @@
 #include "detailrecord.h"
 
+#include "common/collation.h"
 #include "common/numtext.h"
 #include "common/programfolder.h"
 #include "common/textfile.h"
@@ -64,6 +65,8 @@ DetailLists loadDetailLists(const TDM &dm, const ProgramFolder &folder, const QS
                            lists.departs, true, {reference});
     dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, lists.names, true,
                            {reference});
+    sortForReader(lists.departs);
+    sortForReader(lists.names);
 
     const QString dictionaryFile = u"ZW.txt"_s;
     std::optional<QString> dictionary;
@@ -77,6 +80,7 @@ DetailLists loadDetailLists(const TDM &dm, const ProgramFolder &folder, const QS
     } else {
         dm.GetDataBySQLToItems(u"Select Distinct ZWName from TGZ where GZMonth=? order by ZWName"_s, lists.titles,
                                true, {reference});
+        sortForReader(lists.titles); // the dictionary keeps the order the user gave it
     }
     return lists;
 }

@@ -153,7 +153,7 @@ void TestMainPrint::selectedWithNothingClickedPrintsTheFirstRow()
 {
     Program p;
     QVERIFY(!p.grid()->selectionModel()->hasSelection());
-    QVERIFY(!p.grid()->currentIndex().isValid());
+    QCOMPARE(p.grid()->currentIndex().row(), 0); // current, not selected
     const QString first = p.window->records()->record(0).empName;
     const QString file = p.tf.path(u"选定.pdf"_s);
     PdfChoice choice(file);

@@ -18,6 +18,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <memory>
@@ -65,6 +66,14 @@ struct Program
         return texts;
     }
     QString title() const { return find<QGroupBox>(u"gbDetail"_s)->title(); }
+    QStringList comboItems(const QString &name) const
+    {
+        QStringList items;
+        auto *combo = find<QComboBox>(name);
+        for (int i = 0; i < combo->count(); ++i)
+            items.append(combo->itemText(i));
+        return items;
+    }
 };
 
 // Closes the history month dialog by choosing its first month, or by cancelling.
@@ -75,6 +84,13 @@ quor::DialogRunner historyChoice(bool choose)
         QTest::mouseClick(dialog.findChild<QPushButton *>(choose ? u"cmdSelect"_s : u"cmdCancel"_s), Qt::LeftButton);
         return dialog.result();
     };
+}
+
+// Types text key by key, as a user (or an input method) would.
+void type(QWidget *widget, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
 const QString kCopyNote = u"注意，需要选择复制哪个月度的工资结构，如果不选择，则采用系统默认工资结构！"_s;
@@ -103,6 +119,12 @@ private Q_SLOTS:
     void addAndEditThroughTheEditor();
     void itemSetUpRecalculatesTotals();
     void headerAndFooterStayAligned();
+    void firstRowIsCurrentAfterLoad_data();
+    void firstRowIsCurrentAfterLoad();
+    void filterTextIsNotCompleted();
+    void filterListsInPinyinOrder();
+    void itemColumnsFitTitlesAndValues();
+    void windowFitsSmallScreen();
 };
 
 void TestMainRecords::addMonthWithCancelledPrompt()
@@ -482,6 +504,160 @@ void TestMainRecords::headerAndFooterStayAligned()
     view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() / 2);
     QVERIFY(aligned(RecordListModel::ColGZ1));
     QVERIFY(aligned(RecordListModel::ColGZTotal));
+}
+
+void TestMainRecords::firstRowIsCurrentAfterLoad_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("records");
+    QTest::newRow("start-up") << u"start-up"_s << u"李四"_s << 5;
+    QTest::newRow("month change") << u"month"_s << u"钱七"_s << 5;
+    QTest::newRow("filter") << u"filter"_s << u"王五"_s << 5;
+    QTest::newRow("add") << u"add"_s << u"陈一"_s << 6;
+}
+
+void TestMainRecords::firstRowIsCurrentAfterLoad()
+{
+    QFETCH(QString, load);
+    QFETCH(QString, first);
+    QFETCH(int, records);
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202402', '财务部', '张三'), "
+            "('202402', '销售部', '王五'), ('202402', '财务部', '李四'), ('202401', '生产部', '赵六'), "
+            "('202401', '生产部', '钱七')"_s);
+    Program p(tf);
+    // What the user does before touching the list; no row is ever clicked.
+    if (load == "month"_L1) {
+        auto *months = p.find<QTableView>(u"DBGridEh1"_s);
+        months->setCurrentIndex(months->model()->index(1, 1));
+    } else if (load == "filter"_L1) {
+        QLineEdit *depart = p.find<QComboBox>(u"cmbDepart"_s)->lineEdit();
+        depart->setText(u"销售"_s);
+        QTest::keyClick(depart, Qt::Key_Return);
+    } else if (load == "add"_L1) {
+        quor::ScopedDialogRunner runner([](QDialog &dialog) {
+            dialog.findChild<QComboBox *>(u"cmbDepart"_s)->setEditText(u"财务部"_s);
+            dialog.findChild<QComboBox *>(u"cmbEmpName"_s)->setEditText(u"陈一"_s);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+            return dialog.result();
+        });
+        p.click(u"Button4"_s);
+    }
+    QCOMPARE(p.listed(RecordListModel::ColEmpName).value(0), first);
+    // Current, not selected: "selected rows" commands still mean the rows the user selected.
+    QVERIFY(p.window->recordGrid()->view()->selectionModel()->selectedRows().isEmpty());
+
+    // "修改明细" edits the first record, not a new one.
+    QString opened;
+    {
+        quor::ScopedDialogRunner runner([&opened](QDialog &dialog) {
+            opened = dialog.findChild<QComboBox *>(u"cmbEmpName"_s)->currentText();
+            dialog.findChild<QLineEdit *>(u"EditQM"_s)->setText(u"改过"_s);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+            return dialog.result();
+        });
+        p.click(u"Button5"_s);
+    }
+    QCOMPARE(opened, first);
+    QCOMPARE(p.sql(u"select group_concat(EmpName) from TGZ where QM='改过'"_s), first);
+    QCOMPARE(p.sql(u"select Count(*) from TGZ"_s), QString::number(records));
+
+    // "删除明细" deletes it, and the next record becomes current.
+    p.messages.yesNo = {true};
+    p.click(u"Button6"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZ where EmpName='"_s + first + u"'"_s), u"0"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZ"_s), QString::number(records - 1));
+    if (p.window->records()->rowCount() > 0)
+        QCOMPARE(p.window->recordGrid()->view()->currentIndex().row(), 0);
+}
+
+void TestMainRecords::filterTextIsNotCompleted()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '财务部', '王佳琪'), "
+            "('202401', '销售部', '王五'), ('202401', '财务部', '李四')"_s);
+    Program p(tf);
+    p.window->show();
+    p.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    for (const QString &name : {u"cmbDepart"_s, u"cmbEmpName"_s}) {
+        QLineEdit *edit = p.find<QComboBox>(name)->lineEdit();
+        edit->setFocus();
+        type(edit, name == "cmbDepart"_L1 ? u"财"_s : u"王"_s);
+        QCOMPARE(edit->text(), name == "cmbDepart"_L1 ? u"财"_s : u"王"_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(edit->text(), name == "cmbDepart"_L1 ? u"财"_s : u"王"_s);
+        p.click(u"Button15"_s);
+    }
+    QLineEdit *name = p.find<QComboBox>(u"cmbEmpName"_s)->lineEdit();
+    type(name, u"王"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(p.listed(RecordListModel::ColEmpName), (QStringList{u"王佳琪"_s, u"王五"_s}));
+}
+
+void TestMainRecords::filterListsInPinyinOrder()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '技术部', '张三'), "
+            "('202401', '生产部', '王五'), ('202401', '行政部', '李四'), ('202401', '财务部', '赵六'), "
+            "('202312', '行政部', '安娜')"_s);
+    Program p(tf);
+    QCOMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"财务部"_s, u"技术部"_s, u"生产部"_s, u"行政部"_s}));
+    // At start the names of every month.
+    QCOMPARE(p.comboItems(u"cmbEmpName"_s), (QStringList{u"安娜"_s, u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s}));
+}
+
+void TestMainRecords::itemColumnsFitTitlesAndValues()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) values "
+            "('202401', 'GZ1', '超长工资项目名称第01项', 0, 1, 0), ('202401', 'GZ2', '奖金', 0, 2, 0), "
+            "('202401', 'KK1', '住房公积金个人缴纳部分', 1, 1, 0)"_s);
+    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ2) values ('202401', '甲', 1, 123456789012.5)"_s);
+    Program p(tf);
+    quor::TwoLevelHeaderView *header = p.window->recordGrid()->header();
+    const QFontMetrics titles = header->fontMetrics();
+    const QFontMetrics values = p.window->recordGrid()->view()->fontMetrics();
+    QVERIFY(header->sectionSize(RecordListModel::ColGZ1) > titles.horizontalAdvance(u"超长工资项目名称第01项"_s));
+    QVERIFY(header->sectionSize(RecordListModel::ColKK1) > titles.horizontalAdvance(u"住房公积金个人缴纳部分"_s));
+    const QString amount = p.listed(RecordListModel::ColGZ1 + 1).value(0);
+    QVERIFY(header->sectionSize(RecordListModel::ColGZ1 + 1) > values.horizontalAdvance(amount));
+    QCOMPARE(p.window->records()->headerData(RecordListModel::ColGZ1, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             u"应发工资\n超长工资项目名称第01项"_s);
+}
+
+void TestMainRecords::windowFitsSmallScreen()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    for (int i = 0; i < 60; ++i)
+        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1) values ('202401', '生产部', '职员"_s
+                + QString::number(i) + u"', 3000)"_s);
+    Program p(tf);
+    // 1024 x 768 less a task bar and the window frame.
+    const QSize room(1024, 768 - 40 - 30);
+    QVERIFY(p.window->minimumSizeHint().width() <= room.width());
+    QVERIFY(p.window->minimumSizeHint().height() <= room.height());
+    p.window->resize(room);
+    p.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    QCOMPARE(p.window->size(), room);
+    const QRect window = p.window->rect();
+    const auto inside = [&](const QWidget *w) {
+        return w->isVisible() && window.contains(QRect(w->mapTo(p.window.get(), QPoint(0, 0)), w->size()));
+    };
+    QVERIFY(inside(p.find<QPushButton>(u"btnEMail"_s)));
+    QVERIFY(inside(p.find<QPushButton>(u"Button4"_s)));
+    QVERIFY(inside(p.window->recordGrid()->view()->verticalScrollBar()));
+    for (QToolButton *button : p.find<QToolBar>(u"ToolBar1"_s)->findChildren<QToolButton *>()) {
+        if (!button->objectName().startsWith("qt_"_L1)) // the toolbar's own, shown only when buttons do not fit
+            QVERIFY2(inside(button), qPrintable(button->objectName()));
+    }
 }
 
 QTEST_MAIN(TestMainRecords)

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void parametersWithNulls();
     void completesItemSetsAtStart();
     void toolbarCommands();
+    void toolbarIconsOfOneSize();
     void recordBoxCommands();
     void helpCommandOpensGuide();
     void closeCommandClosesWindow();
@@ -323,6 +325,39 @@ void TestMainWindow::toolbarCommands()
         QVERIFY2(p.find<QAction>(name)->isEnabled(), qPrintable(name));
     QVERIFY(p.find<QMenu>(u"mnuSkin"_s)->menuAction()->isEnabled());
     QVERIFY(!p.find<QToolButton>(u"tbStatistics"_s)->isEnabled());
+}
+
+void TestMainWindow::toolbarIconsOfOneSize()
+{
+    TestFolder tf;
+    Program p(tf);
+    p.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    auto *toolBar = p.find<QToolBar>(u"ToolBar1"_s);
+    const QSize size = toolBar->iconSize();
+    QList<QToolButton *> buttons;
+    for (QAction *action : toolBar->actions()) {
+        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action)))
+            buttons.append(button);
+    }
+    QCOMPARE(buttons.size(), 10);
+    for (QToolButton *button : std::as_const(buttons)) {
+        const QString name = button->objectName();
+        QCOMPARE(button->icon().actualSize(size), size);
+        // The drawing fills its square as the others do, so every caption sits on one line.
+        const QImage image = button->icon().pixmap(size).toImage();
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(drawn.height() >= size.height() * 3 / 4, qPrintable(name));
+        QVERIFY2(drawn.width() >= size.width() * 3 / 4, qPrintable(name));
+        QCOMPARE(button->y(), buttons.first()->y());
+        QCOMPARE(button->height(), buttons.first()->height());
+    }
 }
 
 void TestMainWindow::recordBoxCommands()

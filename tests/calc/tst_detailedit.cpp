@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void attendanceModes_data();
     void attendanceModes();
     void dropDownLists();
+    void longItemNamesTellApart();
     void unreadableDatabaseShowsNoDialog();
     void wholeUnitsRoundAndStore();
     void requiredFields_data();
@@ -338,7 +340,8 @@ void TestDetailEdit::dropDownLists()
         };
         // The lists of the most recently created other month, without empty entries.
         QCOMPARE(items(u"cmbDepart"_s), (QStringList{u"生产部"_s, u"销售部"_s}));
-        QCOMPARE(items(u"cmbEmpName"_s), (QStringList{u"张三"_s, u"李四"_s, u"王五"_s, u"赵六"_s}));
+        // In pinyin order, as the record list sorts names.
+        QCOMPARE(items(u"cmbEmpName"_s), (QStringList{u"李四"_s, u"王五"_s, u"张三"_s, u"赵六"_s}));
         QCOMPARE(items(u"cmbZWName"_s), (QStringList{u"技工"_s, u"经理"_s}));
         QVERIFY(e.text(u"cmbDepart"_s).isEmpty());
     }
@@ -353,6 +356,26 @@ void TestDetailEdit::dropDownLists()
         QCOMPARE(titles->itemText(1), u"技术员"_s);
         QCOMPARE(e.find<QComboBox>(u"cmbDepart"_s)->itemText(0), u"本月部门"_s); // 202401 is the newest other month
     }
+}
+
+void TestDetailEdit::longItemNamesTellApart()
+{
+    TestFolder tf;
+    tf.exec(u"update TGZSet set ShowStu=0, GZName='超长工资项目名称第' || substr('0' || SortIdx, -2) || '项' "
+            "where GZMonth='BASE' and GZType=0"_s);
+    Editor e(tf);
+    QVERIFY(e.open());
+    QSet<QString> shown;
+    for (int position = 1; position <= 30; ++position) {
+        const QString name = u"超长工资项目名称第"_s + QString::number(position).rightJustified(2, u'0') + u"项"_s;
+        QLabel *label = e.dialog->itemLabel(quor::ItemSide::Earning, position);
+        QVERIFY(label->isVisible());
+        // Whole, or with the whole name as its tool tip, and on its field too.
+        QVERIFY2(label->text() == name || label->toolTip() == name, qPrintable(label->text()));
+        QCOMPARE(e.dialog->itemEdit(quor::ItemSide::Earning, position)->toolTip(), name);
+        shown.insert(label->text());
+    }
+    QCOMPARE(shown.size(), 30); // no two positions look alike
 }
 
 void TestDetailEdit::unreadableDatabaseShowsNoDialog()

@@ -2,6 +2,8 @@
 #include "calc/itemset.h"
 
 #include "common/ui/dialogrunner.h"
+#include "common/ui/elidedtooltips.h"
+#include "data/wageitems.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -186,6 +189,7 @@ private Q_SLOTS:
     void loadsMonthOrBase_data();
     void loadsMonthOrBase();
     void listDialogLayout();
+    void longNamesWholeOrWithToolTip();
     void unreadableSetIsNotShown();
     void saveWritesEditedColumnsOnly_data();
     void saveWritesEditedColumnsOnly();
@@ -304,6 +308,41 @@ void TestItemDefs::listDialogLayout()
         d.reject();
     };
     QVERIFY(!quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr));
+    QVERIFY(driver.listOpened);
+}
+
+void TestItemDefs::longNamesWholeOrWithToolTip()
+{
+    Fixture f;
+    const QString longName = u"超长工资项目名称第01项"_s;
+    const QString tooLong = QString(40, u'长');
+    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='BASE' and GZField1='GZ1'"_s, {longName});
+    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='BASE' and GZField1='GZ2'"_s, {tooLong});
+    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='BASE' and GZField1='KK1'"_s, {longName});
+    Driver driver;
+    driver.onList = [&](quor::TfrmGZBaseSet &d) {
+        auto *gz = find<QTableView>(d, u"DBGridEh1"_s);
+        auto *kk = find<QTableView>(d, u"DBGridEh2"_s);
+        const int nameColumn = quor::ItemDefinitionModel::NameColumn;
+        // A long name is whole, or elided with its tool tip holding it where the
+        // screen leaves no room; then the name column has given way down to its caption.
+        const bool fits = d.frameGeometry().width() <= d.screen()->availableGeometry().width();
+        for (QTableView *grid : {gz, kk}) {
+            const QString tip = quor::elidedCellToolTip(grid, grid->model()->index(0, nameColumn));
+            QVERIFY(tip.isEmpty() || tip == longName);
+            const int caption = grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                grid->model()->headerData(nameColumn, Qt::Horizontal).toString());
+            QVERIFY(grid->columnWidth(nameColumn) >= caption);
+            if (!tip.isEmpty() || !fits)
+                QVERIFY(grid->columnWidth(nameColumn) < caption + grid->fontMetrics().horizontalAdvance(u"00"_s) + 16);
+        }
+        QCOMPARE(quor::elidedCellToolTip(gz, gz->model()->index(1, nameColumn)), tooLong);
+        // Thirty earnings need the scroll bar; the fifteen deductions all fit without one.
+        QVERIFY(gz->verticalScrollBar()->isVisible());
+        QVERIFY(!kk->verticalScrollBar()->isVisible());
+        d.reject();
+    };
+    QVERIFY(!quor::ShowGZBaseSet(f.session, quor::baseMonthKey(), nullptr));
     QVERIFY(driver.listOpened);
 }
 

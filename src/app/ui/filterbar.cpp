@@ -1,5 +1,6 @@
 #include "filterbar.h"
 
+#include "common/collation.h"
 #include "common/ui/commands.h"
 #include "data/datamodule.h"
 
@@ -20,9 +21,10 @@ void clearFilterText(QComboBox *combo)
     combo->clearEditText();
 }
 
-// New items for a filter list that keep what the user has typed.
-void setFilterItems(QComboBox *combo, const QStringList &items)
+// New items for a filter list, in pinyin order, keeping what the user has typed.
+void setFilterItems(QComboBox *combo, QStringList items)
 {
+    sortForReader(items);
     const QString text = combo->currentText();
     combo->clear();
     combo->addItems(items);
@@ -40,6 +42,9 @@ FilterBar::FilterBar(QWidget *parent)
         combo->setObjectName(name);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        // The typed text is the filter: completing "王" to the first name would
+        // filter by that one name instead of the substring.
+        combo->setCompleter(nullptr);
         combo->setMinimumContentsLength(10);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         connect(combo, &QComboBox::activated, this, &FilterBar::filtersChanged);

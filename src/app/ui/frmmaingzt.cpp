@@ -1,9 +1,11 @@
 #include "frmmaingzt.h"
 
 #include "filterbar.h"
+#include "flowlayout.h"
 #include "maintenancecommands.h"
 #include "monthbox.h"
 #include "recordgrid.h"
+#include "toolbaricons.h"
 
 #include "app/branding.h"
 #include "app/monthlistmodel.h"
@@ -24,7 +26,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QSplitter>
@@ -133,8 +134,12 @@ void TfrmMainGZT::buildToolBar()
                              menuCommand(this, u"ToolButton1"_s, u"系统参数设置"_s, paraMenu, QStyle::SP_ComputerIcon),
                              m_exchange->excelMenu(), m_exchange->importExcel(), m_maintenance->databaseMenu(),
                              m_maintenance->onlineUpdate(), m_maintenance->helpMenu(),
-                             runs(close, this, &TfrmMainGZT::closeCommand)})
+                             runs(close, this, &TfrmMainGZT::closeCommand)}) {
+        // One drawn set instead of the style's assorted stock icons.
+        if (const QIcon icon = toolbarIcon(command->objectName()); !icon.isNull())
+            command->setIcon(icon);
         addToolButton(m_toolBar, command);
+    }
 }
 
 QWidget *TfrmMainGZT::buildRecordBox()
@@ -163,18 +168,18 @@ QWidget *TfrmMainGZT::buildRecordBox()
     connect(view, &QWidget::customContextMenuRequested, this,
             [view, popup](const QPoint &pos) { popup->popup(view->viewport()->mapToGlobal(pos)); });
 
-    auto *buttons = new QHBoxLayout;
+    // The buttons run on to a second row on a small screen.
+    auto *buttons = new FlowLayout;
     const auto place = [&](std::initializer_list<std::pair<QString, QAction *>> commands) {
         for (const auto &[name, command] : commands)
             buttons->addWidget(commandButton(m_recordBox, name, command));
-        buttons->addSpacing(12);
+        buttons->addItem(new QSpacerItem(6, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     };
     place({{u"Button4"_s, add}, {u"Button5"_s, edit}, {u"Button6"_s, remove}});
     place({{u"btnPrintList"_s, m_listPrint->printList()}, {u"btnPrintBill"_s, m_print->billMenu()},
            {u"btnPosBill"_s, m_listPrint->posMenu()}});
     place({{u"Button9"_s, m_maintenance->monthCopy()}, {u"Button10"_s, m_maintenance->employeeCopy()}});
     buttons->addWidget(commandButton(m_recordBox, u"btnEMail"_s, m_exchange->electronicSlips()));
-    buttons->addStretch();
 
     auto *layout = new QVBoxLayout(m_recordBox);
     layout->addWidget(m_filters);
@@ -234,6 +239,9 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
     if (!m_records->load(m_session.dm, month, m_filters->filters()))
         return false;
     m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
+    m_grid->fitColumns();
+    // A freshly loaded list stands on its first record, which the commands act on.
+    selectRecordRow(0);
     m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s);
     return true;
 }
@@ -277,9 +285,12 @@ void TfrmMainGZT::selectRecordRow(int row)
 {
     if (row < 0 || row >= m_records->rowCount())
         return;
+    // The current record is not a selected one: printing and deleting the
+    // selected rows must not take it along unless the user selects it.
     QTableView *view = m_grid->view();
-    view->setCurrentIndex(m_records->index(row, RecordListModel::ColEmpName));
-    view->scrollTo(view->currentIndex());
+    const QModelIndex index = m_records->index(row, RecordListModel::ColEmpName);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    view->scrollTo(index);
 }
 
 void TfrmMainGZT::addRecord()
@@ -314,8 +325,11 @@ void TfrmMainGZT::deleteRecord()
         return;
     if (!m_session.messages.askYesNo(u"您确认删除选定的工资记录吗？"_s))
         return;
-    if (!m_records->deleteRows(m_session.dm, {row}))
+    if (!m_records->deleteRows(m_session.dm, {row})) {
         m_session.messages.showMessage(u"删除数据发生错误！"_s, MessageIcon::Error);
+        return;
+    }
+    selectRecordRow(std::min(row, m_records->rowCount() - 1)); // the next record, or the last
 }
 
 void TfrmMainGZT::deleteSelectedRecords()

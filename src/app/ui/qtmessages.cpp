@@ -2,13 +2,20 @@
 
 #include "frmpassinput.h"
 
+#include "common/ui/dialogrunner.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
+
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,6 +32,47 @@ QString displayText(const QString &text)
 QWidget *dialogParent()
 {
     return QApplication::activeWindow();
+}
+
+// A line does not start with closing punctuation nor end with opening punctuation.
+bool closes(QChar c)
+{
+    return u"，。、；：！？）》」』】”’,.;:!?)]}%"_s.contains(c);
+}
+
+bool opens(QChar c)
+{
+    return u"（《「『【“‘([{"_s.contains(c);
+}
+
+// A good place to end a line: after a Chinese clause or a blank.
+bool endsClause(QChar c)
+{
+    return u"，。、；：！？ "_s.contains(c);
+}
+
+// Latin words, numbers and paths are written without blanks inside.
+bool isWordChar(QChar c)
+{
+    return c.unicode() > 0x20 && c.unicode() < 0x7f;
+}
+
+// The widest line a message box shows without wrapping it again itself.
+int messageLineWidth(const QFontMetrics &metrics)
+{
+    const QScreen *screen = QApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    // A message box wraps its text by itself beyond min(screen/2, 500); the icon takes the rest.
+    return std::max(metrics.horizontalAdvance(u"工"_s) * 16, std::min(screenWidth / 2, 500) - 110);
+}
+
+// The box's width for the dialog's title: the window frame shows it in a bold
+// font, beside its icon and buttons.
+int titleWidth(const QWidget &dialog, const QString &title)
+{
+    QFont font = dialog.font();
+    font.setBold(true);
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(title) * 1.15)) + 140;
 }
 
 QMessageBox::Icon boxIcon(MessageIcon icon)
@@ -60,6 +108,55 @@ std::optional<QString> runFileDialog(const FileDialogOptions &options, QFileDial
 
 } // namespace
 
+QString balancedLines(const QString &text, const QFontMetrics &metrics, int maxWidth)
+{
+    QStringList out;
+    for (const QString &paragraph : text.split(u'\n')) {
+        qsizetype start = 0;
+        while (start < paragraph.size()) {
+            const QString rest = paragraph.mid(start);
+            const int restWidth = metrics.horizontalAdvance(rest);
+            if (restWidth <= maxWidth) {
+                out.append(rest);
+                break;
+            }
+            // Lines of about equal width, ended after a clause where one is near.
+            const int lines = (restWidth + maxWidth - 1) / maxWidth;
+            const double target = double(restWidth) / lines;
+            qsizetype best = -1;
+            double bestScore = 0;
+            qsizetype lastFit = start + 1;
+            for (qsizetype end = start + 1; end < paragraph.size(); ++end) {
+                const int width = metrics.horizontalAdvance(paragraph.mid(start, end - start));
+                if (width > maxWidth)
+                    break;
+                lastFit = end;
+                const QChar before = paragraph.at(end - 1), after = paragraph.at(end);
+                if (closes(after) || opens(before))
+                    continue;
+                double score = std::abs(width - target);
+                if (endsClause(before))
+                    score -= target / 3;
+                else if (isWordChar(before) && isWordChar(after))
+                    score += target; // inside a word or number only when nothing else fits
+                if (best < 0 || score < bestScore) {
+                    best = end;
+                    bestScore = score;
+                }
+            }
+            if (best < 0)
+                best = lastFit;
+            out.append(paragraph.mid(start, best - start));
+            start = best;
+            while (start < paragraph.size() && paragraph.at(start) == u' ')
+                ++start;
+        }
+        if (paragraph.isEmpty())
+            out.append(QString());
+    }
+    return out.join(u'\n');
+}
+
 QString qtFileFilter(const QString &filter)
 {
     const QStringList parts = filter.split(u'|');
@@ -77,31 +174,43 @@ QString qtFileFilter(const QString &filter)
 
 void QtMessages::showMessage(const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), QApplication::applicationName(), displayText(text), QMessageBox::Ok,
-                    dialogParent());
+    QMessageBox box(boxIcon(icon), QApplication::applicationName(), QString(), QMessageBox::Ok, dialogParent());
+    box.setObjectName(u"MessageBox"_s);
+    box.setText(balancedLines(displayText(text), box.fontMetrics(), messageLineWidth(box.fontMetrics())));
     box.button(QMessageBox::Ok)->setText(u"确定"_s);
-    box.exec();
+    runDialog(box);
 }
 
 bool QtMessages::askYesNo(const QString &text, MessageIcon icon)
 {
-    QMessageBox box(boxIcon(icon), QApplication::applicationName(), displayText(text),
-                    QMessageBox::Yes | QMessageBox::No, dialogParent());
+    QMessageBox box(boxIcon(icon), QApplication::applicationName(), QString(), QMessageBox::Yes | QMessageBox::No,
+                    dialogParent());
+    box.setObjectName(u"MessageBox"_s);
+    box.setText(balancedLines(displayText(text), box.fontMetrics(), messageLineWidth(box.fontMetrics())));
     box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);
     box.button(QMessageBox::No)->setText(u"否(&N)"_s);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() != QMessageBox::No;
+    // The box's result is the button's role code; only No says no.
+    runDialog(box);
+    return box.clickedButton() != box.button(QMessageBox::No);
 }
 
 std::optional<QString> QtMessages::inputText(const QString &caption, const QString &prompt, const QString &text)
 {
     QInputDialog dialog(dialogParent());
+    dialog.setObjectName(u"InputBox"_s);
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(text);
     dialog.setOkButtonText(u"确定"_s);
     dialog.setCancelButtonText(u"取消"_s);
-    if (dialog.exec() != QDialog::Accepted)
+    // Wide enough for the whole title: the dialog's layout takes its width
+    // from the prompt's label.
+    if (auto *label = dialog.findChild<QLabel *>()) {
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins(12, 12, 12, 12);
+        label->setMinimumWidth(titleWidth(dialog, caption) - margins.left() - margins.right());
+    }
+    if (runDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
 }

@@ -2,6 +2,8 @@
 
 #include "common/messages.h"
 
+#include <QFontMetrics>
+
 namespace quor {
 
 // The program's message interface: Qt dialogs, captioned with the application name.
@@ -17,6 +19,11 @@ public:
     std::optional<QString> chooseFolder(const QString &title) override;
     bool openExternal(const QString &fileOrUrl) override;
 };
+
+// The text with each line longer than maxWidth broken into lines of about
+// equal width, after a clause where one is near; no line starts with closing
+// punctuation, and Latin words and numbers stay whole where anything else fits.
+QString balancedLines(const QString &text, const QFontMetrics &metrics, int maxWidth);
 
 // "描述(*.a;*.b)|*.a;*.b|…" as a Qt file dialog filter.
 QString qtFileFilter(const QString &filter);

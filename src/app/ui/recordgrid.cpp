@@ -2,12 +2,45 @@
 
 #include "app/recordlistmodel.h"
 
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
+
+namespace {
+
+// Marks the row of the current record, as the list's row indicator did, also
+// when it is not selected.
+class CurrentRowDelegate final : public QStyledItemDelegate
+{
+public:
+    explicit CurrentRowDelegate(QTableView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.row() == m_view->currentIndex().row() && !(option->state & QStyle::State_Selected)) {
+            QColor mark = option->palette.color(QPalette::Highlight);
+            mark.setAlpha(60);
+            option->backgroundBrush = mark;
+        }
+    }
+
+private:
+    QTableView *m_view;
+};
+
+} // namespace
 
 RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     : QWidget(parent)
@@ -28,6 +61,9 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->setAlternatingRowColors(true);
+    m_view->setItemDelegate(new CurrentRowDelegate(m_view));
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, m_view->viewport(),
+            qOverload<>(&QWidget::update));
     m_footer = new FooterBar(m_view, this);
 
     auto *layout = new QVBoxLayout(this);
@@ -39,6 +75,7 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     // Column widths for the kinds of content.
     const QFontMetrics fm = m_view->fontMetrics();
     const int amount = fm.horizontalAdvance(u"000000.00"_s) + 16;
+    m_minItemWidth = fm.horizontalAdvance(u"00000.00"_s) + 16;
     for (int column = 0; column < RecordListModel::ColumnCount; ++column) {
         int width = amount;
         switch (column) {
@@ -68,6 +105,29 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     }
     connect(model, &QAbstractItemModel::headerDataChanged, this, &RecordGrid::applyColumnVisibility);
     applyColumnVisibility();
+}
+
+void RecordGrid::fitColumns()
+{
+    // Item columns are as wide as their title, values and sum; a title longer
+    // than the cap is elided, and the header's tool tip gives it whole.
+    const QFontMetrics values = m_view->fontMetrics();
+    const QFontMetrics titles = m_header->fontMetrics();
+    const int pad = titles.horizontalAdvance(u"00"_s);
+    const int cap = titles.horizontalAdvance(QString(kMaxTitleChars, u'工')) + pad;
+    for (int column = RecordListModel::ColGZ1; column <= RecordListModel::ColGZTotal; ++column) {
+        QString title = m_model->columnTitle(column);
+        title = title.mid(title.indexOf(u'|') + 1);
+        // Amounts: the longest text is the widest; the footer's sum counts too.
+        QString widest = m_model->footerText(column);
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const QString text = m_model->index(row, column).data().toString();
+            if (text.size() > widest.size())
+                widest = text;
+        }
+        const int width = std::max(titles.horizontalAdvance(title), values.horizontalAdvance(widest)) + pad;
+        m_header->resizeSection(column, std::clamp(width, m_minItemWidth, cap));
+    }
 }
 
 void RecordGrid::applyColumnVisibility()

@@ -25,12 +25,17 @@ public:
 
     // Hides and shows the columns as the model says.
     void applyColumnVisibility();
+    // Widths of the item and total columns from their titles and the loaded values.
+    void fitColumns();
 
 private:
+    static constexpr int kMaxTitleChars = 16;
+
     RecordListModel *m_model;
     QTableView *m_view;
     TwoLevelHeaderView *m_header;
     FooterBar *m_footer;
+    int m_minItemWidth = 0;
 };
 
 } // namespace quor

@@ -2,6 +2,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
+#include "common/ui/elidedtooltips.h"
 #include "common/messages.h"
 #include "data/session.h"
 
@@ -36,6 +37,10 @@ constexpr int kFormulaLength = 255;
 
 // Rows each item grid shows without scrolling: every deduction.
 constexpr int kVisibleGridRows = kMaxDeductionItems;
+// Names longer than this many characters are elided in the grids.
+constexpr int kMaxShownNameChars = 16;
+// The window frame's borders on both sides.
+constexpr int kWindowFrame = 16;
 
 // Both dialogs open in the middle of the screen, not over the caller.
 void centreOnScreen(QWidget *window)
@@ -45,8 +50,10 @@ void centreOnScreen(QWidget *window)
     if (!screen)
         return;
     QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    const QRect area = screen->availableGeometry();
+    frame.moveCenter(area.center());
+    // A window wider than the screen keeps its left side (and its title) on it.
+    window->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
 }
 
 } // namespace
@@ -282,45 +289,73 @@ QTableView *TfrmGZBaseSet::makeGrid(const QString &name, ItemDefinitionModel &mo
     for (int column = ItemDefinitionModel::VisibleColumns; column < ItemDefinitionModel::ColumnCount; ++column)
         grid->setColumnHidden(column, true);
 
-    // Sizes follow the font, so the Chinese captions and names are never cut.
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 10);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the earnings need a scroll bar; the deductions all fit.
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    showElidedToolTips(grid);
+    fitGrid(grid);
+    return grid;
+}
+
+void TfrmGZBaseSet::fitGrid(QTableView *grid, int room)
+{
+    // Sizes follow the font and the names, so captions and names are whole;
+    // only a name beyond the cap is elided, with the whole name as its tool tip.
+    // Where the screen is too narrow, the formula and then the name column
+    // give way, down to their captions.
     const QFontMetrics metrics = grid->fontMetrics();
+    const QFontMetrics headerMetrics = grid->horizontalHeader()->fontMetrics();
     const int pad = metrics.horizontalAdvance(u"00"_s) + 8;
-    const int headerPad = grid->horizontalHeader()->fontMetrics().horizontalAdvance(u"00"_s) + 8;
-    auto header = [&](const QString &text) {
-        return grid->horizontalHeader()->fontMetrics().horizontalAdvance(text) + headerPad;
-    };
-    const int widths[] = {
+    const int headerPad = headerMetrics.horizontalAdvance(u"00"_s) + 8;
+    const auto header = [&](const QString &text) { return headerMetrics.horizontalAdvance(text) + headerPad; };
+    int names = metrics.horizontalAdvance(u"工资项目名称工资"_s);
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString name = grid->model()->index(row, ItemDefinitionModel::NameColumn).data().toString();
+        names = std::max(names, metrics.horizontalAdvance(name));
+    }
+    names = std::min(names, metrics.horizontalAdvance(QString(kMaxShownNameChars, u'工')));
+    int widths[] = {
         std::max(header(u"序号"_s), metrics.horizontalAdvance(QString::number(kMaxEarningItems)) + pad),
-        std::max(header(u"工资项目名称"_s), metrics.horizontalAdvance(u"工资项目名称工资"_s) + pad),
+        std::max(header(u"工资项目名称"_s), names + pad),
         std::max(header(u"是否启用"_s), metrics.horizontalAdvance(u"禁用"_s) + pad),
         std::max(header(u"计算公式"_s), metrics.horizontalAdvance(u"([基本工资]+[岗位工资])*0.005"_s) + pad),
     };
-    int total = 0;
-    for (int column = 0; column < ItemDefinitionModel::VisibleColumns; ++column) {
-        grid->setColumnWidth(column, widths[column]);
-        total += widths[column];
+    const int frame = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    int total = frame;
+    for (int width : widths)
+        total += width;
+    for (const auto &[column, caption] : {std::pair{3, u"计算公式"_s}, std::pair{1, u"工资项目名称"_s}}) {
+        const int give = std::min(std::max(0, total - room), widths[column] - header(caption));
+        widths[column] -= give;
+        total -= give;
     }
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->horizontalHeader()->setHighlightSections(false);
-    grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 10);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-    const int frame = 2 * grid->frameWidth();
-    grid->setFixedWidth(total + grid->verticalScrollBar()->sizeHint().width() + frame);
+    for (int column = 0; column < ItemDefinitionModel::VisibleColumns; ++column)
+        grid->setColumnWidth(column, widths[column]);
+    grid->setFixedWidth(total);
     grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height()
-                         + kVisibleGridRows * grid->verticalHeader()->defaultSectionSize() + frame);
-    return grid;
+                         + kVisibleGridRows * grid->verticalHeader()->defaultSectionSize()
+                         + 2 * grid->frameWidth());
 }
 
 bool TfrmGZBaseSet::ReadyData(const QString &month)
 {
     const bool ok = m_set.load(month);
     m_editGZMonth->setText(m_set.month());
+    // Both grids share what the screen leaves beside the rest of the dialog and its frame.
+    const QScreen *screen = parentWidget() && parentWidget()->screen() ? parentWidget()->screen()
+                                                                       : QGuiApplication::primaryScreen();
+    const int rest = sizeHint().width() - m_gridGZ->width() - m_gridKK->width() + kWindowFrame;
+    m_gridRoom = screen ? (screen->availableGeometry().width() - rest) / 2 : QWIDGETSIZE_MAX;
     for (QTableView *grid : {m_gridGZ, m_gridKK}) {
+        fitGrid(grid, m_gridRoom);
         if (grid->model()->rowCount() > 0)
             grid->setCurrentIndex(grid->model()->index(0, 0));
     }
+    layout()->activate(); // the new widths give the dialog its size before it is placed
+    adjustSize();
     if (!ok)
         m_messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
     return ok;
@@ -361,8 +396,10 @@ void TfrmGZBaseSet::editRow(ItemSide side, int row)
     QString name = item.gzName;
     QString formula = item.calcStr;
     int enabledIndex = item.enabledIndex();
-    if (EditGZSet(m_messages, name, formula, enabledIndex, this))
+    if (EditGZSet(m_messages, name, formula, enabledIndex, this)) {
         model.setItem(row, name, formula, enabledIndex);
+        fitGrid(side == ItemSide::Earning ? m_gridGZ : m_gridKK, m_gridRoom);
+    }
 }
 
 bool ShowGZBaseSet(Session &session, const QString &month, QWidget *parent)

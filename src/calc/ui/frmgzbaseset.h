@@ -74,12 +74,16 @@ private:
     // Runs the item dialog on a row and puts a saved edit into the cache.
     void editRow(ItemSide side, int row);
     QTableView *makeGrid(const QString &name, ItemDefinitionModel &model);
+    // Column widths from the captions and the loaded names, within "room"
+    // where the captions allow; the grid's size from them.
+    void fitGrid(QTableView *grid, int room = QWIDGETSIZE_MAX);
 
     Messages &m_messages;
     ItemDefinitionSet m_set;
     QLineEdit *m_editGZMonth;
     QTableView *m_gridGZ;
     QTableView *m_gridKK;
+    int m_gridRoom = QWIDGETSIZE_MAX; // the width each grid may take on the screen
 };
 
 // The single-item dialog: fills it from the three values and writes them back in

@@ -97,7 +97,8 @@ bool isNumberKey(QChar c)
 }
 
 // A name wider than its place gets a smaller font, and only when even that
-// does not do, an ellipsis; the full name stays in the tool tip.
+// does not do, an ellipsis in the middle: names that share a long start still
+// differ by their ends. The full name stays in the tool tip.
 void fitLabel(QLabel *label, const QString &text)
 {
     QFont font = label->parentWidget()->font();
@@ -106,7 +107,7 @@ void fitLabel(QLabel *label, const QString &text)
     while (font.pointSizeF() > minimum && QFontMetricsF(font).horizontalAdvance(text) > room)
         font.setPointSizeF(std::max(minimum, font.pointSizeF() - 0.5));
     label->setFont(font);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room);
     label->setText(shown);
     label->setToolTip(shown == text && font == label->parentWidget()->font() ? QString() : text);
 }
@@ -465,9 +466,11 @@ void TfrmGZDetailEdit::showItems(ItemSide side, const QList<WageItem> &items)
         const bool used = index < items.size();
         if (used) {
             fitLabel(p.label, items.at(index).name);
+            p.edit->setToolTip(items.at(index).name);
             p.edit->setText(items.at(index).value);
         } else {
             p.label->clear();
+            p.edit->setToolTip(QString());
             p.edit->clear();
         }
         p.label->setVisible(used);

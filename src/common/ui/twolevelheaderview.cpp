@@ -2,6 +2,7 @@
 
 #include "common/headerlayout.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -59,6 +60,37 @@ QSize TwoLevelHeaderView::sectionSizeFromContents(int section) const
     return {std::max(text, shared) + 16, sizeHint().height()};
 }
 
+void TwoLevelHeaderView::paintEvent(QPaintEvent *event)
+{
+    // Scrolling and resizing repaint only a strip, but a caption placed in the
+    // visible part of its span moves with them: then the whole row is drawn again.
+    const std::tuple geometryKey(offset(), length(), viewport()->width());
+    if (geometryKey != m_paintedGeometry) {
+        m_paintedGeometry = geometryKey;
+        if (event->rect() != viewport()->rect())
+            viewport()->update();
+    }
+    QHeaderView::paintEvent(event);
+}
+
+QRect TwoLevelHeaderView::upperCellRect(int section) const
+{
+    if (upperText(section).isEmpty())
+        return {};
+    const auto [first, last] = upperSpan(section);
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    // The caption goes in the visible part of the span, so a wide or scrolled
+    // group still shows it; a cut side runs on past the edge without a border.
+    QRect cell(left, 0, right - left, height() / 2);
+    const QRect shown = viewport()->rect();
+    if (cell.left() < shown.left())
+        cell.setLeft(shown.left() - kCutOverhang);
+    if (cell.right() > shown.right())
+        cell.setRight(shown.right() + kCutOverhang);
+    return cell;
+}
+
 void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int section) const
 {
     if (!rect.isValid())
@@ -67,12 +99,13 @@ void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
     const int half = rect.height() / 2;
 
     const auto drawCell = [&](const QRect &cell, const QString &text, bool withIndicator) {
-        QStyleOptionHeader opt;
+        QStyleOptionHeaderV2 opt;
         initStyleOption(&opt);
         opt.rect = cell;
         opt.section = section;
         opt.text = text;
         opt.textAlignment = Qt::AlignCenter;
+        opt.textElideMode = Qt::ElideRight; // a narrow column shows the start of its title, the tool tip the rest
         opt.position = QStyleOptionHeader::Middle;
         opt.state |= QStyle::State_Raised;
         if (isEnabled())
@@ -88,11 +121,10 @@ void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
         drawCell(rect, lowerText(section), true);
         return;
     }
-    const auto [first, last] = upperSpan(section);
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    QRect upperCell = upperCellRect(section);
+    upperCell.moveTop(rect.top());
     painter->save();
-    drawCell(QRect(left, rect.top(), right - left, half), upper, false);
+    drawCell(upperCell, upper, false);
     painter->restore();
     drawCell(QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half), lowerText(section), true);
 }

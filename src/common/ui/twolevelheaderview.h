@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 
+#include <tuple>
 #include <utility>
 
 namespace quor {
@@ -17,15 +18,23 @@ public:
 
     // The visual span [first, last] of the merged upper cell of a column.
     std::pair<int, int> upperSpan(int section) const;
+    // Where the merged upper cell of a column is drawn, in viewport
+    // coordinates: its span cut to the visible part. Empty for a one-row title.
+    QRect upperCellRect(int section) const;
 
 protected:
     QSize sizeHint() const override;
     QSize sectionSizeFromContents(int section) const override;
     void paintSection(QPainter *painter, const QRect &rect, int section) const override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    static constexpr int kCutOverhang = 2;
+
     QString upperText(int section) const;
     QString lowerText(int section) const;
+
+    std::tuple<int, int, int> m_paintedGeometry{-1, -1, -1}; // offset, length and width the header was last painted with
 };
 
 } // namespace quor

@@ -1,0 +1,134 @@
+#include "app/ui/qtmessages.h"
+
+#include "common/ui/dialogrunner.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kCopyNote = u"注意，需要选择复制哪个月度的工资结构，如果不选择，则采用系统默认工资结构！"_s;
+
+} // namespace
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void balancedLines_data();
+    void balancedLines();
+    void messageBoxShowsWholeLines_data();
+    void messageBoxShowsWholeLines();
+    void promptShowsWholeTitle();
+};
+
+void TestMessages::balancedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("short text as it is") << u"存储数据发生错误！"_s << 20 << QStringList{u"存储数据发生错误！"_s};
+    QTest::newRow("two even lines after a clause")
+        << kCopyNote << 30
+        << QStringList{u"注意，需要选择复制哪个月度的工资结构，"_s, u"如果不选择，则采用系统默认工资结构！"_s};
+    QTest::newRow("no line starts with closing punctuation")
+        << u"一二三四五六七八九十。一二三四五六七八九十"_s << 20
+        << QStringList{u"一二三四五六七八九十。"_s, u"一二三四五六七八九十"_s};
+    QTest::newRow("given line breaks kept") << u"第一行\n第二行"_s << 20 << QStringList{u"第一行"_s, u"第二行"_s};
+    QTest::newRow("words stay whole") << u"无法打开文件 C:\\Data\\Salary.xls 请检查"_s << 16 << QStringList();
+}
+
+void TestMessages::balancedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxChars);
+    QFETCH(QStringList, lines);
+    // A font in which every character has the same advance keeps the case exact.
+    QFont font(u"monospace"_s);
+    font.setStyleHint(QFont::TypeWriter);
+    const QFontMetrics metrics(font);
+    const int unit = metrics.horizontalAdvance(u"工"_s);
+    QStringList got = quor::balancedLines(text, metrics, unit * maxChars).split(u'\n');
+    for (QString &line : got)
+        line = line.trimmed();
+    if (lines.isEmpty()) {
+        // The break falls between the words, never inside the path.
+        QVERIFY(got.size() > 1);
+        QVERIFY(std::any_of(got.cbegin(), got.cend(), [](const QString &line) {
+            return line.contains(u"C:\\Data\\Salary.xls"_s);
+        }));
+        return;
+    }
+    QCOMPARE(got, lines);
+}
+
+void TestMessages::messageBoxShowsWholeLines_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::newRow("message") << false;
+    QTest::newRow("question") << true;
+}
+
+void TestMessages::messageBoxShowsWholeLines()
+{
+    QFETCH(bool, question);
+    QStringList shown;
+    int labelWidth = 0;
+    QFontMetrics metrics(QApplication::font());
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        dialog.show();
+        auto *label = dialog.findChild<QLabel *>(u"qt_msgbox_label"_s);
+        shown = label->text().split(u'\n');
+        labelWidth = label->contentsRect().width();
+        metrics = label->fontMetrics();
+        auto &box = static_cast<QMessageBox &>(dialog);
+        box.button(question ? QMessageBox::Yes : QMessageBox::Ok)->click();
+        return box.result();
+    });
+    quor::QtMessages messages;
+    if (question)
+        QVERIFY(messages.askYesNo(kCopyNote, quor::MessageIcon::Warning)); // closed without No: goes on
+    else
+        messages.showMessage(kCopyNote, quor::MessageIcon::Information);
+    // Each line fits the label as it is, so the box wraps nothing by itself,
+    // and no line holds only the last word.
+    QCOMPARE(shown.join(QString()), kCopyNote);
+    for (const QString &line : std::as_const(shown)) {
+        QVERIFY2(metrics.horizontalAdvance(line) <= labelWidth, qPrintable(line));
+        QVERIFY2(line.size() > 4, qPrintable(line));
+    }
+}
+
+void TestMessages::promptShowsWholeTitle()
+{
+    const QString title = u"请输入新的工资发放月度"_s;
+    int width = 0;
+    QFont titleFont;
+    QString shownTitle;
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        dialog.show();
+        width = dialog.width();
+        titleFont = dialog.font();
+        shownTitle = dialog.windowTitle();
+        static_cast<QInputDialog &>(dialog).setTextValue(u"202605"_s);
+        dialog.accept();
+        return dialog.result();
+    });
+    quor::QtMessages messages;
+    QCOMPARE(messages.inputText(title, u"请输入新的工资发放月度："_s, u"202604"_s), std::optional(u"202605"_s));
+    QCOMPARE(shownTitle, title);
+    // The frame draws the title in bold beside its icon and three buttons.
+    titleFont.setBold(true);
+    QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 24,
+             qPrintable(QString::number(width) + u" "_s + QString::number(QFontMetrics(titleFont).horizontalAdvance(title))));
+}
+
+QTEST_MAIN(TestMessages)
+#include "tst_messages.moc"
