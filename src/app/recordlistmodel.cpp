@@ -1,11 +1,10 @@
 #include "recordlistmodel.h"
 
+#include "common/collation.h"
 #include "common/listroles.h"
 #include "common/numtext.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
-
-#include <QCollator>
 
 #include <algorithm>
 #include <numeric>
@@ -53,14 +52,6 @@ bool hasSum(int column)
 int firstItemColumn(ItemSide side)
 {
     return side == ItemSide::Earning ? Col::ColGZ1 : Col::ColKK1;
-}
-
-QCollator chineseCollator()
-{
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    return collator;
 }
 
 } // namespace
