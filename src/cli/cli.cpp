@@ -29,7 +29,7 @@ const Command commands[] = {
      true},
     {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
      runPrint, true},
-    {"stats"_L1, "--months A,B --page 1|2|3 [--depart T] [--name T] [--code T] [--csv]"_L1,
+    {"stats"_L1, "--months A,B --page 1|2|3 [--depart T] [--name T] [--code T] [--csv | --excel FILE]"_L1,
      "print one page of the wage statistics over the months"_L1, runStats},
 };
 

@@ -14,6 +14,7 @@ int runStats(const CommandContext &context, const QStringList &arguments)
     QStringList months;
     int page = 0;
     bool csv = false;
+    QString excel;
     RecordFilters filters;
     QStringList args = arguments;
     while (!args.isEmpty()) {
@@ -22,7 +23,8 @@ int runStats(const CommandContext &context, const QStringList &arguments)
             csv = true;
             continue;
         }
-        QString *text = option == "--depart"_L1 ? &filters.depart
+        QString *text = option == "--excel"_L1  ? &excel
+                      : option == "--depart"_L1 ? &filters.depart
                       : option == "--name"_L1   ? &filters.name
                       : option == "--code"_L1   ? &filters.code
                                                 : nullptr;
@@ -65,6 +67,16 @@ int runStats(const CommandContext &context, const QStringList &arguments)
     if (!model.isOpen()) {
         context.err << "quor-cli stats: the query failed\n";
         return 1;
+    }
+    if (!excel.isEmpty()) {
+        // The styled export of "发送Excel", written without opening it.
+        QString error;
+        if (!sendStatsToExcel(model, u"工资统计"_s, excel, {}, &error)) {
+            context.err << "quor-cli stats: cannot write " << excel << ": " << error << '\n';
+            return 1;
+        }
+        context.out << excel << '\n';
+        return 0;
     }
     context.out << statsListText(model, csv);
     return 0;

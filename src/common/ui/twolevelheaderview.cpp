@@ -2,8 +2,12 @@
 
 #include "common/headerlayout.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionHeader>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -17,6 +21,12 @@ TwoLevelHeaderView::TwoLevelHeaderView(QWidget *parent)
     setSortIndicatorShown(false);
     setHighlightSections(false);
     setDefaultAlignment(Qt::AlignCenter);
+    // Group titles are centred over the visible part of their group, so a
+    // scroll repaints them rather than shifting the old pixels.
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(parent)) {
+        connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, viewport(),
+                qOverload<>(&QWidget::update));
+    }
 }
 
 QString TwoLevelHeaderView::upperText(int section) const
@@ -89,8 +99,11 @@ void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
         return;
     }
     const auto [first, last] = upperSpan(section);
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    // Clipped to the viewport, so that the group title stays readable over
+    // the part of a wide group that is scrolled into view.
+    const int left = std::max(0, sectionViewportPosition(logicalIndex(first)));
+    const int right = std::min(viewport()->width(),
+                               sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last)));
     painter->save();
     drawCell(QRect(left, rect.top(), right - left, half), upper, false);
     painter->restore();

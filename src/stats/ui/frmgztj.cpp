@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -110,7 +111,9 @@ TfrmGZTJ::TfrmGZTJ(Session &session, QWidget *parent)
         applyColumns(page);
     }
     fillFilterLists();
-    resize(1000, 640);
+    // Most of the screen: the lists are wide.
+    const QRect screen = this->screen()->availableGeometry();
+    resize(std::min(1280, screen.width() * 92 / 100), std::min(800, screen.height() * 88 / 100));
 }
 
 QWidget *TfrmGZTJ::newPage(StatsPage page, const QString &suffix, bool withFilters)
@@ -182,6 +185,9 @@ void TfrmGZTJ::applyColumns(StatsPage page)
     QTableView *view = m_views.at(index);
     const StatsListModel *model = m_models.at(index);
     const QFontMetrics fm = view->fontMetrics();
+    QFont bold = view->font();
+    bold.setBold(true);
+    const QFontMetrics footerFm(bold); // the footer bar writes bold
     for (int column = 0; column < model->columnCount(); ++column) {
         const StatsColumn &c = model->column(column);
         const QStringList levels = titleLevels(c.title, 2);
@@ -190,12 +196,14 @@ void TfrmGZTJ::applyColumns(StatsPage page)
             width = fm.horizontalAdvance(u"00000"_s) + 16;
         else if (c.kind == StatsColumn::Text)
             width = fm.horizontalAdvance(u"职员编码编码"_s) + 12;
-        // The own caption stays whole.
-        width = std::max(width, fm.horizontalAdvance(levels.last()) + 16);
+        // The own caption stays whole; later captions only widen a column the user may have sized.
+        width = std::max({width, fm.horizontalAdvance(levels.last()) + 16,
+                          footerFm.horizontalAdvance(model->footerText(column)) + 16});
         view->setColumnHidden(column, !c.visible);
-        if (c.visible && m_headers.at(index)->sectionSize(column) < width)
+        if (c.visible && (!m_sized.at(index) || m_headers.at(index)->sectionSize(column) < width))
             m_headers.at(index)->resizeSection(column, width);
     }
+    m_sized[index] = true;
     m_headers.at(index)->viewport()->update();
 }
 

@@ -54,6 +54,7 @@ private:
     StatsModels m_models{};
     std::array<QTableView *, 3> m_views{};
     std::array<TwoLevelHeaderView *, 3> m_headers{};
+    std::array<bool, 3> m_sized{};
     PageFilters m_recordFilters{};
     PageFilters m_employeeFilters{};
 };
