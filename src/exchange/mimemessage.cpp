@@ -78,13 +78,13 @@ QByteArray displayName(const QString &name)
 // "Name <address>", folded before the address when the line would grow past 78.
 QByteArray mailbox(qsizetype used, const MailAddress &address)
 {
-    const QByteArray spec = '<' + singleLine(address.address).trimmed().toUtf8() + '>';
+    const QByteArray addrSpec = '<' + singleLine(address.address).trimmed().toUtf8() + '>';
     if (address.name.trimmed().isEmpty())
-        return spec;
+        return addrSpec;
     const QByteArray name = displayName(address.name);
     const qsizetype lastBreak = name.lastIndexOf('\n');
     const qsizetype lastLine = lastBreak < 0 ? used + name.size() : name.size() - lastBreak - 1;
-    return name + (lastLine + 1 + spec.size() > 78 ? QByteArrayLiteral("\r\n ") : QByteArrayLiteral(" ")) + spec;
+    return name + (lastLine + 1 + addrSpec.size() > 78 ? QByteArrayLiteral("\r\n ") : QByteArrayLiteral(" ")) + addrSpec;
 }
 
 QByteArray base64Lines(const QByteArray &data)

@@ -1,6 +1,7 @@
 #include "slipnames.h"
 
 #include "data/datamodule.h"
+#include "data/wageitems.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,7 +49,7 @@ QString slipTemplateForMonth(const TDM &dm, const QString &month)
 {
     const QString itemSet = dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {month}).toInt() > 0
                                 ? month
-                                : u"BASE"_s;
+                                : baseMonthKey();
     const QString visible = u"Select Count(*) from TGZSet where GZType=? and ShowStu=0 and GZMonth=?"_s;
     const int deductions = dm.GetDataBySQL(visible, {1, itemSet}).toInt();
     const int earnings = dm.GetDataBySQL(visible, {0, itemSet}).toInt();

@@ -20,7 +20,7 @@ QString slipFilePath(const QString &folder, int number, const QString &empName);
 QString slipTemplateName(int printDays, int visibleDeductions, int visibleEarnings);
 
 // The template for a month: its visible items counted in its own item set, or in
-// "BASE" when it has none, and PrintDays as stored now.
+// the base set when it has none, and PrintDays as stored now.
 QString slipTemplateForMonth(const TDM &dm, const QString &month);
 
 } // namespace quor

@@ -2,6 +2,7 @@
 
 #include "common/numtext.h"
 #include "data/datamodule.h"
+#include "data/wageitems.h"
 
 #include <QSqlQuery>
 
@@ -34,7 +35,7 @@ std::optional<QList<SlipItem>> loadSlipItems(const TDM &dm, const QString &month
 {
     std::optional<QList<SlipItem>> items = readItems(dm, month);
     if (items && items->isEmpty())
-        items = readItems(dm, u"BASE"_s);
+        items = readItems(dm, baseMonthKey());
     return items;
 }
 

@@ -19,7 +19,7 @@ struct SlipItem
 };
 
 // The item set of a month in slip order (type, then position), or that of
-// "BASE" when the month has none; no value when it cannot be read.
+// the base set when the month has none; no value when it cannot be read.
 std::optional<QList<SlipItem>> loadSlipItems(const TDM &dm, const QString &month);
 
 struct SlipContext
