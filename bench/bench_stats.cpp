@@ -7,6 +7,7 @@
 #include "data/structupdate.h"
 #include "stats/statistics.h"
 
+#include "benchtiming.h"
 #include "quietmessages.h"
 
 #include <QCoreApplication>
@@ -24,25 +25,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// Median milliseconds of "runs" runs of "step".
-double medianMs(int runs, const std::function<void()> &step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
-}
 
 // The query with its bound values written in, for the shell.
 QString literalSql(QString sql, const QVariantList &params)
@@ -108,6 +90,12 @@ int main(int argc, char *argv[])
                 refresh < 1000 ? "" : "   TOO SLOW");
     std::printf("    rows: page 1 %d, page 2 %d, page 3 %d\n", records.rowCount(), departments.rowCount(),
                 people.rowCount());
+
+    for (quor::StatsPage page : quor::kStatsPages) {
+        const QList<quor::StatsColumn> pageColumns = quor::pageModel(models, page)->columns();
+        const double ms = medianMs(runs, [&] { quor::loadStatsRows(session.dm, page, keys, {}, pageColumns); });
+        std::printf("    page %d query and rows: %.1f ms\n", int(page) + 1, ms);
+    }
 
     const QList<quor::StatsColumn> columns = people.columns();
     const double ours = medianMs(runs, [&] {

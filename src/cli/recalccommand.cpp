@@ -1,10 +1,10 @@
 #include "recalccommand.h"
 
+#include "clisession.h"
 #include "consolemessages.h"
 
 #include "calc/monthrecalc.h"
 #include "common/numtext.h"
-#include "data/session.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,13 +32,12 @@ int runRecalc(const CommandContext &context, const QStringList &arguments)
     }
 
     ConsoleMessages messages(context.err);
-    Session session(context.folder, messages);
-    if (!session.dm.isOpen())
-        return 1; // the data module has said why
-    loadParameters(session.dm, session.state);
+    const std::unique_ptr<Session> session = openSession(context, messages);
+    if (!session)
+        return 1;
 
     QString error;
-    const std::optional<MonthTotals> totals = recalcMonth(session, month, &error);
+    const std::optional<MonthTotals> totals = recalcMonth(*session, month, &error);
     if (!totals) {
         context.err << error << '\n';
         return 1;

@@ -1,8 +1,8 @@
 #include "statscommand.h"
 
+#include "clisession.h"
 #include "consolemessages.h"
 
-#include "data/session.h"
 #include "stats/statistics.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,17 +50,16 @@ int runStats(const CommandContext &context, const QStringList &arguments)
     }
 
     ConsoleMessages messages(context.err);
-    Session session(context.folder, messages);
-    if (!session.dm.isOpen())
-        return 1; // the data module has said why
-    loadParameters(session.dm, session.state);
+    const std::unique_ptr<Session> session = openSession(context, messages);
+    if (!session)
+        return 1;
 
     StatsListModel records;
     StatsListModel departments;
     StatsListModel employees;
     const StatsModels models{&records, &departments, &employees};
     const StatsRefresh refresh =
-        refreshStatistics(session.dm, {months, filters, filters, session.state.printDays}, models);
+        refreshStatistics(session->dm, {months, filters, filters, session->state.printDays}, models);
     if (!refresh.itemsRead)
         context.err << "读取数据库发生错误！\n";
     const StatsListModel &model = *models.at(std::size_t(page - 1));

@@ -111,8 +111,8 @@ QString statsSql(StatsPage page, const QStringList &months, const RecordFilters 
     switch (page) {
     case StatsPage::Records: {
         const QList<StatsColumn> columns = statsColumns(page, nullptr, AttendanceMode(0));
-        return u"Select "_s + selectList(columns) + u" from TGZ where "_s + condition + recordFilterSql(filters, params)
-             + u" order by GZMonth,DepartName,EmpName"_s;
+        // Ordered by month, department and name in memory (pinyin order), not by the database.
+        return u"Select "_s + selectList(columns) + u" from TGZ where "_s + condition + recordFilterSql(filters, params);
     }
     case StatsPage::Departments:
         return u"Select DepartName,Sum(GZTotal) as GZTotal from TGZ where "_s + condition

@@ -314,7 +314,7 @@ void TestMainWindow::toolbarCommands()
     QVERIFY(p.find<QAction>(u"N13"_s)->isEnabled());
     QVERIFY(!p.find<QAction>(u"N15"_s)->isEnabled());
     QVERIFY(!p.find<QToolButton>(u"TBDatabase"_s)->isEnabled());
-    QVERIFY(!p.find<QToolButton>(u"tbStatistics"_s)->isEnabled());
+    QVERIFY(p.find<QToolButton>(u"tbStatistics"_s)->isEnabled());
 }
 
 void TestMainWindow::recordBoxCommands()
