@@ -55,14 +55,16 @@ void appendItemColumns(QList<StatsColumn> &columns, const ItemSet *items, const 
     }
 }
 
+// The fields of the shown columns: a hidden column shows nothing, so its
+// values are not read.
 QString selectList(const QList<StatsColumn> &columns)
 {
     QStringList fields;
     for (const StatsColumn &column : columns) {
-        if (column.kind != StatsColumn::RowNumber)
+        if (column.kind != StatsColumn::RowNumber && column.visible)
             fields.append(column.field);
     }
-    return fields.join(u',');
+    return fields.isEmpty() ? u"*"_s : fields.join(u',');
 }
 
 } // namespace
@@ -105,12 +107,12 @@ QString employeeSumSelect()
     return sql;
 }
 
-QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params)
+QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params,
+                 const QList<StatsColumn> &columns)
 {
     const QString condition = monthCondition(months, params);
     switch (page) {
     case StatsPage::Records: {
-        const QList<StatsColumn> columns = statsColumns(page, nullptr, AttendanceMode(0));
         // Ordered by month, department and name in memory (pinyin order), not by the database.
         return u"Select "_s + selectList(columns) + u" from TGZ where "_s + condition + recordFilterSql(filters, params);
     }
@@ -168,7 +170,7 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
     if (!dm.isOpen() || months.isEmpty())
         return std::nullopt;
     QVariantList params;
-    const QString sql = statsSql(page, months, filters, params);
+    const QString sql = statsSql(page, months, filters, params, columns);
     QSqlQuery query(dm.ADOLocal());
     if (!runQuery(query, sql, params))
         return std::nullopt;

@@ -54,8 +54,10 @@ QString monthCondition(const QStringList &months, QVariantList &params);
 QString employeeSumSelect();
 
 // The query of a page over the months, with the page's filter (page 2 takes
-// none), values bound to "params".
-QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params);
+// none), values bound to "params". Page 1 reads the fields of the shown
+// columns among "columns".
+QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params,
+                 const QList<StatsColumn> &columns = {});
 
 // The columns of a page with the captions and visibility of the leading
 // month's items (the base set's when it has none) and, on page 1, the

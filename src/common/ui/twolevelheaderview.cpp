@@ -99,11 +99,18 @@ void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
         return;
     }
     const auto [first, last] = upperSpan(section);
-    // Clipped to the viewport, so that the group title stays readable over
-    // the part of a wide group that is scrolled into view.
-    const int left = std::max(0, sectionViewportPosition(logicalIndex(first)));
-    const int right = std::min(viewport()->width(),
-                               sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last)));
+    // The group title is centred over the part of the group in view, so a
+    // wide group scrolled half out keeps it readable; a part too narrow for
+    // the title keeps the whole span (the title then stays out of view
+    // rather than cut).
+    int left = sectionViewportPosition(logicalIndex(first));
+    int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    const int shownLeft = std::max(0, left);
+    const int shownRight = std::min(viewport()->width(), right);
+    if (shownRight - shownLeft >= fontMetrics().horizontalAdvance(upper) + 16) {
+        left = shownLeft;
+        right = shownRight;
+    }
     painter->save();
     drawCell(QRect(left, rect.top(), right - left, half), upper, false);
     painter->restore();
