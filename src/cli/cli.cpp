@@ -1,9 +1,11 @@
 #include "cli.h"
 
+#include "backupcommand.h"
 #include "calccommand.h"
 #include "democommand.h"
 #include "poscommand.h"
 #include "printcommand.h"
+#include "restorecommand.h"
 #include "command.h"
 #include "recalccommand.h"
 #include "statscommand.h"
@@ -27,8 +29,11 @@ const Command commands[] = {
     {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]]"_L1,
      "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
      true},
-    {"print"_L1, "--what list --month KEY --pdf FILE"_L1, "print a month's detail list into a PDF file"_L1,
+    {"print"_L1, "--what list|sheets|slips --month KEY [--selected-ids ID...] --pdf FILE"_L1,
+     "print a month's detail list, wage sheets or wage slips (all, or the records of the IDs) into a PDF file"_L1,
      runPrint, true},
+    {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
+    {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
     {"stats"_L1, "--months A,B --page 1|2|3 [--depart T] [--name T] [--code T] [--csv | --excel FILE]"_L1,
      "print one page of the wage statistics over the months"_L1, runStats},
 };

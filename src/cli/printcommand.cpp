@@ -4,7 +4,9 @@
 #include "monthlist.h"
 
 #include "print/listpreview.h"
+#include "print/printinput.h"
 #include "print/tablepreview.h"
+#include "print/wagebills.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,6 +18,7 @@ struct PrintRequest
 {
     QString month;
     QString pdf;
+    std::optional<QList<int>> selectedIds; // "打印选定行": the records of these IDs
 };
 
 // "list": the detail list ("打印明细表") as the preview lays it out.
@@ -47,13 +50,50 @@ int printList(const CommandContext &context, Messages &messages, const PrintRequ
     return 0;
 }
 
+// "sheets", "slips": what "打印工资条" prints, all records of the list or those
+// of the IDs, with the templates of the program folder.
+template<BillKind kind>
+int printBills(const CommandContext &context, Messages &messages, const PrintRequest &request)
+{
+    std::optional<MonthList> list = loadMonthList(context, messages, request.month);
+    if (!list)
+        return 1;
+    QList<int> rows;
+    for (int id : request.selectedIds.value_or(QList<int>())) {
+        const int row = list->model->rowOfId(id);
+        if (row < 0) {
+            context.err << "quor-cli print: month " << request.month << " has no record with ID " << id << '\n';
+            return 1;
+        }
+        rows.append(row);
+    }
+    const Session &session = *list->session;
+    const std::optional<PrintMonth> month =
+        loadPrintMonth(session.dm, session.state, list->model->listView(-1, rows));
+    if (!month) {
+        messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+        return 1;
+    }
+    const std::unique_ptr<PrintJob> job = newBillJob(kind, context.folder);
+    if (!job->prepare(*month, request.selectedIds ? PrintRows::Selected : PrintRows::All)
+        || !job->renderPdf(request.pdf)) {
+        messages.showMessage(job->errorString(), MessageIcon::Error);
+        return 1;
+    }
+    context.out << request.pdf << ": " << job->recordCount() << " record(s), " << job->pageCount() << " page(s)\n";
+    return 0;
+}
+
 // A new kind of print is one more row here.
 const struct
 {
     QLatin1StringView what;
     int (*run)(const CommandContext &, Messages &, const PrintRequest &);
+    bool selects; // takes --selected-ids
 } printers[] = {
-    {"list"_L1, printList},
+    {"list"_L1, printList, false},
+    {"sheets"_L1, printBills<BillKind::Sheets>, true},
+    {"slips"_L1, printBills<BillKind::Slips>, true},
 };
 
 } // namespace
@@ -65,6 +105,26 @@ int runPrint(const CommandContext &context, const QStringList &arguments)
     QStringList args = arguments;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
+        if (option == "--selected-ids"_L1) {
+            request.selectedIds.emplace();
+            // IDs as separate arguments or joined by commas, up to the next option.
+            while (!args.isEmpty() && !args.first().startsWith("--"_L1)) {
+                for (const QString &part : args.takeFirst().split(u',', Qt::SkipEmptyParts)) {
+                    bool ok = false;
+                    const int id = part.trimmed().toInt(&ok);
+                    if (!ok) {
+                        context.err << "quor-cli print: not a record ID: " << part << '\n';
+                        return ExitUsage;
+                    }
+                    request.selectedIds->append(id);
+                }
+            }
+            if (request.selectedIds->isEmpty()) {
+                context.err << "quor-cli print: --selected-ids needs at least one ID\n";
+                return ExitUsage;
+            }
+            continue;
+        }
         QString *value = option == "--what"_L1    ? &what
                          : option == "--month"_L1 ? &request.month
                          : option == "--pdf"_L1   ? &request.pdf
@@ -84,6 +144,10 @@ int runPrint(const CommandContext &context, const QStringList &arguments)
             continue;
         if (request.month.isEmpty() || request.pdf.isEmpty()) {
             context.err << "quor-cli print: --month and --pdf are required\n";
+            return ExitUsage;
+        }
+        if (request.selectedIds && !printer.selects) {
+            context.err << "quor-cli print: --selected-ids does not apply to --what " << what << '\n';
             return ExitUsage;
         }
         ConsoleMessages messages(context.err);

@@ -3,6 +3,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/gbk.h"
+#include "data/maintenance.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -79,6 +81,10 @@ private Q_SLOTS:
     void helpCommandOpensGuide();
     void closeCommandClosesWindow();
     void taxThresholdTakesEffectAtOnce();
+    void closeCommandOffersBackup_data();
+    void closeCommandOffersBackup();
+    void timerAsksForBackupFolder();
+    void restoreEndsProgram();
 };
 
 void TestMainWindow::titleWithoutIisIni()
@@ -309,11 +315,12 @@ void TestMainWindow::toolbarCommands()
     QCOMPARE(skins, (QStringList{u"沙漠"_s, u"夜色"_s, u"蓝天"_s, u"绿草"_s, u"柔和旧苹果界面"_s}));
 
     // What works is enabled; the rest is shown but disabled.
-    QVERIFY(p.find<QToolButton>(u"ToolButton2"_s)->isEnabled());
-    QVERIFY(p.find<QToolButton>(u"TBHelp"_s)->isEnabled());
-    QVERIFY(p.find<QAction>(u"N13"_s)->isEnabled());
-    QVERIFY(!p.find<QAction>(u"N15"_s)->isEnabled());
-    QVERIFY(!p.find<QToolButton>(u"TBDatabase"_s)->isEnabled());
+    for (const QString &name : {u"ToolButton1"_s, u"ToolButton2"_s, u"ToolButton11"_s, u"TBHelp"_s, u"TBDatabase"_s})
+        QVERIFY2(p.find<QToolButton>(name)->isEnabled(), qPrintable(name));
+    for (const QString &name : {u"N13"_s, u"N15"_s, u"N26"_s, u"N28"_s, u"N30"_s, u"MenuItem1"_s, u"MenuItem2"_s,
+                                u"N2"_s, u"N32_1"_s, u"N32_5"_s, u"Button9"_s, u"Button10"_s})
+        QVERIFY2(p.find<QAction>(name)->isEnabled(), qPrintable(name));
+    QVERIFY(p.find<QMenu>(u"mnuSkin"_s)->menuAction()->isEnabled());
     QVERIFY(p.find<QToolButton>(u"tbStatistics"_s)->isEnabled());
 }
 
@@ -335,8 +342,8 @@ void TestMainWindow::recordBoxCommands()
     }
     QStringList bill;
     for (QAction *a : p.find<QPushButton>(u"btnPrintBill"_s)->menu()->actions())
-        bill.append(a->text());
-    QCOMPARE(bill, (QStringList{u"工资单-全部打印"_s, u"工资单-打印选定行"_s, u"工资条-全部打印"_s,
+        bill.append(a->isSeparator() ? u"-"_s : a->text());
+    QCOMPARE(bill, (QStringList{u"工资单-全部打印"_s, u"工资单-打印选定行"_s, u"-"_s, u"工资条-全部打印"_s,
                                 u"工资条-打印选定行"_s}));
     QStringList popup;
     for (QAction *a : p.find<QMenu>(u"PopupDetail"_s)->actions()) {
@@ -387,6 +394,62 @@ void TestMainWindow::taxThresholdTakesEffectAtOnce()
     p.find<QAction>(u"mnuGSRule"_s)->trigger();
     QCOMPARE(p.session.dm.GetDataBySQL(u"select GSLimit from TPara"_s), u"3000"_s);
     QCOMPARE(p.session.state.gsLimit, 3000); // what the record editor computes with
+}
+
+void TestMainWindow::closeCommandOffersBackup_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("backup accepted") << true;
+    QTest::newRow("backup declined") << false;
+}
+
+void TestMainWindow::closeCommandOffersBackup()
+{
+    QFETCH(bool, yes);
+    TestFolder tf;
+    QTemporaryDir bak;
+    QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
+    QVERIFY(tf.write(u"AutoBakPath.txt"_s, (bak.path() + u'/').toUtf8()));
+    Program p(tf);
+    p.window->show();
+    p.window->FormActivate();
+    QTRY_VERIFY_WITH_TIMEOUT(!p.session.state.autoBakPath.isEmpty(), 3000); // the timer read the folder
+    QVERIFY(p.messages.entries.isEmpty());
+    p.messages.yesNo = {yes};
+    QTest::mouseClick(p.find<QToolButton>(u"ToolButton2"_s), Qt::LeftButton);
+    const QString archive = bak.path() + u'/' + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".GZBK"_s;
+    QCOMPARE(p.messages.texts(), QStringList{quor::closeBackupQuestion(bak.path() + u'/', QDate::currentDate())});
+    QCOMPARE(QFileInfo::exists(archive), yes);
+    QVERIFY(!p.window->isVisible());
+}
+
+void TestMainWindow::timerAsksForBackupFolder()
+{
+    TestFolder tf;
+    QTemporaryDir bak;
+    QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
+    QVERIFY(tf.write(u"AutoBakPath.txt"_s, "/no/such/folder/\n"));
+    Program p(tf);
+    p.messages.folders = {bak.path()};
+    p.window->FormActivate();
+    QTRY_COMPARE_WITH_TIMEOUT(p.messages.entries.size(), 2, 3000);
+    QCOMPARE(p.messages.entries.at(1).text, u"选择自动备份文件保存的目标路径"_s);
+    QCOMPARE(p.session.state.autoBakPath, bak.path() + u'/');
+}
+
+void TestMainWindow::restoreEndsProgram()
+{
+    TestFolder tf;
+    QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
+    QVERIFY(tf.write(u"not-a-backup.GZBK"_s, "text"));
+    Program p(tf);
+    p.window->show();
+    QSignalSpy ended(p.window.get(), &quor::TfrmMainGZT::programEnded);
+    p.messages.files = {tf.path(u"not-a-backup.GZBK"_s)};
+    p.find<QAction>(u"MenuItem2"_s)->trigger();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!p.window->isVisible());
+    QVERIFY(p.messages.messages().first().startsWith(u"数据文件还原失败"_s));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -70,12 +70,14 @@ QString FakeMessages::inputPassword(const QString &caption, const QString &promp
 std::optional<QString> FakeMessages::openFileName(const quor::FileDialogOptions &options)
 {
     entries.append({Kind::OpenFile, options.title});
+    lastFileDialog = options;
     return takeOr(files, std::optional<QString>(), unscripted);
 }
 
 std::optional<QString> FakeMessages::saveFileName(const quor::FileDialogOptions &options)
 {
     entries.append({Kind::SaveFile, options.title});
+    lastFileDialog = options;
     return takeOr(files, std::optional<QString>(), unscripted);
 }
 

@@ -29,6 +29,8 @@ public:
 
     QList<Entry> entries;
     int unscripted = 0;
+    // What the last open or save dialog was given (filter, proposed name …).
+    quor::FileDialogOptions lastFileDialog;
 
     // Every text shown, in order.
     QStringList texts() const;

@@ -3,6 +3,7 @@
 #include "data/newdatabase.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -44,4 +45,17 @@ void TestFolder::exec(const QString &sql, const QVariantList &params) const
             qFatal("test SQL failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+QMap<QString, QByteArray> filesUnder(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            files.insert(QDir(dir).relativeFilePath(path), f.readAll());
+    }
+    return files;
 }

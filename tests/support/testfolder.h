@@ -2,6 +2,8 @@
 
 #include "common/programfolder.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QVariantList>
 
@@ -26,3 +28,6 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Every file under "dir" with its bytes, keyed by the path relative to it.
+QMap<QString, QByteArray> filesUnder(const QString &dir);

@@ -13,6 +13,7 @@
 #include "common/textfile.h"
 #include "common/ui/commands.h"
 #include "data/session.h"
+#include "data/skins.h"
 #include "data/structupdate.h"
 #include "exchange/ui/exchangecommands.h"
 #include "print/ui/listprintcommands.h"
@@ -38,7 +39,6 @@ namespace quor {
 namespace {
 
 const QString kFirstRunMarker = u"NotFirst.txt"_s;
-const QString kSkinFile = u"rpt\\Skin.Skn"_s;
 
 } // namespace
 
@@ -60,6 +60,13 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     connect(m_stats, &StatsCommands::parametersChanged, this, [this] {
         LoadRegPara();
         loadSelectedMonth();
+    });
+    connect(m_maintenance, &MaintenanceCommands::programMustEnd, this, &TfrmMainGZT::endProgram);
+    connect(m_maintenance, &MaintenanceCommands::monthsChanged, this, [this] { m_monthBox->ReadyMonth(); });
+    connect(m_maintenance, &MaintenanceCommands::monthCopied, this, &TfrmMainGZT::loadSelectedMonth);
+    connect(m_maintenance, &MaintenanceCommands::employeeCopied, this, [this] {
+        loadSelectedMonth();
+        ReCalcAll();
     });
     buildToolBar();
 
@@ -341,7 +348,7 @@ QString TfrmMainGZT::sortText() const
 void TfrmMainGZT::applySkin()
 {
     // The skin is a style sheet; a missing or unreadable file keeps the default look.
-    const std::optional<QString> sheet = readTextFile(m_session.folder.path(kSkinFile));
+    const std::optional<QString> sheet = activeSkin(m_session.folder);
     if (sheet && qApp)
         qApp->setStyleSheet(*sheet);
 }
@@ -422,11 +429,13 @@ void TfrmMainGZT::FormActivate()
 void TfrmMainGZT::checkAutoBackup()
 {
     m_timer1->stop();
+    m_maintenance->checkAutoBackup();
 }
 
 void TfrmMainGZT::closeCommand()
 {
-    close();
+    if (m_maintenance->offerBackupOnClose())
+        close();
 }
 
 void TfrmMainGZT::endProgram()

@@ -2,8 +2,11 @@
 
 #include "data/ui/commandset.h"
 
+#include <optional>
+
 namespace quor {
 
+class ProgramFolder;
 
 // The commands that keep the program and its data: passwords, the job-title
 // dictionary, backup and restore, data copies between months, the updater,
@@ -30,8 +33,33 @@ public:
 
     // "动画教程": opens the help page.
     void showHelp();
+    // Timer1 after the login: reads or asks for the automatic backup folder.
+    void checkAutoBackup();
+    // "关闭": offers the dated backup; false when the window must stay open.
+    bool offerBackupOnClose();
+
+Q_SIGNALS:
+    // A restore or a clearing ran: the connection is closed, the program ends now.
+    void programMustEnd();
+    // The month list must be read again (the clearing dialog was cancelled).
+    void monthsChanged();
+    // Records were copied into the selected month: reload it.
+    void monthCopied();
+    // A record was copied: reload the selected month and re-add its totals.
+    void employeeCopied();
 
 private:
+    void openPasswords();      // "设置登陆密码"
+    void openTitleDictionary(); // "职务字典"
+    void backup();             // "数据库备份"
+    void restore();            // "数据库还原"
+    void clearData();          // "数据清除"
+    void startUpdater();       // "在线升级"
+    void chooseSkin();         // an entry of "界面风格"
+    void showAbout();          // "关于.."
+    void copyMonth();          // "月度数据复制"
+    void copyEmployee();       // "职员数据复制"
+
     QAction *m_passwords;
     QAction *m_titleDictionary;
     QAction *m_databaseMenu;
@@ -40,5 +68,9 @@ private:
     QAction *m_monthCopy;
     QAction *m_employeeCopy;
 };
+
+// The updater of the program folder: "Nobrun.exe", or "Nobrun" where programs
+// carry no extension; no value when neither can be run.
+std::optional<QString> updaterProgram(const ProgramFolder &folder);
 
 } // namespace quor

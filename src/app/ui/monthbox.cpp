@@ -55,7 +55,8 @@ MonthBox::MonthBox(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    setMinimumWidth(200);
+    // At least as wide as the buttons need under any skin.
+    m_grid->setMinimumWidth(176);
 }
 
 void MonthBox::ReadyMonth()

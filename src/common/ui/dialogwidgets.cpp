@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +30,22 @@ QLineEdit *maskedEdit(QWidget *parent, const QString &name, const QString &mask,
     edit->setInputMask(mask);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"0"_s) * (digits + 4));
     return edit;
+}
+
+QPlainTextEdit *readOnlyLines(QWidget *parent, const QString &name, const QStringList &lines)
+{
+    auto *box = new QPlainTextEdit(lines.join(u'\n'), parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, box->fontMetrics().horizontalAdvance(line));
+    box->setFixedSize(width + 28, box->fontMetrics().lineSpacing() * int(lines.size()) + 16);
+    return box;
 }
 
 FormDialog::FormDialog(QWidget *parent)

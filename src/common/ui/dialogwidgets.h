@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -9,6 +10,7 @@ class QHBoxLayout;
 class QKeyEvent;
 class QLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -20,6 +22,9 @@ QPushButton *namedButton(QWidget *parent, const QString &name, const QString &te
 
 // A field with an input mask, wide enough for "digits" digits.
 QLineEdit *maskedEdit(QWidget *parent, const QString &name, const QString &mask, int digits);
+
+// A read-only box showing "lines" as they are, sized so that each is seen whole.
+QPlainTextEdit *readOnlyLines(QWidget *parent, const QString &name, const QStringList &lines);
 
 // A dialog of fields in which Enter moves the focus on to the next control
 // in the tab order; on a button that has the focus it presses it.

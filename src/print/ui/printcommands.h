@@ -23,6 +23,18 @@ public:
 private:
     QAction *m_printMenu;
     QAction *m_billMenu;
+
+    // Wage sheets and wage slips; selected rows print the current row when none is selected.
+    void connectBills();
+    void printSheets();         // "工资单-全部打印" (N7), "打印工资条" (mnuPrintBill)
+    void printSelectedSheets(); // "工资单-打印选定行" (N8)
+    void printSlips();          // "工资条-全部打印" (N38)
+    void printSelectedSlips();  // "工资条-打印选定行" (N39)
+
+    QAction *m_sheetsAll;
+    QAction *m_sheetsSelected;
+    QAction *m_slipsAll;
+    QAction *m_slipsSelected;
 };
 
 } // namespace quor

@@ -1,6 +1,7 @@
 #include "statscommands.h"
 
 #include "frmgztj.h"
+#include "frmparaset.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,6 +13,14 @@ StatsCommands::StatsCommands(Session &session, WageListSource list, QWidget *par
     , m_parameters(newCommand(this, u"N26"_s, u"基本参数设置"_s))
 {
     runs(m_statistics, this, [this] { showStatistics(this->session(), parentWidget()); });
+    runs(m_parameters, this, &StatsCommands::openParameters);
+}
+
+void StatsCommands::openParameters()
+{
+    ShowParaSet(session(), parentWidget());
+    // Saved or not, the window reads the parameters again.
+    Q_EMIT parametersChanged();
 }
 
 } // namespace quor

@@ -23,6 +23,8 @@ Q_SIGNALS:
     void parametersChanged();
 
 private:
+    void openParameters();
+
     QAction *m_statistics;
     QAction *m_parameters;
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "common/programfolder.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quor {
+
+class TDM;
+
+// Backup archives (*.GZBK): a standard zip of the DB folder, every file under its
+// path relative to DB. The database inside is a snapshot taken by SQLite, so it
+// is consistent even while the program has the database open.
+
+enum class BackupError {
+    None,
+    DatabaseClosed,  // no database to snapshot
+    DatabaseDamaged, // the integrity check failed: a damaged database is never archived
+    WriteFailed,     // the snapshot or the archive could not be written
+};
+
+enum class RestoreError {
+    None,
+    NotAnArchive,  // not a zip, or a damaged one
+    UnsafeEntry,   // an entry with an absolute path or ".."
+    NoDatabase,    // no ZYDB.dat at the top of the archive
+    NotADatabase,  // ZYDB.dat is not a database of this program, or is damaged
+    WriteFailed,   // the files could not be put into DB (DB is left as it was)
+};
+
+// "yyyyMMdd.GZBK", the name the program gives a backup of that day.
+QString backupFileName(const QDate &date);
+
+// Writes the archive of the database module's DB folder to "archive". The
+// archive is written under a temporary name beside the target and renamed over
+// it only when complete: a failure never leaves a partial file under "archive"
+// and never spoils an earlier archive of that name.
+BackupError writeBackup(const TDM &dm, const QString &archive);
+
+// Checks the whole archive (readable, safe entry names, a ZYDB.dat with the five
+// tables that passes the integrity check), extracts it to a temporary folder and
+// only then moves its files into DB, replacing files of the same name (in any
+// letter case); other files of DB stay. The database must be closed. On any
+// failure DB is left exactly as it was.
+RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive);
+
+// The texts shown for a failure.
+QString backupErrorMessage(BackupError error);
+QString restoreErrorMessage(RestoreError error);
+
+namespace backuptext {
+inline constexpr char16_t succeeded[] = u"数据文件备份成功！";
+inline constexpr char16_t failed[] = u"备份文件发生错误，确认目标位置可写入！";
+inline constexpr char16_t damaged[] =
+    u"数据库完整性检查没有通过，数据库文件可能已经损坏，本次没有进行备份！\r原有的备份文件没有被覆盖。";
+inline constexpr char16_t restored[] = u"还原数据成功，软件将关闭，请手工重新启动系统。";
+inline constexpr char16_t restoreFailed[] =
+    u"数据文件还原失败，确认选择的文件是本系统自动升级文件，或该自动升级文件已损坏！\r软件将关闭，请手工重新启动系统。";
+} // namespace backuptext
+
+} // namespace quor

@@ -1,0 +1,104 @@
+#include "datacopy.h"
+
+#include "datamodule.h"
+#include "monthkey.h"
+#include "monthops.h"
+#include "wageitems.h"
+
+#include <QStringList>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+// The columns of a wage record from GZMonth through LOGTime, without GZMonth
+// and LOGTime themselves, which a copy sets.
+QStringList copiedColumns()
+{
+    QStringList columns = {u"DepartName"_s, u"EmpCode"_s, u"EmpName"_s, u"ZWName"_s,
+                           u"WorkDays"_s,   u"HourCount"_s, u"OneDayMOney"_s};
+    for (int n = 1; n <= 30; ++n)
+        columns.append(u"GZ"_s + QString::number(n));
+    columns.append(u"YFTotal"_s);
+    for (int n = 1; n <= 15; ++n)
+        columns.append(u"KK"_s + QString::number(n));
+    columns << u"KKTotal"_s << u"GZTotal"_s << u"QM"_s << u"MobileCode"_s << u"BankNo"_s << u"EMail"_s;
+    return columns;
+}
+
+bool monthExists(const TDM &dm, const QString &key)
+{
+    return !dm.GetDataBySQL(u"Select ID from TGZMonth where GZMonth=?"_s, {key}).isEmpty();
+}
+
+} // namespace
+
+QString copyResultMessage(CopyResult result, CopyKind kind)
+{
+    switch (result) {
+    case CopyResult::Copied:
+        return {};
+    case CopyResult::ReservedTarget:
+        return QString::fromUtf16(datacopytext::reservedMonth);
+    case CopyResult::MissingTarget:
+        return QString::fromUtf16(kind == CopyKind::Month ? datacopytext::noTargetMonth : datacopytext::missingMonth);
+    case CopyResult::Failed:
+        break;
+    }
+    return QString::fromUtf16(datacopytext::copyFailed);
+}
+
+CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, const QDateTime &now, int *copied)
+{
+    if (isReservedMonthKey(target.trimmed()))
+        return CopyResult::ReservedTarget;
+    if (!dm.isOpen())
+        return CopyResult::Failed;
+    if (!monthExists(dm, target))
+        return CopyResult::MissingTarget;
+
+    const QStringList columns = copiedColumns();
+    QStringList selected = columns;
+    selected.replace(columns.indexOf(u"ZWName"_s), u"case when ZWName is null or ZWName='' then ' ' else ZWName end"_s);
+    // One statement reads all source rows before writing, also when the source
+    // is the target itself.
+    const QString sql = u"Insert into TGZ (GZMonth, "_s + columns.join(u", "_s) + u", LOGTime) select ?, "_s
+        + selected.join(u", "_s) + u", ? from TGZ where GZMonth=? order by ID"_s;
+    int rows = 0;
+    const bool ok = dm.inTransaction([&] {
+        return dm.ExecSQL(sql, {target, storedDateTime(now), source}, &rows) && AddBaseGZSet(dm, target, source);
+    });
+    if (!ok)
+        return CopyResult::Failed;
+    if (copied)
+        *copied = rows;
+    return CopyResult::Copied;
+}
+
+CopyResult copyEmployeeData(TDM &dm, int recordId, const QString &targetMonth, const QDateTime &now, int *newId)
+{
+    if (isReservedMonthKey(targetMonth.trimmed()))
+        return CopyResult::ReservedTarget;
+    if (!dm.isOpen())
+        return CopyResult::Failed;
+    if (!monthExists(dm, targetMonth))
+        return CopyResult::MissingTarget;
+
+    const QStringList columns = copiedColumns();
+    const QString sql = u"Insert into TGZ (GZMonth, "_s + columns.join(u", "_s) + u", LOGTime) select ?, "_s
+        + columns.join(u", "_s) + u", ? from TGZ where ID=?"_s;
+    int rows = 0;
+    QVariant id;
+    const bool ok = dm.inTransaction([&] {
+        return dm.ExecSQL(sql, {targetMonth, storedDateTime(now), recordId}, &rows, &id) && rows == 1;
+    });
+    if (!ok)
+        return CopyResult::Failed;
+    if (newId)
+        *newId = id.toInt();
+    return CopyResult::Copied;
+}
+
+} // namespace quor

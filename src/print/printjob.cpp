@@ -1,0 +1,91 @@
+#include "printjob.h"
+
+#include <algorithm>
+
+namespace quor {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The fields of RvDataSetConnection1: the row number, the print mark and the TGZ columns.
+QStringList recordFields()
+{
+    QStringList fields{u"SortIdx"_s, u"SelectStu"_s, u"ID"_s};
+    for (int text = 0; text < WageRecord::TextCount; ++text)
+        fields.append(WageRecord::fieldName(WageRecord::Text(text)));
+    for (int amount = 0; amount < WageRecord::AmountCount; ++amount)
+        fields.append(WageRecord::fieldName(WageRecord::Amount(amount)));
+    fields.append(u"LOGTime"_s);
+    return fields;
+}
+
+QVariantList recordValues(const WageRecord &record, int row)
+{
+    QVariantList values;
+    values.reserve(3 + WageRecord::TextCount + WageRecord::AmountCount + 1);
+    values << row + 1 << record.selectStu << record.id;
+    for (int text = 0; text < WageRecord::TextCount; ++text)
+        values.append(record.text(WageRecord::Text(text)));
+    for (int amount = 0; amount < WageRecord::AmountCount; ++amount) {
+        const auto column = WageRecord::Amount(amount);
+        // An amount never entered prints nothing, as the list shows it.
+        values.append(record.isNull(column) ? QVariant() : QVariant(record.value(column)));
+    }
+    values.append(record.logTime.isValid() ? QVariant(record.logTime) : QVariant());
+    return values;
+}
+
+} // namespace
+
+bool PrintJob::openTemplate(const QString &relative, const RavOrientation *orientation)
+{
+    m_error.clear();
+    m_templateName = relative;
+    m_rv.close();
+    m_rv.setProjectFile(m_folder.path(relative));
+    if (orientation)
+        m_rv.setOrientation(*orientation);
+    if (!m_rv.open())
+        return fail(m_rv.errorString());
+    return true;
+}
+
+void PrintJob::bindData(const PrintMonth &month, PrintRows rows)
+{
+    const int decimals = month.list.showDecimals ? 2 : 0;
+    m_records = RavRowsConnection(recordFields(), decimals);
+    const QList<WageRecord> &records = month.list.records;
+    if (rows == PrintRows::All) {
+        for (int row = 0; row < records.size(); ++row)
+            m_records.addRow(recordValues(records.at(row), row));
+    } else {
+        WageListView marked = month.list;
+        QList<int> selected = marked.markSelection();
+        std::sort(selected.begin(), selected.end());
+        for (int row : std::as_const(selected))
+            m_records.addRow(recordValues(marked.records.at(row), row));
+    }
+    m_para = RavRowsConnection({}, decimals);
+    m_para.addRow(month.para);
+}
+
+bool PrintJob::render(QPagedPaintDevice &device, int fromPage, int toPage,
+                      const RavProject::PageProgress &progress)
+{
+    m_error.clear();
+    if (!m_rv.render(device, data(), fromPage, toPage, progress))
+        return fail(m_rv.errorString());
+    return true;
+}
+
+bool PrintJob::renderPdf(const QString &fileName, int fromPage, int toPage,
+                         const RavProject::PageProgress &progress)
+{
+    m_error.clear();
+    if (!m_rv.renderPdf(fileName, data(), fromPage, toPage, progress))
+        return fail(m_rv.errorString());
+    return true;
+}
+
+} // namespace quor

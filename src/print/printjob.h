@@ -1,0 +1,63 @@
+#pragma once
+
+#include "printinput.h"
+#include "ravdata.h"
+#include "ravreport.h"
+
+#include "common/programfolder.h"
+
+namespace quor {
+
+enum class PrintRows { All, Selected };
+
+// One print command: the template it opened and adjusted, and the records and
+// parameter row the report runs over. The dialogs only choose where it goes.
+class PrintJob
+{
+public:
+    explicit PrintJob(const ProgramFolder &folder) : m_folder(folder) {}
+    virtual ~PrintJob() = default;
+
+    // Opens and adjusts the template and binds the records (all, or those of the
+    // selected rows). False with errorString() when the template cannot be read.
+    virtual bool prepare(const PrintMonth &month, PrintRows rows) = 0;
+
+    RavProject &project() { return m_rv; }
+    const RavProject &project() const { return m_rv; }
+    RavData data() const { return {&m_records, &m_para}; }
+    int recordCount() const { return m_records.recordCount(); }
+    // The template file as the program names it ("RPT\GZTiao.RAV").
+    QString templateName() const { return m_templateName; }
+
+    int pageCount() const { return m_rv.pageCount(data()); }
+    bool render(QPagedPaintDevice &device, int fromPage = 0, int toPage = 0,
+                const RavProject::PageProgress &progress = {});
+    bool renderPdf(const QString &fileName, int fromPage = 0, int toPage = 0,
+                   const RavProject::PageProgress &progress = {});
+    QString errorString() const { return m_error; }
+
+protected:
+    // Closes the open template, names the new one, sets the orientation when
+    // asked and opens it.
+    bool openTemplate(const QString &relative, const RavOrientation *orientation);
+    // The records the report runs over: all rows of the list, or those marked
+    // for printing the selected rows (the selected rows, or the current row when
+    // none is selected). The marks are made in a copy of the list value, so the
+    // list and the database keep none. SortIdx is the row number of the list.
+    void bindData(const PrintMonth &month, PrintRows rows);
+    bool fail(const QString &error)
+    {
+        m_error = error;
+        return false;
+    }
+
+private:
+    ProgramFolder m_folder;
+    RavProject m_rv;
+    RavRowsConnection m_records;
+    RavRowsConnection m_para;
+    QString m_templateName;
+    QString m_error;
+};
+
+} // namespace quor

@@ -1,0 +1,685 @@
+#include "ravreport.h"
+
+#include "ravdata.h"
+#include "pdftext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace quor {
+
+using namespace Qt::Literals::StringLiterals;
+
+RavComponent *RavComponent::addChild(std::unique_ptr<RavComponent> child)
+{
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+    return m_children.back().get();
+}
+
+RavComponent *RavComponent::find(const QString &name, RavKind kind) const
+{
+    for (const auto &child : m_children) {
+        if (child->kind() == kind && child->name().compare(name, Qt::CaseInsensitive) == 0)
+            return child.get();
+        if (RavComponent *found = child->find(name, kind))
+            return found;
+    }
+    return nullptr;
+}
+
+const RavDataConnection *RavData::byName(const QString &connection) const
+{
+    if (connection.compare("RvDataSetConnection1"_L1, Qt::CaseInsensitive) == 0)
+        return records;
+    if (connection.compare("RvDataSetConnection2"_L1, Qt::CaseInsensitive) == 0)
+        return params;
+    return nullptr;
+}
+
+// ---- reading the template ----
+
+namespace {
+
+struct KindName
+{
+    QLatin1StringView element;
+    RavKind kind;
+};
+
+constexpr KindName kKinds[] = {
+    {"page"_L1, RavKind::Page},         {"region"_L1, RavKind::Region},
+    {"databand"_L1, RavKind::DataBand}, {"headerband"_L1, RavKind::HeaderBand},
+    {"text"_L1, RavKind::Text},         {"datatext"_L1, RavKind::DataText},
+    {"rectangle"_L1, RavKind::Rectangle}, {"line"_L1, RavKind::Line},
+};
+
+std::optional<RavKind> kindOf(QStringView element)
+{
+    for (const KindName &k : kKinds)
+        if (element.compare(k.element, Qt::CaseInsensitive) == 0)
+            return k.kind;
+    return std::nullopt;
+}
+
+// Which kinds may hold which.
+bool mayContain(RavKind parent, RavKind child)
+{
+    switch (parent) {
+    case RavKind::Page:
+        return child != RavKind::Page && child != RavKind::DataBand && child != RavKind::HeaderBand;
+    case RavKind::Region:
+        return child == RavKind::DataBand || child == RavKind::HeaderBand;
+    case RavKind::DataBand:
+    case RavKind::HeaderBand:
+        return child == RavKind::Text || child == RavKind::DataText || child == RavKind::Rectangle
+            || child == RavKind::Line;
+    default:
+        return false;
+    }
+}
+
+class TemplateReader
+{
+public:
+    explicit TemplateReader(const QByteArray &xml) : m_xml(xml) {}
+
+    std::unique_ptr<RavReport> read(QString *error)
+    {
+        auto report = std::make_unique<RavReport>();
+        bool seenReport = false;
+        while (!m_xml.atEnd() && m_error.isEmpty()) {
+            m_xml.readNext();
+            if (!m_xml.isStartElement())
+                continue;
+            if (m_xml.name().compare("report"_L1, Qt::CaseInsensitive) != 0 || seenReport) {
+                fail(u"应为唯一的 <report> 元素，却是 <%1>"_s.arg(m_xml.name()));
+                break;
+            }
+            seenReport = true;
+            report->name = m_xml.attributes().value("name"_L1).toString();
+            readReport(*report);
+        }
+        if (m_error.isEmpty() && m_xml.hasError())
+            m_error = u"第 %1 行第 %2 列：%3"_s.arg(m_xml.lineNumber()).arg(m_xml.columnNumber())
+                          .arg(m_xml.errorString());
+        if (m_error.isEmpty() && !seenReport)
+            m_error = u"文件中没有报表定义"_s;
+        if (!m_error.isEmpty()) {
+            if (error)
+                *error = m_error;
+            return nullptr;
+        }
+        return report;
+    }
+
+private:
+    void fail(const QString &what)
+    {
+        if (m_error.isEmpty())
+            m_error = u"第 %1 行：%2"_s.arg(m_xml.lineNumber()).arg(what);
+    }
+
+    void readReport(RavReport &report)
+    {
+        while (m_xml.readNextStartElement()) {
+            if (kindOf(m_xml.name()) != RavKind::Page) {
+                fail(u"报表只能包含页面，<%1> 不能放在这里"_s.arg(m_xml.name()));
+                return;
+            }
+            auto page = readComponent(RavKind::Page);
+            if (!page)
+                return;
+            report.pages.push_back(std::move(page));
+        }
+    }
+
+    double number(const QXmlStreamAttributes &a, QLatin1StringView name, double fallback)
+    {
+        const QStringView text = a.value(name);
+        if (text.isEmpty())
+            return fallback;
+        bool ok = false;
+        const double v = text.toDouble(&ok);
+        if (!ok)
+            fail(u"属性 %1=\"%2\" 不是数字"_s.arg(name, text));
+        return ok ? v : fallback;
+    }
+
+    bool flag(const QXmlStreamAttributes &a, QLatin1StringView name, bool fallback)
+    {
+        const QStringView text = a.value(name);
+        if (text.isEmpty())
+            return fallback;
+        if (text == "1"_L1 || text.compare("true"_L1, Qt::CaseInsensitive) == 0)
+            return true;
+        if (text == "0"_L1 || text.compare("false"_L1, Qt::CaseInsensitive) == 0)
+            return false;
+        fail(u"属性 %1=\"%2\" 应为 true 或 false"_s.arg(name, text));
+        return fallback;
+    }
+
+    QColor color(const QXmlStreamAttributes &a, QLatin1StringView name, const QColor &fallback)
+    {
+        const QStringView text = a.value(name);
+        if (text.isEmpty())
+            return fallback;
+        const QColor c = QColor::fromString(text);
+        if (!c.isValid())
+            fail(u"属性 %1=\"%2\" 不是颜色"_s.arg(name, text));
+        return c;
+    }
+
+    std::unique_ptr<RavComponent> readComponent(RavKind kind)
+    {
+        const QXmlStreamAttributes a = m_xml.attributes();
+        auto c = std::make_unique<RavComponent>(kind, a.value("name"_L1).toString());
+        c->left = number(a, "left"_L1, 0);
+        c->top = number(a, "top"_L1, 0);
+        c->width = number(a, "width"_L1, 0);
+        c->height = number(a, "height"_L1, 0);
+        c->visible = flag(a, "visible"_L1, true);
+        c->connection = a.value("connection"_L1).toString();
+        c->field = a.value("field"_L1).toString();
+        c->format = a.value("format"_L1).toString();
+        if (a.hasAttribute("font"_L1))
+            c->font.family = a.value("font"_L1).toString();
+        c->font.size = number(a, "size"_L1, c->font.size);
+        c->font.bold = flag(a, "bold"_L1, false);
+        c->font.italic = flag(a, "italic"_L1, false);
+        const QStringView align = a.value("align"_L1);
+        if (align.compare("center"_L1, Qt::CaseInsensitive) == 0)
+            c->align = RavAlign::Center;
+        else if (align.compare("right"_L1, Qt::CaseInsensitive) == 0)
+            c->align = RavAlign::Right;
+        else if (!align.isEmpty() && align.compare("left"_L1, Qt::CaseInsensitive) != 0)
+            fail(u"align=\"%1\" 应为 left、center 或 right"_s.arg(align));
+        c->wrap = flag(a, "wrap"_L1, false);
+        c->padding = number(a, "padding"_L1, 0);
+        c->penWidth = number(a, "pen"_L1, c->penWidth);
+        c->penColor = color(a, "color"_L1, c->penColor);
+        c->fill = color(a, "fill"_L1, QColor());
+        const QStringView style = a.value("style"_L1);
+        if (style.compare("dash"_L1, Qt::CaseInsensitive) == 0)
+            c->penStyle = Qt::DashLine;
+        else if (style.compare("dot"_L1, Qt::CaseInsensitive) == 0)
+            c->penStyle = Qt::DotLine;
+        if (kind == RavKind::DataBand && c->connection.isEmpty())
+            c->connection = u"RvDataSetConnection1"_s;
+        if (kind == RavKind::DataText && c->connection.isEmpty())
+            c->connection = u"RvDataSetConnection1"_s;
+
+        if (kind == RavKind::Text) {
+            c->text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            return m_error.isEmpty() ? std::move(c) : nullptr;
+        }
+        while (m_xml.readNextStartElement()) {
+            const std::optional<RavKind> childKind = kindOf(m_xml.name());
+            if (!childKind || !mayContain(kind, *childKind)) {
+                fail(u"<%1> 不能放在这里"_s.arg(m_xml.name()));
+                return nullptr;
+            }
+            auto child = readComponent(*childKind);
+            if (!child)
+                return nullptr;
+            c->addChild(std::move(child));
+        }
+        return m_error.isEmpty() ? std::move(c) : nullptr;
+    }
+
+    QXmlStreamReader m_xml;
+    QString m_error;
+};
+
+} // namespace
+
+std::unique_ptr<RavReport> RavProject::parse(const QByteArray &xml, QString *error)
+{
+    return TemplateReader(xml).read(error);
+}
+
+void RavProject::close()
+{
+    m_report.reset();
+}
+
+void RavProject::setOrientation(RavOrientation orientation)
+{
+    if (!isOpen())
+        m_orientation = orientation;
+}
+
+bool RavProject::open()
+{
+    m_report.reset();
+    m_error.clear();
+    QFile file(m_file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = u"无法打开报表模板“%1”：%2"_s.arg(QDir::toNativeSeparators(m_file),
+                                                 file.exists() ? file.errorString()
+                                                               : u"文件不存在"_s);
+        return false;
+    }
+    QString why;
+    m_report = parse(file.readAll(), &why);
+    if (!m_report) {
+        m_error = u"无法读取报表模板“%1”：%2"_s.arg(QDir::toNativeSeparators(m_file), why);
+        return false;
+    }
+    return true;
+}
+
+RavComponent *RavProject::findPage(const QString &path) const
+{
+    if (!m_report)
+        return nullptr;
+    const qsizetype dot = path.indexOf(u'.');
+    const QString reportName = dot < 0 ? QString() : path.left(dot);
+    const QString pageName = dot < 0 ? path : path.mid(dot + 1);
+    if (dot >= 0 && m_report->name.compare(reportName, Qt::CaseInsensitive) != 0)
+        return nullptr;
+    for (const auto &page : m_report->pages)
+        if (page->name().compare(pageName, Qt::CaseInsensitive) == 0)
+            return page.get();
+    return nullptr;
+}
+
+// ---- running the report ----
+
+namespace {
+
+// One band printed on one page.
+struct Placement
+{
+    const RavComponent *region;
+    const RavComponent *band;
+    int record;  // -1 for a header band
+    double top;  // inches from the top of the region
+};
+
+struct PageRun
+{
+    const RavComponent *page;
+    std::vector<std::vector<Placement>> sheets; // one entry per output page
+};
+
+// Pages of one template page: every region stacks its header bands and then
+// its data bands, once per record, starting a new page where the next band
+// does not fit the region's height. A band taller than the region gets a page
+// of its own. The report has as many pages as its longest region.
+PageRun layoutPage(const RavComponent *page, const RavData &data)
+{
+    PageRun run{page, {}};
+    for (const auto &regionPtr : page->children()) {
+        const RavComponent *region = regionPtr.get();
+        if (region->kind() != RavKind::Region)
+            continue;
+        std::vector<const RavComponent *> headers;
+        for (const auto &band : region->children())
+            if (band->kind() == RavKind::HeaderBand && band->visible)
+                headers.push_back(band.get());
+
+        std::size_t sheet = 0;
+        double y = 0;
+        auto startSheet = [&](std::size_t index) {
+            if (run.sheets.size() <= index)
+                run.sheets.resize(index + 1);
+            y = 0;
+            for (const RavComponent *h : headers) {
+                run.sheets[index].push_back({region, h, -1, y});
+                y += h->height;
+            }
+        };
+        startSheet(0);
+        const double headerHeight = y;
+        for (const auto &bandPtr : region->children()) {
+            const RavComponent *band = bandPtr.get();
+            if (band->kind() != RavKind::DataBand || !band->visible)
+                continue;
+            const RavDataConnection *connection = data.byName(band->connection);
+            const int count = connection ? connection->recordCount() : 0;
+            for (int record = 0; record < count; ++record) {
+                const bool fits = y + band->height <= region->height + 1e-9;
+                if (!fits && y > headerHeight + 1e-9)
+                    startSheet(++sheet);
+                run.sheets[sheet].push_back({region, band, record, y});
+                y += band->height;
+            }
+        }
+    }
+    if (run.sheets.empty())
+        run.sheets.resize(1);
+    return run;
+}
+
+std::vector<PageRun> layoutReport(const RavReport &report, const RavData &data)
+{
+    std::vector<PageRun> runs;
+    for (const auto &page : report.pages)
+        runs.push_back(layoutPage(page.get(), data));
+    return runs;
+}
+
+class Painter
+{
+public:
+    Painter(QPainter &painter, const RavData &data) : m_p(painter), m_data(data) {}
+
+    // Device resolution and the offset of the device's paint area on the page.
+    void setPage(double dpiX, double dpiY, QPointF origin)
+    {
+        if (dpiX != m_dpiX || dpiY != m_dpiY) {
+            m_shaped.clear();
+            m_fonts.clear();
+        }
+        m_dpiX = dpiX;
+        m_dpiY = dpiY;
+        m_origin = origin;
+    }
+
+    // Draws the loose components of "container" at (x, y) inches on the page;
+    // "record" is the record of a data band.
+    void drawChildren(const RavComponent &container, double x, double y, int record)
+    {
+        for (const auto &child : container.children()) {
+            const RavComponent &c = *child;
+            if (!c.visible)
+                continue;
+            switch (c.kind()) {
+            case RavKind::Text:
+                drawText(c, x, y, c.text);
+                break;
+            case RavKind::DataText:
+                drawText(c, x, y, dataText(c, record));
+                break;
+            case RavKind::Rectangle:
+                drawRectangle(c, x, y);
+                break;
+            case RavKind::Line:
+                drawLine(c, x, y);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+private:
+    struct FontEntry
+    {
+        QFont font;
+        QFontMetricsF metrics;
+    };
+
+    QRectF rect(double x, double y, double w, double h) const
+    {
+        return QRectF(x * m_dpiX - m_origin.x(), y * m_dpiY - m_origin.y(), w * m_dpiX, h * m_dpiY);
+    }
+
+    QString dataText(const RavComponent &c, int record) const
+    {
+        if (c.field.trimmed().isEmpty())
+            return {};
+        const RavDataConnection *connection = m_data.byName(c.connection);
+        if (!connection)
+            return {};
+        // The parameter row has a single record; the band's record indexes the records.
+        const bool records = connection == m_data.records;
+        return connection->fieldText(records ? record : 0, c.field, c.format);
+    }
+
+    const FontEntry &font(const RavFont &f)
+    {
+        const QString key = f.family + u'|' + QString::number(f.size) + u'|'
+            + QLatin1Char(f.bold ? '1' : '0') + QLatin1Char(f.italic ? '1' : '0');
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont font(f.family);
+            font.setPointSizeF(f.size > 0 ? f.size : 9);
+            font.setBold(f.bold);
+            font.setItalic(f.italic);
+            it = m_fonts.insert(key, FontEntry{font, QFontMetricsF(font, m_p.device())});
+        }
+        return it.value();
+    }
+
+    void drawText(const RavComponent &c, double x, double y, const QString &text)
+    {
+        if (text.trimmed().isEmpty())
+            return;
+        const FontEntry &f = font(c.font);
+        if (m_p.font() != f.font)
+            m_p.setFont(f.font);
+        if (m_p.pen().color() != c.penColor || m_p.pen().style() != Qt::SolidLine)
+            m_p.setPen(c.penColor);
+        double height = c.height;
+        if (height <= 0)
+            height = c.font.size * 1.5 / 72.0;
+        const double inset = std::min(c.padding, c.width / 2);
+        const QRectF box = rect(x + c.left + inset, y + c.top, std::max(0.0, c.width - 2 * inset),
+                                height);
+        if (c.wrap && f.metrics.horizontalAdvance(text) > box.width()) {
+            int flags = Qt::AlignVCenter | Qt::TextWrapAnywhere | Qt::TextDontClip;
+            flags |= c.align == RavAlign::Center ? Qt::AlignHCenter
+                : c.align == RavAlign::Right     ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
+            m_p.drawText(box, flags, text);
+            return;
+        }
+        // One line, shaped once and drawn from its glyphs wherever the same text
+        // recurs: item names and labels repeat on every bill of a month.
+        const Shaped &shaped = shape(f, text);
+        const double left = c.align == RavAlign::Center ? box.center().x() - shaped.width / 2
+            : c.align == RavAlign::Right                ? box.right() - shaped.width
+                                                        : box.left();
+        const double top = box.center().y() - (f.metrics.ascent() + f.metrics.descent()) / 2;
+        for (const QGlyphRun &run : shaped.runs)
+            m_p.drawGlyphRun(QPointF(left, top), run);
+    }
+
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+
+    const Shaped &shape(const FontEntry &f, const QString &text)
+    {
+        QHash<QString, Shaped> &cache = m_shaped[&f];
+        auto it = cache.find(text);
+        if (it != cache.end())
+            return it.value();
+        if (cache.size() > 20000)
+            cache.clear();
+        QTextLayout layout(text, f.font, m_p.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e9);
+        layout.endLayout();
+        Shaped shaped;
+        shaped.runs = line.glyphRuns();
+        shaped.width = line.naturalTextWidth();
+        // The runs are placed from the top of the line; keep the font's ascent as the baseline.
+        const double shift = f.metrics.ascent() - line.ascent();
+        if (shift != 0)
+            for (QGlyphRun &run : shaped.runs) {
+                QList<QPointF> positions = run.positions();
+                for (QPointF &p : positions)
+                    p.ry() += shift;
+                run.setPositions(positions);
+            }
+        return cache.insert(text, shaped).value();
+    }
+
+    QPen pen(const RavComponent &c) const
+    {
+        if (c.penWidth <= 0)
+            return Qt::NoPen;
+        QPen pen(c.penColor, c.penWidth / 72.0 * m_dpiX);
+        pen.setStyle(c.penStyle);
+        pen.setCapStyle(Qt::FlatCap);
+        return pen;
+    }
+
+    void drawRectangle(const RavComponent &c, double x, double y)
+    {
+        m_p.setPen(pen(c));
+        m_p.setBrush(c.fill.isValid() ? QBrush(c.fill) : QBrush(Qt::NoBrush));
+        m_p.drawRect(rect(x + c.left, y + c.top, c.width, c.height));
+    }
+
+    void drawLine(const RavComponent &c, double x, double y)
+    {
+        m_p.setPen(pen(c));
+        const QRectF r = rect(x + c.left, y + c.top, c.width, c.height);
+        m_p.drawLine(r.topLeft(), r.bottomRight());
+    }
+
+    QPainter &m_p;
+    const RavData &m_data;
+    double m_dpiX = 0;
+    double m_dpiY = 0;
+    QPointF m_origin;
+    QHash<QString, FontEntry> m_fonts;
+    QHash<const FontEntry *, QHash<QString, Shaped>> m_shaped;
+};
+
+QPageLayout layoutOf(const RavComponent &page)
+{
+    const double w = page.width > 0 ? page.width : 8.27;
+    const double h = page.height > 0 ? page.height : 11.69;
+    const QSizeF portrait(std::min(w, h), std::max(w, h));
+    QPageLayout layout(QPageSize(portrait, QPageSize::Inch, QString(), QPageSize::ExactMatch),
+                       w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    layout.setMode(QPageLayout::FullPageMode);
+    return layout;
+}
+
+void collectFamilies(const RavComponent &c, QStringList &families)
+{
+    if ((c.kind() == RavKind::Text || c.kind() == RavKind::DataText)
+        && !families.contains(c.font.family))
+        families.append(c.font.family);
+    for (const auto &child : c.children())
+        collectFamilies(*child, families);
+}
+
+} // namespace
+
+int RavProject::pageCount(const RavData &data) const
+{
+    if (!m_report)
+        return 0;
+    int pages = 0;
+    for (const PageRun &run : layoutReport(*m_report, data))
+        pages += int(run.sheets.size());
+    return std::max(pages, 1);
+}
+
+bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int fromPage, int toPage,
+                        const PageProgress &progress)
+{
+    m_error.clear();
+    if (!m_report) {
+        m_error = u"没有打开报表模板"_s;
+        return false;
+    }
+    const std::vector<PageRun> runs = layoutReport(*m_report, data);
+    QPainter painter;
+    Painter draw(painter, data);
+    int number = 0;
+    bool started = false;
+    for (const PageRun &run : runs) {
+        for (const std::vector<Placement> &sheet : run.sheets) {
+            ++number;
+            if ((fromPage > 0 && number < fromPage) || (toPage > 0 && number > toPage))
+                continue;
+            if (progress)
+                progress(number);
+            const QPageLayout layout = layoutOf(*run.page);
+            if (!started) {
+                device.setPageLayout(layout);
+                if (!painter.begin(&device)) {
+                    m_error = u"无法开始输出（打印机或文件不可用）"_s;
+                    return false;
+                }
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setRenderHint(QPainter::TextAntialiasing);
+                started = true;
+            } else {
+                // Pages of another template page only: a printer refuses a new
+                // layout while it prints.
+                if (!device.pageLayout().isEquivalentTo(layout))
+                    device.setPageLayout(layout);
+                if (!device.newPage()) {
+                    m_error = u"无法输出新页面"_s;
+                    return false;
+                }
+            }
+            const double dpiX = device.logicalDpiX();
+            const double dpiY = device.logicalDpiY();
+            const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+            draw.setPage(dpiX, dpiY, QPointF(paint.topLeft()));
+            draw.drawChildren(*run.page, 0, 0, -1);
+            for (const Placement &p : sheet)
+                draw.drawChildren(*p.band, p.region->left, p.region->top + p.top, p.record);
+        }
+    }
+    if (!started) {
+        // A page range past the end still leaves a valid, empty document.
+        device.setPageLayout(layoutOf(*runs.front().page));
+        if (!painter.begin(&device)) {
+            m_error = u"无法开始输出（打印机或文件不可用）"_s;
+            return false;
+        }
+    }
+    painter.end();
+    return true;
+}
+
+bool RavProject::renderPdf(const QString &fileName, const RavData &data, int fromPage, int toPage,
+                           const PageProgress &progress)
+{
+    m_error.clear();
+    if (!m_report) {
+        m_error = u"没有打开报表模板"_s;
+        return false;
+    }
+    {
+        QFile probe(fileName);
+        if (!probe.open(QIODevice::WriteOnly)) {
+            m_error = u"无法写入文件“%1”：%2"_s.arg(QDir::toNativeSeparators(fileName),
+                                                 probe.errorString());
+            return false;
+        }
+    }
+    QPdfWriter writer(fileName);
+    writer.setResolution(600);
+    writer.setCreator(u"QUOR"_s);
+    writer.setTitle(QFileInfo(m_file).completeBaseName());
+    if (!render(writer, data, fromPage, toPage, progress))
+        return false;
+    QStringList families;
+    for (const auto &page : m_report->pages)
+        collectFamilies(*page, families);
+    QString why;
+    if (!repairCjkTextMap(fileName, families, &why)) {
+        m_error = u"无法写入文件“%1”：%2"_s.arg(QDir::toNativeSeparators(fileName), why);
+        return false;
+    }
+    return true;
+}
+
+} // namespace quor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QPrintPreviewDialog>
+
+class QLabel;
+class QPrinter;
+
+namespace quor {
+
+class PrintJob;
+
+// "状态": the page being produced while a report is generated or printed.
+class TfrmPrintStatus final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // "format" holds %p for the page number: "Generating page %p", "Printing page %p".
+    TfrmPrintStatus(const QString &format, QWidget *parent = nullptr);
+
+    void setPage(int page);
+    QString text() const;
+
+private:
+    QString m_format;
+    QLabel *m_label;
+};
+
+// "打印预览": the pages of a report at 100 %, modal, with printing from its toolbar.
+class TfrmPrintPreview final : public QPrintPreviewDialog
+{
+    Q_OBJECT
+
+public:
+    TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *parent = nullptr);
+
+    // The pages drawn so far (after the preview was shown or refreshed).
+    int pageCount() const;
+    double zoomFactor() const;
+    // Draws the pages now (the dialog does so when it is shown).
+    void refresh();
+
+private:
+    void paintPages(QPrinter *printer);
+    void showFullSize();
+
+    PrintJob &m_job;
+    bool m_zoomed = false;
+};
+
+} // namespace quor

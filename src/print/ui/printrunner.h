@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+namespace quor {
+
+class Messages;
+class PrintJob;
+
+// Runs a prepared report the way every print command does: "打印设置" first,
+// then the preview, the printer or a PDF file, with "状态" showing the page
+// being produced. Failures are shown through "messages". True when the report
+// was previewed, printed or written; false when cancelled or failed.
+bool runReport(PrintJob &job, Messages &messages, QWidget *parent = nullptr);
+
+} // namespace quor

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// What poppler-utils read from a PDF file, for tests of printed documents.
+
+// The text of every page, laid out as on the page; empty when the file cannot be read.
+QString pdfText(const QString &pdf);
+// The number of pages; -1 when the file cannot be read.
+int pdfPages(const QString &pdf);
