@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "data/structupdate.h"
 
+#include "benchtiming.h"
 #include "quietmessages.h"
 
 #include <QApplication>
@@ -24,20 +25,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Median milliseconds of "runs" runs of "step".
-double medianMs(int runs, const std::function<void()> &step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void report(const char *what, double ms, double limit)
 {

@@ -12,6 +12,7 @@
 #include "command.h"
 #include "recalccommand.h"
 #include "slipscommand.h"
+#include "statscommand.h"
 
 #include <algorithm>
 #include <optional>
@@ -47,6 +48,8 @@ const Command commands[] = {
      "add the rows of a worksheet as new records of a month, columns mapped by their captions"_L1, runImport},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
     {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
+    {"stats"_L1, "--months A,B --page 1|2|3 [--depart T] [--name T] [--code T] [--csv | --excel FILE]"_L1,
+     "print one page of the wage statistics over the months"_L1, runStats},
 };
 
 void writeUsage(QTextStream &stream)

@@ -1,10 +1,10 @@
 #include "recalccommand.h"
 
+#include "clisession.h"
 #include "consolemessages.h"
 
 #include "calc/monthrecalc.h"
 #include "common/numtext.h"
-#include "data/session.h"
 #include "data/structupdate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,17 +36,16 @@ int runRecalc(const CommandContext &context, const QStringList &arguments)
     }
 
     ConsoleMessages messages(context.err);
-    Session session(context.folder, messages);
-    if (!session.dm.isOpen())
-        return 1; // the data module has said why
-    StructUpdate(session.dm); // the tables of the cumulative income tax
-    loadParameters(session.dm, session.state);
+    const std::unique_ptr<Session> session = openSession(context, messages);
+    if (!session)
+        return 1;
+    StructUpdate(session->dm); // the tables of the cumulative income tax
 
     // With --through-year the later months of the year follow, whose
     // cumulative income tax depends on this one.
-    const QStringList months = throughYear ? monthsThroughYear(session, month) : QStringList{month};
+    const QStringList months = throughYear ? monthsThroughYear(*session, month) : QStringList{month};
     QString error;
-    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, months, &error);
+    const std::optional<QList<MonthTotals>> totals = recalcMonths(*session, months, &error);
     if (!totals) {
         context.err << error << '\n';
         return 1;

@@ -142,17 +142,7 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
         return std::nullopt;
     QString sql = u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s;
     QVariantList params{month};
-    const std::pair<QString, QString> conditions[] = {
-        {filters.depart, u" and DepartName like ? escape '\\'"_s},
-        {filters.name, u" and EmpName like ? escape '\\'"_s},
-        {filters.code, u" and EmpCode like ? escape '\\'"_s},
-    };
-    for (const auto &[text, condition] : conditions) {
-        if (!text.isEmpty()) {
-            sql += condition;
-            params.append(containsPattern(text));
-        }
-    }
+    sql += recordFilterSql(filters, params);
     sql += u" order by DepartName,EmpName"_s;
 
     QSqlQuery query(dm.ADOLocal());
@@ -162,6 +152,23 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
     while (query.next())
         records.append(wageRecordOf(query));
     return records;
+}
+
+QString recordFilterSql(const RecordFilters &filters, QVariantList &params)
+{
+    const std::pair<QString, QString> conditions[] = {
+        {filters.depart, u" and DepartName like ? escape '\\'"_s},
+        {filters.name, u" and EmpName like ? escape '\\'"_s},
+        {filters.code, u" and EmpCode like ? escape '\\'"_s},
+    };
+    QString sql;
+    for (const auto &[text, condition] : conditions) {
+        if (!text.isEmpty()) {
+            sql += condition;
+            params.append(containsPattern(text));
+        }
+    }
+    return sql;
 }
 
 std::optional<WageRecord> loadWageRecord(const TDM &dm, int id)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <array>
 #include <bitset>
@@ -87,6 +88,11 @@ struct RecordFilters
     QString name;
     QString code;
 };
+
+// The conditions of the filters that hold text, " and DepartName like ?" …,
+// in the order department, name, code; each binds its text, matched anywhere
+// with % and _ taken literally, to a value appended to "params".
+QString recordFilterSql(const RecordFilters &filters, QVariantList &params);
 
 // The records of a month that pass the filters, ordered by DepartName and
 // EmpName as the database compares them. No value when the query failed.

@@ -324,7 +324,7 @@ void TestMainWindow::toolbarCommands()
                                 u"N2"_s, u"N32_1"_s, u"N32_5"_s, u"Button9"_s, u"Button10"_s})
         QVERIFY2(p.find<QAction>(name)->isEnabled(), qPrintable(name));
     QVERIFY(p.find<QMenu>(u"mnuSkin"_s)->menuAction()->isEnabled());
-    QVERIFY(!p.find<QToolButton>(u"tbStatistics"_s)->isEnabled());
+    QVERIFY(p.find<QToolButton>(u"tbStatistics"_s)->isEnabled());
 }
 
 void TestMainWindow::toolbarIconsOfOneSize()

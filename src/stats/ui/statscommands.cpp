@@ -1,5 +1,6 @@
 #include "statscommands.h"
 
+#include "frmgztj.h"
 #include "frmparaset.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -11,6 +12,7 @@ StatsCommands::StatsCommands(Session &session, WageListSource list, QWidget *par
     , m_statistics(newCommand(this, u"tbStatistics"_s, u"工资统计"_s, QStyle::SP_FileDialogContentsView))
     , m_parameters(newCommand(this, u"N26"_s, u"基本参数设置"_s))
 {
+    runs(m_statistics, this, [this] { showStatistics(this->session(), parentWidget()); });
     runs(m_parameters, this, &StatsCommands::openParameters);
 }
 

@@ -1,0 +1,125 @@
+#include "statistics.h"
+
+#include "common/programfolder.h"
+#include "data/datamodule.h"
+#include "data/wageitems.h"
+#include "exchange/listexport.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+StatsRefresh refreshStatistics(const TDM &dm, const StatsRequest &request, const StatsModels &models)
+{
+    StatsRefresh result;
+    if (request.months.isEmpty()) {
+        for (StatsListModel *model : models)
+            model->close();
+        return result;
+    }
+
+    const std::optional<ItemSet> items = loadItemSet(dm, request.months.first());
+    result.itemsRead = items.has_value();
+    const AttendanceMode mode(request.printDays);
+    for (StatsPage page : {StatsPage::Employees, StatsPage::Records}) {
+        StatsListModel *model = pageModel(models, page);
+        if (items || model->columns().isEmpty())
+            model->setColumns(statsColumns(page, items ? &*items : nullptr, mode));
+    }
+    StatsListModel *departments = pageModel(models, StatsPage::Departments);
+    if (departments->columns().isEmpty())
+        departments->setColumns(statsColumns(StatsPage::Departments, nullptr, mode));
+
+    for (StatsPage page : kStatsPages) {
+        StatsListModel *model = pageModel(models, page);
+        const RecordFilters &filters =
+            page == StatsPage::Employees ? request.employeeFilters : request.recordFilters;
+        std::optional<QList<StatsRow>> rows = loadStatsRows(dm, page, request.months, filters, model->columns());
+        if (!rows) {
+            result.queriesRan = false;
+            // This page and those after it stay closed.
+            for (StatsPage rest : kStatsPages) {
+                if (int(rest) >= int(page))
+                    pageModel(models, rest)->close();
+            }
+            break;
+        }
+        model->setRows(std::move(*rows));
+    }
+    return result;
+}
+
+std::optional<QStringList> statsMonths(const TDM &dm)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"select GZMonth from  TGZMonth Order by ID Desc"_s))
+        return std::nullopt;
+    QStringList months;
+    while (query.next())
+        months.append(valueText(query.value(0)));
+    return months;
+}
+
+namespace {
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(u"\""_s, u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+QString statsListText(const StatsListModel &model, bool csv)
+{
+    QList<int> shown;
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.column(column).visible)
+            shown.append(column);
+    }
+    const auto line = [&](const std::function<QString(int)> &cell) -> QString {
+        QStringList cells;
+        for (int column : std::as_const(shown)) {
+            QString text = cell(column);
+            if (csv)
+                text = csvField(text);
+            else
+                text.replace(u'\t', u' ').replace(u'\n', u' ');
+            cells.append(text);
+        }
+        return cells.join(csv ? u',' : u'\t') + u'\n';
+    };
+    QString text = line([&](int column) { return model.column(column).title; });
+    for (int row = 0; row < model.rowCount(); ++row)
+        text += line([&](int column) { return model.cellText(row, column); });
+    text += line([&](int column) { return model.footerText(column); });
+    return text;
+}
+
+bool sendStatsToExcel(const StatsListModel &model, const QString &title, const QString &file,
+                      const std::function<bool(const QString &)> &open, QString *error)
+{
+    if (!writeWorkbook(file, styledExportSheet(model.exportList(), title), error))
+        return false;
+    if (open && !open(file)) {
+        if (error)
+            *error = file;
+        return false;
+    }
+    return true;
+}
+
+QString statsExportFile(const ProgramFolder &folder, const QDateTime &now)
+{
+    return quickExportFile(folder.path(u"DB"_s), now, [](const QString &path) { return QFileInfo::exists(path); });
+}
+
+} // namespace quor

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "statslistmodel.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <functional>
+
+namespace quor {
+
+class ProgramFolder;
+class TDM;
+
+// What the statistics window asks for: the ticked months in list order (the
+// first is the leading month), the filters of pages 1 and 3, and the
+// attendance mode (PrintDays).
+struct StatsRequest
+{
+    QStringList months;
+    RecordFilters recordFilters;   // page 1
+    RecordFilters employeeFilters; // page 3
+    int printDays = 0;
+};
+
+// The three lists in page order.
+using StatsModels = std::array<StatsListModel *, 3>;
+
+inline StatsListModel *pageModel(const StatsModels &models, StatsPage page)
+{
+    return models.at(std::size_t(page));
+}
+
+struct StatsRefresh
+{
+    // The leading month's item set could be read; when not, the lists kept
+    // their captions.
+    bool itemsRead = true;
+    // Every page's query ran; a failure leaves that page and the later ones closed.
+    bool queriesRan = true;
+};
+
+// Runs the queries of the three pages: without a month every list closes;
+// otherwise the captions of pages 3 and 1 follow the leading month and pages
+// 1, 2 and 3 load in that order, up to the first query that fails.
+StatsRefresh refreshStatistics(const TDM &dm, const StatsRequest &request, const StatsModels &models);
+
+// The month keys of the month list, newest created first. No value when the
+// query failed.
+std::optional<QStringList> statsMonths(const TDM &dm);
+
+// The list of a page as text: the visible columns' captions, every row and the
+// footer row, tab-separated, or as CSV (quoted where needed) when "csv".
+QString statsListText(const StatsListModel &model, bool csv);
+
+// "发送Excel": the styled export of a list, titled with the window caption,
+// written to "file" and handed to "open" (the desktop program). False, with
+// the cause in "error", when the file could not be written or opened.
+bool sendStatsToExcel(const StatsListModel &model, const QString &title, const QString &file,
+                      const std::function<bool(const QString &)> &open, QString *error = nullptr);
+
+// The file of an export: "tmp" and the time in the database folder, a suffix
+// added when the name is taken.
+QString statsExportFile(const ProgramFolder &folder, const QDateTime &now);
+
+} // namespace quor

@@ -1,0 +1,225 @@
+#include "statsquery.h"
+
+#include "statslistmodel.h"
+
+#include "data/datamodule.h"
+#include "data/wageitems.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+StatsColumn textColumn(const QString &field, const QString &title, StatsFooter footer = StatsFooter::None)
+{
+    return {field, title, StatsColumn::Text, true, footer};
+}
+
+StatsColumn numberColumn(const QString &field, const QString &title, bool visible = true,
+                         StatsFooter footer = StatsFooter::Sum)
+{
+    return {field, title, StatsColumn::Number, visible, footer};
+}
+
+// The item columns and the two group totals, captioned from the item set:
+// the k-th item of a side titles the k-th column of its group.
+void appendItemColumns(QList<StatsColumn> &columns, const ItemSet *items, const QString &prefix)
+{
+    for (ItemSide side : kItemSides) {
+        const QString group = itemGroupCaption(side) + u'|';
+        const int first = int(columns.size());
+        for (int n = 1; n <= maxItems(side); ++n)
+            columns.append(numberColumn(prefix + itemColumnName(side, n), group + u"工资项目"_s));
+        bool anyShown = true;
+        if (items) {
+            const QList<ItemDefinition> rows = items->rows(side);
+            for (int k = 0; k < rows.size() && k < maxItems(side); ++k) {
+                StatsColumn &column = columns[first + k];
+                column.title = group + rows.at(k).gzName;
+                column.visible = rows.at(k).enabled();
+            }
+            anyShown = false;
+            for (int k = first; k < int(columns.size()); ++k)
+                anyShown = anyShown || columns.at(k).visible;
+        }
+        const QString total = side == ItemSide::Earning ? u"YFTotal"_s : u"KKTotal"_s;
+        // Only the deduction total goes when no deduction shows.
+        columns.append(numberColumn(prefix + total, group + u"合计"_s, side == ItemSide::Earning || anyShown));
+    }
+}
+
+// The fields of the shown columns: a hidden column shows nothing, so its
+// values are not read.
+QString selectList(const QList<StatsColumn> &columns)
+{
+    QStringList fields;
+    for (const StatsColumn &column : columns) {
+        if (column.kind != StatsColumn::RowNumber && column.visible)
+            fields.append(column.field);
+    }
+    return fields.isEmpty() ? u"*"_s : fields.join(u',');
+}
+
+} // namespace
+
+QString statsPageCaption(StatsPage page)
+{
+    switch (page) {
+    case StatsPage::Records:
+        return u"综合统计"_s;
+    case StatsPage::Departments:
+        return u"按部门统计"_s;
+    case StatsPage::Employees:
+        return u"按部门/职员统计"_s;
+    }
+    return {};
+}
+
+QString monthCondition(const QStringList &months, QVariantList &params)
+{
+    if (months.isEmpty())
+        return {};
+    QString condition;
+    for (const QString &month : months) {
+        condition += u" Or GZMonth=?"_s;
+        params.append(month);
+    }
+    return u'(' + condition.mid(3) + u')';
+}
+
+QString employeeSumSelect()
+{
+    QString sql = u"Select DepartName,EmpCode,EmpName,Sum(WorkDays) as WorkDays,Max(OneDayMOney) as OneDayMOney,"
+                  "Sum(HourCount) as HourCount,Sum(GZTotal) as AGZTotal,"_s;
+    for (int n = 1; n <= kMaxEarningItems; ++n)
+        sql += u"Sum(GZ%1) as AGZ%1,"_s.arg(n);
+    sql += u"Sum(YFTotal) as AYFTotal,"_s;
+    for (int n = 1; n <= kMaxDeductionItems; ++n)
+        sql += u"Sum(KK%1) as AKK%1,"_s.arg(n);
+    sql += u"Sum(KKTotal) as AKKTotal from TGZ where "_s;
+    return sql;
+}
+
+QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params,
+                 const QList<StatsColumn> &columns)
+{
+    const QString condition = monthCondition(months, params);
+    switch (page) {
+    case StatsPage::Records: {
+        // Ordered by month, department and name in memory (pinyin order), not by the database.
+        return u"Select "_s + selectList(columns) + u" from TGZ where "_s + condition + recordFilterSql(filters, params);
+    }
+    case StatsPage::Departments:
+        return u"Select DepartName,Sum(GZTotal) as GZTotal from TGZ where "_s + condition
+             + u" Group by DepartName Order by DepartName"_s;
+    case StatsPage::Employees:
+        return employeeSumSelect() + condition + recordFilterSql(filters, params)
+             + u" Group by DepartName,EmpCode,EmpName Order by DepartName,EmpCode,EmpName"_s;
+    }
+    return {};
+}
+
+QList<StatsColumn> statsColumns(StatsPage page, const ItemSet *items, const AttendanceMode &mode)
+{
+    QList<StatsColumn> columns;
+    switch (page) {
+    case StatsPage::Records:
+        columns = {
+            {u"SortIdx"_s, u"序号"_s, StatsColumn::RowNumber, true, StatsFooter::Total},
+            textColumn(u"GZMonth"_s, u"月度"_s),
+            textColumn(u"DepartName"_s, u"部门"_s),
+            textColumn(u"EmpCode"_s, u"职员编码"_s),
+            textColumn(u"EmpName"_s, u"姓名"_s, StatsFooter::Count),
+            textColumn(u"ZWName"_s, u"职务"_s),
+            numberColumn(u"WorkDays"_s, mode.listDaysTitle(), mode.listsAttendance()),
+            numberColumn(u"HourCount"_s, u"出勤小时"_s, mode.listsHours(), StatsFooter::None),
+            numberColumn(u"OneDayMOney"_s, u"工资标准"_s, mode.listsAttendance(), StatsFooter::None),
+        };
+        appendItemColumns(columns, items, {});
+        columns.append(numberColumn(u"GZTotal"_s, u"实发工资"_s));
+        break;
+    case StatsPage::Departments:
+        columns = {textColumn(u"DepartName"_s, u"部门"_s, StatsFooter::Total), numberColumn(u"GZTotal"_s, u"实发工资"_s)};
+        break;
+    case StatsPage::Employees:
+        columns = {
+            textColumn(u"DepartName"_s, u"部门"_s),
+            textColumn(u"EmpCode"_s, u"职员编码"_s),
+            textColumn(u"EmpName"_s, u"姓名"_s, StatsFooter::Count),
+            numberColumn(u"WorkDays"_s, u"出勤数"_s),
+            numberColumn(u"OneDayMOney"_s, u"工资标准"_s, true, StatsFooter::None),
+            numberColumn(u"HourCount"_s, u"出勤小时"_s, false, StatsFooter::None),
+        };
+        appendItemColumns(columns, items, u"A"_s);
+        columns.append(numberColumn(u"AGZTotal"_s, u"实发工资"_s));
+        break;
+    }
+    return columns;
+}
+
+std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, const QStringList &months,
+                                             const RecordFilters &filters, const QList<StatsColumn> &columns)
+{
+    if (!dm.isOpen() || months.isEmpty())
+        return std::nullopt;
+    QVariantList params;
+    const QString sql = statsSql(page, months, filters, params, columns);
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, sql, params))
+        return std::nullopt;
+
+    // Where each text and number column is in the result.
+    QList<int> texts;
+    QList<int> numbers;
+    const QSqlRecord record = query.record();
+    for (const StatsColumn &column : columns) {
+        if (column.kind == StatsColumn::Text)
+            texts.append(record.indexOf(column.field));
+        else if (column.kind == StatsColumn::Number)
+            numbers.append(record.indexOf(column.field));
+    }
+    QList<StatsRow> rows;
+    while (query.next()) {
+        StatsRow row;
+        row.texts.reserve(texts.size());
+        for (int index : std::as_const(texts))
+            row.texts.append(index < 0 ? QString() : valueText(query.value(index)));
+        row.numbers.reserve(numbers.size());
+        for (int index : std::as_const(numbers)) {
+            const QVariant value = index < 0 ? QVariant() : query.value(index);
+            row.numbers.append(value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+        }
+        rows.append(std::move(row));
+    }
+
+    // The database orders Chinese texts by code point; the lists show them in
+    // pinyin order, keys applied from the last to the first.
+    QStringList keys;
+    switch (page) {
+    case StatsPage::Records:
+        keys = {u"GZMonth"_s, u"DepartName"_s, u"EmpName"_s};
+        break;
+    case StatsPage::Departments:
+        keys = {u"DepartName"_s};
+        break;
+    case StatsPage::Employees:
+        keys = {u"DepartName"_s, u"EmpCode"_s, u"EmpName"_s};
+        break;
+    }
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+        for (int column = 0; column < columns.size(); ++column) {
+            if (columns.at(column).field == *key)
+                sortStatsRows(rows, columns, column, Qt::AscendingOrder);
+        }
+    }
+    return rows;
+}
+
+} // namespace quor

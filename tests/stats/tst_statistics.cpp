@@ -1,0 +1,252 @@
+#include "statsfixture.h"
+
+#include "data/datamodule.h"
+#include "stats/statistics.h"
+
+#include "support/fakemessages.h"
+
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace quor;
+
+namespace {
+
+int columnOf(const StatsListModel &model, const QString &field)
+{
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.column(column).field == field)
+            return column;
+    }
+    return -1;
+}
+
+QString cell(const StatsListModel &model, int row, const QString &field)
+{
+    return model.cellText(row, columnOf(model, field));
+}
+
+QStringList columnTexts(const StatsListModel &model, const QString &field)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(cell(model, row, field));
+    return texts;
+}
+
+} // namespace
+
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+
+    TestFolder tf;
+    FakeMessages messages;
+    std::unique_ptr<TDM> dm;
+    StatsListModel records;
+    StatsListModel departments;
+    StatsListModel employees;
+    StatsModels models{&records, &departments, &employees};
+
+    StatsRefresh refresh(const StatsRequest &request) { return refreshStatistics(*dm, request, models); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        addStatsMonths(tf);
+        dm = std::make_unique<TDM>(tf.folder(), messages);
+        QVERIFY(dm->isOpen());
+    }
+
+    void monthConditionBindsEveryMonth()
+    {
+        QVariantList params;
+        QCOMPARE(monthCondition({u"a"_s, u"b'c"_s}, params), u"( GZMonth=? Or GZMonth=?)"_s);
+        QCOMPARE(params, QVariantList({u"a"_s, u"b'c"_s}));
+        params.clear();
+        QCOMPARE(monthCondition({}, params), QString());
+        QVERIFY(params.isEmpty());
+    }
+
+    // The newer month comes first and leads the captions; page 1 lists both
+    // months by month key, department and name.
+    void monthsInListOrderLeadTheCaptions()
+    {
+        const QStringList months = statsMonths(*dm).value();
+        QCOMPARE(months, QStringList({u"202402"_s, u"202401"_s}));
+        QVERIFY(refresh({months, {}, {}, 1}).queriesRan);
+        QCOMPARE(columnTexts(records, u"GZMonth"_s),
+                 QStringList({u"202401"_s, u"202402"_s, u"202402"_s, u"202402"_s}));
+        // Within the month, departments in pinyin order: 财务部 (cai) before 生产部 (sheng);
+        // names in pinyin order, Chinese before Latin.
+        QCOMPARE(columnTexts(records, u"EmpName"_s), QStringList({u"张三"_s, u"李四"_s, u"O'Neil"_s, u"张三"_s}));
+        QCOMPARE(columnTexts(records, u"SortIdx"_s), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        QCOMPARE(records.column(columnOf(records, u"GZ1"_s)).title, u"应发工资|新工资"_s);
+        QCOMPARE(employees.column(columnOf(employees, u"AGZ1"_s)).title, u"应发工资|新工资"_s);
+
+        // With only the older month ticked its own names are used.
+        refresh({{u"202401"_s}, {}, {}, 1});
+        QCOMPARE(records.column(columnOf(records, u"GZ1"_s)).title, u"应发工资|旧工资"_s);
+        QCOMPARE(records.rowCount(), 1);
+    }
+
+    // One row per employee: days, hours and items summed, the highest rate.
+    void employeeSumsAcrossMonths()
+    {
+        refresh({{u"202402"_s, u"202401"_s}, {}, {}, 1});
+        QCOMPARE(employees.rowCount(), 3);
+        const int row = int(columnTexts(employees, u"EmpName"_s).indexOf(u"张三"_s));
+        QVERIFY(row >= 0);
+        QCOMPARE(cell(employees, row, u"WorkDays"_s), u"42.00"_s);
+        QCOMPARE(cell(employees, row, u"OneDayMOney"_s), u"120.00"_s);
+        QCOMPARE(cell(employees, row, u"HourCount"_s), u"336.00"_s);
+        QCOMPARE(cell(employees, row, u"AGZ1"_s), u"3000.00"_s);
+        QCOMPARE(cell(employees, row, u"AKK1"_s), u"300.00"_s);
+        QCOMPARE(cell(employees, row, u"AGZTotal"_s), u"2700.00"_s);
+        QVERIFY(!employees.column(columnOf(employees, u"HourCount"_s)).visible);
+        // Footers: the count under the name, sums with two decimals, none under rate and hours.
+        QCOMPARE(employees.footerText(columnOf(employees, u"EmpName"_s)), u"3"_s);
+        QCOMPARE(employees.footerText(columnOf(employees, u"AGZTotal"_s)), u"4950.00"_s);
+        QCOMPARE(employees.footerText(columnOf(employees, u"WorkDays"_s)), u"73.00"_s);
+        QCOMPARE(employees.footerText(columnOf(employees, u"OneDayMOney"_s)), QString());
+        QCOMPARE(records.footerText(columnOf(records, u"SortIdx"_s)), u"合计"_s);
+        QCOMPARE(records.footerText(columnOf(records, u"HourCount"_s)), QString());
+        QCOMPARE(records.footerText(columnOf(records, u"GZTotal"_s)), u"4950.00"_s);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<RecordFilters>("recordFilters");
+        QTest::addColumn<RecordFilters>("employeeFilters");
+        QTest::addColumn<QStringList>("recordNames");
+        QTest::addColumn<QStringList>("employeeNames");
+
+        const QStringList all1 = {u"张三"_s, u"李四"_s, u"O'Neil"_s, u"张三"_s};
+        const QStringList all3 = {u"李四"_s, u"O'Neil"_s, u"张三"_s};
+        QTest::newRow("department substring") << RecordFilters{u"财务"_s, {}, {}} << RecordFilters{}
+                                              << QStringList({u"李四"_s, u"O'Neil"_s}) << all3;
+        QTest::newRow("page 3 code leaves page 1")
+            << RecordFilters{} << RecordFilters{{}, {}, u"E1"_s} << all1 << QStringList({u"张三"_s});
+        QTest::newRow("name with a quote") << RecordFilters{{}, u"O'N"_s, {}} << RecordFilters{{}, u"o'n"_s, {}}
+                                           << QStringList({u"O'Neil"_s}) << QStringList({u"O'Neil"_s});
+        QTest::newRow("percent taken literally") << RecordFilters{u"%"_s, {}, {}} << RecordFilters{} << QStringList()
+                                                 << all3;
+    }
+
+    void filters()
+    {
+        QFETCH(RecordFilters, recordFilters);
+        QFETCH(RecordFilters, employeeFilters);
+        QFETCH(QStringList, recordNames);
+        QFETCH(QStringList, employeeNames);
+        const StatsRefresh result = refresh({{u"202402"_s, u"202401"_s}, recordFilters, employeeFilters, 1});
+        QVERIFY(result.queriesRan);
+        QCOMPARE(columnTexts(records, u"EmpName"_s), recordNames);
+        QCOMPARE(columnTexts(employees, u"EmpName"_s), employeeNames);
+        // Page 2 ignores every filter.
+        QCOMPARE(columnTexts(departments, u"DepartName"_s), QStringList({u"财务部"_s, u"生产部"_s}));
+        QCOMPARE(columnTexts(departments, u"GZTotal"_s), QStringList({u"2250.00"_s, u"2700.00"_s}));
+        QCOMPARE(departments.footerText(0), u"合计"_s);
+        QCOMPARE(departments.footerText(1), u"4950.00"_s);
+    }
+
+    void attendanceColumns_data()
+    {
+        QTest::addColumn<int>("printDays");
+        QTest::addColumn<QString>("daysTitle");
+        QTest::addColumn<bool>("days");
+        QTest::addColumn<bool>("hours");
+        QTest::newRow("none") << 0 << u"出勤天数"_s << false << false;
+        QTest::newRow("day rate") << 1 << u"出勤天数"_s << true << false;
+        QTest::newRow("hour rate") << 2 << u"出勤天数"_s << true << true;
+        QTest::newRow("piece rate") << 3 << u"出勤数"_s << true << false;
+        QTest::newRow("unknown") << 7 << u"出勤天数"_s << false << false;
+    }
+
+    void attendanceColumns()
+    {
+        QFETCH(int, printDays);
+        QFETCH(QString, daysTitle);
+        QFETCH(bool, days);
+        QFETCH(bool, hours);
+        refresh({{u"202402"_s}, {}, {}, printDays});
+        const StatsColumn &workDays = records.column(columnOf(records, u"WorkDays"_s));
+        QCOMPARE(workDays.visible, days);
+        if (days)
+            QCOMPARE(workDays.title, daysTitle);
+        QCOMPARE(records.column(columnOf(records, u"OneDayMOney"_s)).visible, days);
+        QCOMPARE(records.column(columnOf(records, u"HourCount"_s)).visible, hours);
+        // Page 3 always shows days and rate, never hours.
+        QVERIFY(employees.column(columnOf(employees, u"WorkDays"_s)).visible);
+        QVERIFY(employees.column(columnOf(employees, u"OneDayMOney"_s)).visible);
+        QVERIFY(!employees.column(columnOf(employees, u"HourCount"_s)).visible);
+    }
+
+    // Disabled items hide their columns; with no deduction shown the deduction total goes too.
+    void itemVisibility()
+    {
+        tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202402' and GZType=1"_s);
+        refresh({{u"202402"_s}, {}, {}, 1});
+        QVERIFY(records.column(columnOf(records, u"GZ1"_s)).visible);
+        QVERIFY(!records.column(columnOf(records, u"KK1"_s)).visible);
+        QVERIFY(!records.column(columnOf(records, u"KKTotal"_s)).visible);
+        QVERIFY(!employees.column(columnOf(employees, u"AKKTotal"_s)).visible);
+        QVERIFY(records.column(columnOf(records, u"YFTotal"_s)).visible);
+        tf.exec(u"update TGZSet set ShowStu=0 where GZMonth='202402' and GZField1='KK1'"_s);
+        refresh({{u"202402"_s}, {}, {}, 1});
+        QVERIFY(records.column(columnOf(records, u"KKTotal"_s)).visible);
+    }
+
+    void untickingAllEmptiesEveryPage()
+    {
+        refresh({{u"202402"_s}, {}, {}, 1});
+        QVERIFY(records.isOpen() && records.rowCount() > 0);
+        refresh({{}, {}, {}, 1});
+        for (StatsListModel *model : models) {
+            QVERIFY(!model->isOpen());
+            QCOMPARE(model->rowCount(), 0);
+        }
+        QCOMPARE(records.footerText(columnOf(records, u"EmpName"_s)), QString());
+    }
+
+    void sortingInMemory()
+    {
+        refresh({{u"202402"_s, u"202401"_s}, {}, {}, 1});
+        records.sortBy(columnOf(records, u"GZTotal"_s), Qt::DescendingOrder);
+        QCOMPARE(columnTexts(records, u"GZTotal"_s),
+                 QStringList({u"1800.00"_s, u"1450.00"_s, u"900.00"_s, u"800.00"_s}));
+        QCOMPARE(columnTexts(records, u"SortIdx"_s), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+        // Names in pinyin order (li, zhang), Chinese before Latin.
+        records.sortBy(columnOf(records, u"EmpName"_s), Qt::AscendingOrder);
+        QCOMPARE(columnTexts(records, u"EmpName"_s), QStringList({u"李四"_s, u"张三"_s, u"张三"_s, u"O'Neil"_s}));
+    }
+
+    void textOutput()
+    {
+        refresh({{u"202402"_s}, {}, {}, 1});
+        const QStringList lines = statsListText(departments, true).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines, QStringList({u"部门,实发工资"_s, u"财务部,2250.00"_s, u"生产部,1800.00"_s, u"合计,4050.00"_s}));
+        const QString page1 = statsListText(records, false);
+        QVERIFY(page1.startsWith(u"序号\t月度\t部门\t职员编码\t姓名\t职务\t出勤天数\t工资标准\t应发工资|新工资\t"_s));
+    }
+
+    void excelExport()
+    {
+        refresh({{u"202402"_s}, {}, {}, 1});
+        const QString file = tf.path(u"DB/out.xlsx"_s);
+        QStringList opened;
+        QVERIFY(sendStatsToExcel(employees, u"工资统计"_s, file, [&](const QString &f) {
+            opened.append(f);
+            return true;
+        }));
+        QCOMPARE(opened, QStringList({file}));
+        QVERIFY(QFileInfo(file).size() > 0);
+        QString error;
+        QVERIFY(!sendStatsToExcel(employees, u"工资统计"_s, tf.path(u"DB/out.txt"_s), {}, &error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatistics)
+#include "tst_statistics.moc"
