@@ -11,29 +11,12 @@ namespace quor {
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The field's text as a code is compared with it: numbers in their shortest form.
 QString fieldText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    if (isNumber(value))
+    if (isNumberValue(value))
         return numberText(value.toDouble());
     return value.toString();
 }
@@ -70,7 +53,7 @@ QList<double> columnWidths(const QList<QVariantList> &rows)
         const QVariantList &row = rows.at(r);
         widths.resize(std::max(widths.size(), row.size()), 8);
         for (int c = 0; c < row.size(); ++c) {
-            const QString text = isNumber(row.at(c)) ? numberText(row.at(c).toDouble()) : row.at(c).toString();
+            const QString text = isNumberValue(row.at(c)) ? numberText(row.at(c).toDouble()) : row.at(c).toString();
             double width = 2;
             for (QChar ch : text)
                 width += ch.unicode() >= 0x2E80 ? 2 : 1.1; // Chinese characters are twice as wide
@@ -94,7 +77,7 @@ QVariant exportCellValue(const ExportColumn &column, const QVariant &value)
     }
     if (value.isNull())
         return QVariant();
-    if (isNumber(value))
+    if (isNumberValue(value))
         return value.toDouble();
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().toString(u"yyyy-MM-dd hh:mm:ss"_s);

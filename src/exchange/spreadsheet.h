@@ -81,6 +81,9 @@ struct SheetOutput
     QString title;
 };
 
+// Whether a cell value is written as a number (any integer or floating type).
+bool isNumberValue(const QVariant &value);
+
 // A sheet name spreadsheets accept: at most 31 characters, none of []:*?/\,
 // not starting or ending with an apostrophe, not empty.
 QString validSheetName(const QString &name);

@@ -1,5 +1,7 @@
 #include "xlswriter.h"
 
+#include "spreadsheet.h"
+
 #include "biffrecords.h"
 #include "biffsst.h"
 #include "olecontainer.h"
@@ -82,25 +84,6 @@ void xf(QByteArray &s, quint16 fontIndex, bool styleXf, quint8 alignment, quint8
     });
 }
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QByteArray globalsBeforeSheets()
 {
     QByteArray s;
@@ -178,7 +161,7 @@ std::optional<QByteArray> writeXls(const SheetOutput &sheet, QString *error)
         for (int c = 0; c < std::min<qsizetype>(values.size(), maxColumns); ++c) {
             const QVariant &v = values.at(c);
             CellOut cell{quint16(r), quint16(c), style, CellOut::Blank};
-            if (isNumber(v) && std::isfinite(v.toDouble())) {
+            if (isNumberValue(v) && std::isfinite(v.toDouble())) {
                 cell.kind = CellOut::Number;
                 cell.number = v.toDouble();
             } else if (!v.isNull()) {

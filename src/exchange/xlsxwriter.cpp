@@ -1,5 +1,7 @@
 #include "xlsxwriter.h"
 
+#include "spreadsheet.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -18,25 +20,6 @@ namespace {
 constexpr int maxRows = 1048576;
 constexpr int maxColumns = 16384;
 constexpr int maxCellText = 32767;
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 struct Formats
 {
@@ -81,7 +64,7 @@ Formats makeFormats(lxw_workbook *wb, bool styled)
 
 lxw_error writeCell(lxw_worksheet *ws, int r, int c, const QVariant &v, lxw_format *fmt, bool styled)
 {
-    if (isNumber(v) && std::isfinite(v.toDouble()))
+    if (isNumberValue(v) && std::isfinite(v.toDouble()))
         return worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v.toDouble(), fmt);
     const QString text = v.isNull() ? QString() : v.toString().left(maxCellText);
     if (!text.isEmpty())
