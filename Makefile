@@ -24,7 +24,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@status=0; for b in $(BUILD)/bench/bench_*; do \
+	  [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; status=1; }; \
+	done; exit $$status
 
 clean:
 	rm -rf $(BUILD)

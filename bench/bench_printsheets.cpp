@@ -100,6 +100,8 @@ void run(const char *what, const quor::PrintMonth &month, const QString &pdf)
 
 int main(int argc, char *argv[])
 {
+    // Rendering needs no screen: the benchmark runs on machines without one.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     std::printf("bench_printsheets: 1,000 wage records to PDF (5 runs)\n");

@@ -60,11 +60,13 @@ void PrintJob::bindData(const PrintMonth &month, PrintRows rows)
         for (int row = 0; row < records.size(); ++row)
             m_records.addRow(recordValues(records.at(row), row));
     } else {
+        // The marked records as a filtered list: numbered from 1 in the list's
+        // order, as the receipt-printer slips of the same selection are.
         WageListView marked = month.list;
         QList<int> selected = marked.markSelection();
         std::sort(selected.begin(), selected.end());
-        for (int row : std::as_const(selected))
-            m_records.addRow(recordValues(marked.records.at(row), row));
+        for (int i = 0; i < selected.size(); ++i)
+            m_records.addRow(recordValues(marked.records.at(selected.at(i)), i));
     }
     m_para = RavRowsConnection({}, decimals);
     m_para.addRow(month.para);

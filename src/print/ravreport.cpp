@@ -17,6 +17,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace quor {
 
@@ -52,6 +54,9 @@ const RavDataConnection *RavData::byName(const QString &connection) const
 // ---- reading the template ----
 
 namespace {
+
+// The smallest share of its size a text is set at to fit its box.
+constexpr double kMinTextScale = 0.6;
 
 struct KindName
 {
@@ -440,28 +445,30 @@ private:
         return connection->fieldText(records ? record : 0, c.field, c.format);
     }
 
-    const FontEntry &font(const RavFont &f)
+    // The font of a component, "scale" times its size.
+    const FontEntry &font(const RavFont &f, double scale = 1)
     {
-        const QString key = f.family + u'|' + QString::number(f.size) + u'|'
+        const double size = (f.size > 0 ? f.size : 9) * scale;
+        const QString key = f.family + u'|' + QString::number(size) + u'|'
             + QLatin1Char(f.bold ? '1' : '0') + QLatin1Char(f.italic ? '1' : '0');
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
             QFont font(f.family);
-            font.setPointSizeF(f.size > 0 ? f.size : 9);
+            font.setPointSizeF(size);
             font.setBold(f.bold);
             font.setItalic(f.italic);
-            it = m_fonts.insert(key, FontEntry{font, QFontMetricsF(font, m_p.device())});
+            it = m_fonts.emplace(key, FontEntry{font, QFontMetricsF(font, m_p.device())}).first;
         }
-        return it.value();
+        return it->second;
     }
 
+    // A text keeps to its frame as on a printed form: one too long for its box is
+    // set smaller, down to kMinTextScale of its size, and what still does not fit
+    // is cut at the box's edges rather than drawn over the neighbouring cells.
     void drawText(const RavComponent &c, double x, double y, const QString &text)
     {
         if (text.trimmed().isEmpty())
             return;
-        const FontEntry &f = font(c.font);
-        if (m_p.font() != f.font)
-            m_p.setFont(f.font);
         if (m_p.pen().color() != c.penColor || m_p.pen().style() != Qt::SolidLine)
             m_p.setPen(c.penColor);
         double height = c.height;
@@ -470,23 +477,42 @@ private:
         const double inset = std::min(c.padding, c.width / 2);
         const QRectF box = rect(x + c.left + inset, y + c.top, std::max(0.0, c.width - 2 * inset),
                                 height);
-        if (c.wrap && f.metrics.horizontalAdvance(text) > box.width()) {
-            int flags = Qt::AlignVCenter | Qt::TextWrapAnywhere | Qt::TextDontClip;
+        const FontEntry *f = &font(c.font);
+        if (c.wrap && f->metrics.horizontalAdvance(text) > box.width()) {
+            int flags = Qt::AlignVCenter | Qt::TextWrapAnywhere;
             flags |= c.align == RavAlign::Center ? Qt::AlignHCenter
                 : c.align == RavAlign::Right     ? Qt::AlignRight
                                                  : Qt::AlignLeft;
+            for (double scale = 0.9; scale >= kMinTextScale - 1e-9
+                 && f->metrics.boundingRect(box, flags, text).height() > box.height();
+                 scale -= 0.1)
+                f = &font(c.font, scale);
+            if (m_p.font() != f->font)
+                m_p.setFont(f->font);
             m_p.drawText(box, flags, text);
             return;
         }
         // One line, shaped once and drawn from its glyphs wherever the same text
         // recurs: item names and labels repeat on every bill of a month.
-        const Shaped &shaped = shape(f, text);
-        const double left = c.align == RavAlign::Center ? box.center().x() - shaped.width / 2
-            : c.align == RavAlign::Right                ? box.right() - shaped.width
+        const Shaped *shaped = &shape(*f, text);
+        if (shaped->width > box.width() && box.width() > 0) {
+            f = &font(c.font, std::max(kMinTextScale, std::floor(box.width() / shaped->width * 20) / 20));
+            shaped = &shape(*f, text);
+        }
+        const double left = c.align == RavAlign::Center ? box.center().x() - shaped->width / 2
+            : c.align == RavAlign::Right                ? box.right() - shaped->width
                                                         : box.left();
-        const double top = box.center().y() - (f.metrics.ascent() + f.metrics.descent()) / 2;
-        for (const QGlyphRun &run : shaped.runs)
+        const double top = box.center().y() - (f->metrics.ascent() + f->metrics.descent()) / 2;
+        const bool clip = shaped->width > box.width();
+        if (clip) {
+            m_p.save();
+            m_p.setClipRect(QRectF(box.left(), top - box.height(), box.width(), 3 * box.height() + f->metrics.height()),
+                            Qt::IntersectClip);
+        }
+        for (const QGlyphRun &run : shaped->runs)
             m_p.drawGlyphRun(QPointF(left, top), run);
+        if (clip)
+            m_p.restore();
     }
 
     struct Shaped
@@ -552,7 +578,8 @@ private:
     double m_dpiX = 0;
     double m_dpiY = 0;
     QPointF m_origin;
-    QHash<QString, FontEntry> m_fonts;
+    // A map keeps its entries in place, so the shaped texts can be filed by font address.
+    std::map<QString, FontEntry> m_fonts;
     QHash<const FontEntry *, QHash<QString, Shaped>> m_shaped;
 };
 

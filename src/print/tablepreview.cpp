@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -65,6 +66,33 @@ Qt::Alignment alignmentOf(int align)
     default:
         return Qt::AlignRight;
     }
+}
+
+int cellPixels(const TablePreview &table)
+{
+    return std::clamp(table.pRowHeight() - 4, 6, 12);
+}
+
+// The widths the pages draw: a shown column keeps its width unless its own title
+// line, a value or its footer needs more, so that amounts stay legible on paper.
+QList<int> printedWidths(const TablePreview &table)
+{
+    const QFontMetricsF normal(pixelFont(cellPixels(table)));
+    const QFontMetricsF bold(pixelFont(cellPixels(table), true));
+    const int lastTitleRow = table.pHeaderRowCount() - 1;
+    QList<int> widths(table.pColCount());
+    for (int column = 0; column < table.pColCount(); ++column) {
+        const int given = table.colWidth(column);
+        if (given <= 0)
+            continue;
+        qreal needed = bold.horizontalAdvance(table.titleCell(column, lastTitleRow));
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const QFontMetricsF &metrics = row < table.pDataRowCount() ? normal : bold;
+            needed = std::max(needed, metrics.horizontalAdvance(table.dataCell(column, row)));
+        }
+        widths[column] = std::max(given, int(std::ceil(needed + 2 * kCellPadding + 1)));
+    }
+    return widths;
 }
 
 } // namespace
@@ -129,12 +157,13 @@ int TablePreview::rowCount() const
 TablePages::TablePages(const TablePreview &table, const QPageLayout &layout)
     : m_table(table)
     , m_layout(layout)
+    , m_widths(printedWidths(table))
 {
     const QRectF paint = layout.paintRect(QPageLayout::Inch);
     const qreal width = paint.width() * kScreenDpi;
     QList<int> shown;
     for (int column = 0; column < table.pColCount(); ++column) {
-        if (table.colWidth(column) > 0)
+        if (m_widths.at(column) > 0)
             shown.append(column);
     }
     const int tableWidth = std::max(1, bandWidth(shown));
@@ -147,12 +176,12 @@ TablePages::TablePages(const TablePreview &table, const QPageLayout &layout)
         const int lead = shown.first();
         const qreal cap = width / kMinScale;
         for (int count = 2; count <= shown.size(); ++count) {
-            const qreal target = (tableWidth + (count - 1) * m_table.colWidth(lead)) / qreal(count);
+            const qreal target = (tableWidth + (count - 1) * m_widths.at(lead)) / qreal(count);
             QList<QList<int>> bands;
             QList<int> band{lead};
             for (int i = 1; i < shown.size(); ++i) {
                 const int column = shown.at(i);
-                const int grown = bandWidth(band) + table.colWidth(column);
+                const int grown = bandWidth(band) + m_widths.at(column);
                 if (band.size() > 1 && int(bands.size()) < count - 1 && grown > target) {
                     bands.append(band);
                     band = {lead};
@@ -196,7 +225,7 @@ int TablePages::bandWidth(const QList<int> &columns) const
 {
     int width = 0;
     for (int column : columns)
-        width += m_table.colWidth(column);
+        width += m_widths.at(column);
     return width;
 }
 
@@ -204,9 +233,8 @@ QPageLayout TablePages::suggestedLayout(const TablePreview &table)
 {
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Millimeter);
-    int width = 0;
-    for (int column = 0; column < table.pColCount(); ++column)
-        width += table.colWidth(column);
+    const QList<int> widths = printedWidths(table);
+    const int width = std::accumulate(widths.cbegin(), widths.cend(), 0);
     if (width > layout.paintRect(QPageLayout::Inch).width() * kScreenDpi)
         layout.setOrientation(QPageLayout::Landscape);
     return layout;
@@ -240,7 +268,7 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
     qreal x = std::max<qreal>(0, (pageWidth - bandWidth(band)) / 2);
     for (int column : band) {
         left[column] = x;
-        x += m_table.colWidth(column);
+        x += m_widths.at(column);
         right[column] = x;
     }
 
@@ -273,8 +301,7 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
         levels.append(rows);
         shown.append(band.contains(column));
     }
-    const int cellPixels = std::clamp(int(rowHeight) - 4, 6, 12);
-    painter.setFont(pixelFont(cellPixels, true));
+    painter.setFont(pixelFont(cellPixels(m_table), true));
     for (const HeaderCell &cell : headerCells(levels, shown)) {
         const QRectF rect(left[cell.firstColumn], y + cell.row * rowHeight,
                           right[cell.lastColumn] - left[cell.firstColumn], cell.rowSpan * rowHeight);
@@ -284,8 +311,8 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
     }
     y += headerRows * rowHeight;
 
-    const QFont normal = pixelFont(cellPixels);
-    const QFont bold = pixelFont(cellPixels, true);
+    const QFont normal = pixelFont(cellPixels(m_table));
+    const QFont bold = pixelFont(cellPixels(m_table), true);
     const auto [first, last] = pageRows(page);
     for (int row = first; row < last; ++row) {
         painter.setFont(row < m_table.pDataRowCount() ? normal : bold);

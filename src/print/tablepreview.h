@@ -77,7 +77,8 @@ private:
 };
 
 // A table preview laid out on pages of a size. Everything is drawn in screen
-// pixels of the table; a table wider than the page is scaled down to fit its
+// pixels of the table, each shown column at least as wide as its texts need;
+// a table wider than the page is scaled down to fit its
 // width, but not below kMinScale: a wider table is cut into bands of columns,
 // each band repeating the first shown column, printed one after the other for
 // each block of rows. Each page repeats the caption and the header rows; the
@@ -100,6 +101,8 @@ public:
     std::pair<int, int> pageRows(int page) const;
     // The columns a page shows, in order.
     QList<int> pageColumns(int page) const;
+    // A column's width as printed, in table pixels; 0 for a hidden one.
+    int columnWidth(int column) const { return m_widths.value(column); }
 
     // Paints a page onto a painter whose origin is the top left of the page's
     // paint rectangle and whose unit is a pixel at "dpi".
@@ -124,6 +127,7 @@ private:
 
     const TablePreview &m_table;
     QPageLayout m_layout;
+    QList<int> m_widths; // per column as printed; 0 for a hidden one
     qreal m_fit = 1;
     QList<QList<int>> m_bands;
     QList<Page> m_pages;

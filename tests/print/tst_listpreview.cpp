@@ -85,6 +85,7 @@ private Q_SLOTS:
     void emptyListGivesHeaderAndFooter();
     void pagesRepeatTheHeader();
     void wideTableInBands();
+    void narrowColumnsWidenForTheirTexts();
 };
 
 void TestListPreview::detailWidth_data()
@@ -326,6 +327,26 @@ void TestListPreview::wideTableInBands()
         QVERIFY(text.contains(u"分组"_s));
         QVERIFY(text.contains(u"序号"_s));
     }
+}
+
+// A 26-pixel item column ("奖") holding 10700.00 would print its amounts squeezed
+// past reading: it widens for them; columns wide enough, and hidden ones, stay.
+void TestListPreview::narrowColumnsWidenForTheirTexts()
+{
+    GridSnapshot grid;
+    grid.rowHeight = 20;
+    grid.columns.append({u"应发工资|奖"_s, 26, 2, true, {}});
+    grid.columns.append({u"应发工资|补"_s, 26, 2, true, {}});
+    grid.columns.append({u"签名/备注"_s, 200, 0, true, {}});
+    grid.columns.append({u"应发工资|停用"_s, 52, 2, false, {}});
+    grid.rows.append({u"10700.00"_s, u"5"_s, u"好"_s, u"99999999.99"_s});
+    TablePreview preview;
+    quor::ReadyData1(preview, u"窄列"_s, grid);
+    const quor::TablePages pages(preview, quor::TablePages::suggestedLayout(preview));
+    QVERIFY2(pages.columnWidth(0) > 40, qPrintable(QString::number(pages.columnWidth(0))));
+    QCOMPARE(pages.columnWidth(1), 26);
+    QCOMPARE(pages.columnWidth(2), 200);
+    QCOMPARE(pages.columnWidth(3), 0);
 }
 
 QTEST_MAIN(TestListPreview)

@@ -4,6 +4,7 @@
 #include "print/ravreport.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void pdfHoldsTheBoundData();
     void pageRange();
     void fieldTextFormats();
+    void textsKeepToTheirBoxes();
 };
 
 QString TestRavReport::write(const QString &name, const QByteArray &bytes)
@@ -241,3 +243,55 @@ void TestRavReport::fieldTextFormats()
 
 QTEST_MAIN(TestRavReport)
 #include "tst_ravreport.moc"
+
+// Long department names and item names on a printed form: set smaller to fit,
+// cut at the frame when even that is not enough, never drawn over the neighbours.
+void TestRavReport::textsKeepToTheirBoxes()
+{
+    static const char report[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Report1">
+  <page name="Page1" width="8" height="3">
+    <region name="Region1" left="0.5" top="0.5" width="7" height="2">
+      <databand name="DataBand1" connection="RvDataSetConnection1" height="1">
+        <datatext name="Fits" left="1" top="0.2" width="0.7" height="0.3" field="DepartName" size="9"/>
+        <datatext name="Cut" left="3" top="0.2" width="0.7" height="0.3" field="EmpName" size="9"/>
+        <text name="Wraps" left="5" top="0.2" width="0.7" height="0.3" size="9" wrap="true">高温防暑降温费用补贴款项</text>
+      </databand>
+    </region>
+  </page>
+</report>
+)";
+    RavProject rv;
+    rv.setProjectFile(write(u"boxes.rav"_s, report));
+    QVERIFY(rv.open());
+    RavRowsConnection rows({u"DepartName"_s, u"EmpName"_s}, 2);
+    rows.addRow(QVariantList{u"财务管理中心主任"_s, u"精密零部件加工事业部第一车间"_s});
+    const QString pdf = m_dir.filePath(u"boxes.pdf"_s);
+    QVERIFY2(rv.renderPdf(pdf, {&rows, nullptr}), qPrintable(rv.errorString()));
+
+    // Eight characters at 9 points need 1 inch: set smaller, they fit whole.
+    QVERIFY(pdfText(pdf).contains(u"财务管理中心主任"_s));
+
+    const int dpi = 100;
+    const QImage page = pdfPageImage(pdf, 1, dpi);
+    QVERIFY(!page.isNull());
+    // Ink only inside the three boxes (page inches, with a hair of tolerance), and some in each.
+    const QList<QRectF> boxes = {{1.5, 0.7, 0.7, 0.3}, {3.5, 0.7, 0.7, 0.3}, {5.5, 0.7, 0.7, 0.3}};
+    QList<int> inked(boxes.size(), 0);
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) > 128)
+                continue;
+            const QPointF at(x / double(dpi), y / double(dpi));
+            qsizetype box = -1;
+            for (qsizetype i = 0; i < boxes.size(); ++i) {
+                if (boxes.at(i).adjusted(-0.03, -0.03, 0.03, 0.03).contains(at))
+                    box = i;
+            }
+            QVERIFY2(box >= 0, qPrintable(u"ink outside the boxes at %1, %2 in"_s.arg(at.x()).arg(at.y())));
+            ++inked[box];
+        }
+    }
+    for (int count : std::as_const(inked))
+        QVERIFY(count > 20);
+}

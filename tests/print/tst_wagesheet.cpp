@@ -384,9 +384,9 @@ void TestWageSheet::selectedRowsOnly()
     QVERIFY(job.prepare(month, PrintRows::Selected));
     QCOMPARE(job.recordCount(), 2);
     const RavDataConnection *records = job.data().records;
-    // In the list's order, with the row numbers the list shows.
-    QCOMPARE(records->fieldText(0, u"SortIdx"_s, {}), u"2"_s);
-    QCOMPARE(records->fieldText(1, u"SortIdx"_s, {}), u"5"_s);
+    // In the list's order, numbered within the selection.
+    QCOMPARE(records->fieldText(0, u"SortIdx"_s, {}), u"1"_s);
+    QCOMPARE(records->fieldText(1, u"SortIdx"_s, {}), u"2"_s);
     QCOMPARE(records->fieldText(1, u"EmpName"_s, {}), month.list.records.at(4).empName);
     // The marks stay in the job: the list handed in keeps none.
     QVERIFY(month.list.markedRecords().isEmpty());
@@ -399,7 +399,8 @@ void TestWageSheet::selectedRowsOnly()
     month.list.currentRow = 3;
     QVERIFY(job.prepare(month, PrintRows::Selected));
     QCOMPARE(job.recordCount(), 1);
-    QCOMPARE(job.data().records->fieldText(0, u"SortIdx"_s, {}), u"4"_s);
+    QCOMPARE(job.data().records->fieldText(0, u"EmpName"_s, {}), month.list.records.at(3).empName);
+    QCOMPARE(job.data().records->fieldText(0, u"SortIdx"_s, {}), u"1"_s);
     // An empty list marks nothing and still prints, without bills.
     month.list.records.clear();
     month.list.currentRow = -1;

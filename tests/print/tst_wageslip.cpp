@@ -152,8 +152,10 @@ void TestWageSlip::selectedRowsOnly()
     WageSlipPrint job(m_folder.folder());
     QVERIFY(job.prepare(month, PrintRows::Selected));
     QCOMPARE(job.recordCount(), 2);
-    QCOMPARE(job.data().records->fieldText(0, u"SortIdx"_s, {}), u"3"_s);
-    QCOMPARE(job.data().records->fieldText(1, u"SortIdx"_s, {}), u"7"_s);
+    // In the list's order, numbered within the selection.
+    QCOMPARE(job.data().records->fieldText(0, u"EmpName"_s, {}), month.list.records.at(2).empName);
+    QCOMPARE(job.data().records->fieldText(0, u"SortIdx"_s, {}), u"1"_s);
+    QCOMPARE(job.data().records->fieldText(1, u"SortIdx"_s, {}), u"2"_s);
 }
 
 // Slips of the installed template: only the marked employees, each with the

@@ -1,6 +1,7 @@
 #include "pdftools.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,4 +32,17 @@ int pdfPages(const QString &pdf)
             return line.mid(6).trimmed().toInt();
     }
     return -1;
+}
+
+QImage pdfPageImage(const QString &pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(u"page"_s);
+    const QString number = QString::number(page);
+    QProcess p;
+    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-png"_s, u"-singlefile"_s, u"-r"_s, QString::number(dpi), u"-f"_s, number,
+                            u"-l"_s, number, pdf, stem});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return QImage(stem + u".png"_s);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 // What poppler-utils read from a PDF file, for tests of printed documents.
@@ -8,3 +9,5 @@
 QString pdfText(const QString &pdf);
 // The number of pages; -1 when the file cannot be read.
 int pdfPages(const QString &pdf);
+// Page "page" (from 1) as a grey picture at "dpi"; a null image when it cannot be made.
+QImage pdfPageImage(const QString &pdf, int page, int dpi);
