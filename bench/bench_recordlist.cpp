@@ -2,7 +2,7 @@
 // the list (query, model, footer sums), one title-click sort, the recalculation
 // of all totals written in one transaction, and opening the record editor.
 #include "cli/demodata.h"
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "calc/ui/frmgzdetailedit.h"
 #include "data/newdatabase.h"
 #include "data/session.h"

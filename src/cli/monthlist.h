@@ -2,7 +2,7 @@
 
 #include "command.h"
 
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "data/session.h"
 
 #include <QHash>

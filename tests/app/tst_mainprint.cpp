@@ -1,4 +1,4 @@
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "app/ui/frmmaingzt.h"
 
 #include "common/ui/dialogrunner.h"

@@ -1,6 +1,6 @@
 #include "app/ui/frmmaingzt.h"
 #include "app/ui/recordgrid.h"
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"

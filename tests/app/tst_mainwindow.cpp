@@ -1,5 +1,5 @@
 #include "app/ui/frmmaingzt.h"
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 
 #include "common/ui/dialogrunner.h"
 #include "common/gbk.h"

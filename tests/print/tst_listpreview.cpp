@@ -1,7 +1,7 @@
 #include "print/listpreview.h"
 #include "print/tablepreview.h"
 
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "common/headerlayout.h"
 #include "data/session.h"
 

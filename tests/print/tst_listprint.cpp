@@ -1,6 +1,6 @@
 #include "app/ui/frmmaingzt.h"
 #include "app/ui/recordgrid.h"
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "calc/ui/frmgsbaseset.h"
 #include "print/ui/frmposprint.h"
 #include "print/ui/frmpreview.h"

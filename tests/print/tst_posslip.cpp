@@ -1,7 +1,7 @@
 #include "print/posslip.h"
 #include "print/ui/frmposprint.h"
 
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "common/gbk.h"
 #include "data/session.h"
 

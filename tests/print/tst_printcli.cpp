@@ -1,6 +1,6 @@
 #include "print/posslip.h"
 
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"

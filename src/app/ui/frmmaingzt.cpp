@@ -9,7 +9,7 @@
 
 #include "app/branding.h"
 #include "app/monthlistmodel.h"
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 #include "calc/ui/calccommands.h"
 #include "calc/ui/frmgzdetailedit.h"
 #include "calc/ui/yearrecalc.h"

@@ -1,6 +1,6 @@
 #include "recordgrid.h"
 
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>

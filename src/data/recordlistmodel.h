@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/wagelistview.h"
-#include "data/wagerecord.h"
+#include "wagelistview.h"
+#include "wagerecord.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/recordlistmodel.h"
+#include "data/recordlistmodel.h"
 
 #include "data/session.h"
 

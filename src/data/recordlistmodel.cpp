@@ -3,8 +3,8 @@
 #include "common/collation.h"
 #include "common/listroles.h"
 #include "common/numtext.h"
-#include "data/datamodule.h"
-#include "data/wageitems.h"
+#include "datamodule.h"
+#include "wageitems.h"
 
 #include <algorithm>
 #include <numeric>
