@@ -43,7 +43,7 @@ const Command commands[] = {
     {"mail"_L1, "--month KEY --dir DIR"_L1,
      "mail every employee of a month his or her slip from DIR with the settings of comm.ini"_L1, runMail},
     {"export"_L1, "--month KEY --out FILE.xls|.xlsx [--styled]"_L1,
-     "write a month's record list as a workbook, as \"发送Excel\" does"_L1, runExport},
+     "write a month's record list as a workbook, as the window's Excel export does"_L1, runExport},
     {"import"_L1, "--month KEY --file F [--sheet NAME] [--dry-run]"_L1,
      "add the rows of a worksheet as new records of a month, columns mapped by their captions"_L1, runImport},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
@@ -123,6 +123,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             break;
         }
         if (argument == "--folder"_L1 || argument.startsWith("--folder="_L1)) {
+            if (folder)
+                return usageError(err, u"--folder given twice"_s);
             if (argument == "--folder"_L1 && i + 1 >= arguments.size())
                 return usageError(err, u"--folder needs a folder"_s);
             folder = argument == "--folder"_L1 ? arguments.at(++i) : argument.mid(9);

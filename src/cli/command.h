@@ -26,7 +26,7 @@ struct Command
 {
     QLatin1StringView name;
     QLatin1StringView arguments; // synopsis, e.g. "FORMULA"
-    QLatin1StringView summary;
+    QLatin1StringView summary; // ASCII only
     int (*run)(const CommandContext &context, const QStringList &arguments);
     bool paints = false; // lays out text with fonts (needs the GUI application)
 };

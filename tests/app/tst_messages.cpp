@@ -27,6 +27,7 @@ private Q_SLOTS:
     void messageBoxShowsWholeLines_data();
     void messageBoxShowsWholeLines();
     void promptShowsWholeTitle();
+    void shortMessageShowsWholeTitle();
 };
 
 void TestMessages::balancedLines_data()
@@ -128,6 +129,30 @@ void TestMessages::promptShowsWholeTitle()
     titleFont.setBold(true);
     QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 24,
              qPrintable(QString::number(width) + u" "_s + QString::number(QFontMetrics(titleFont).horizontalAdvance(title))));
+}
+
+// "保存数据发生错误！" alone made a box too narrow for the program's name in its frame.
+void TestMessages::shortMessageShowsWholeTitle()
+{
+    QApplication::setApplicationName(u"岚舟工资条打印软件"_s);
+    const QString title = QApplication::applicationName();
+    QList<int> widths;
+    QFont titleFont;
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        dialog.show();
+        widths.append(dialog.width());
+        titleFont = dialog.font();
+        dialog.reject();
+        return dialog.result();
+    });
+    quor::QtMessages qt;
+    quor::Messages &messages = qt;
+    messages.showMessage(u"保存数据发生错误！"_s);
+    messages.askYesNo(u"删除？"_s);
+    titleFont.setBold(true);
+    QCOMPARE(widths.size(), 2);
+    for (int width : std::as_const(widths))
+        QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 24, qPrintable(QString::number(width)));
 }
 
 QTEST_MAIN(TestMessages)

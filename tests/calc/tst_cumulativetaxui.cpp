@@ -3,6 +3,7 @@
 #include "calc/ui/frmgsbaseset.h"
 #include "calc/ui/frmgzdetailedit.h"
 #include "calc/ui/frmzxkcset.h"
+#include "calc/ui/yearrecalc.h"
 
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void saveOffersLaterMonths();
     void annualTableOnSecondTab();
     void specialDeductionsEditedAndImported();
+    void changedDeductionsOfferTheYear_data();
+    void changedDeductionsOfferTheYear();
 };
 
 void TestCumulativeTaxUi::editorShowsYearSoFar()
@@ -219,7 +222,15 @@ void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
     QCOMPARE(dialog.model()->rowCount(), 0);
 
     // A row typed in the edit dialog, with the 60,000 option.
-    quor::ScopedDialogRunner runner([](QDialog &d) {
+    QStringList tabOrder;
+    quor::ScopedDialogRunner runner([&tabOrder](QDialog &d) {
+        QWidget *w = d.findChild<QLineEdit *>(u"EditEmpCode"_s);
+        for (int i = 0; i < 10 && w; ++i) {
+            tabOrder << w->objectName();
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+        }
         d.findChild<QLineEdit *>(u"EditEmpCode"_s)->setText(u"E001"_s);
         d.findChild<QComboBox *>(u"cmbFromMonth"_s)->setCurrentIndex(2);
         d.findChild<QLineEdit *>(u"EditZNJY"_s)->setText(u"2000"_s);
@@ -229,6 +240,9 @@ void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
         return d.result();
     });
     dialog.addRow();
+    // Tab runs down the form as it reads: no amount is skipped for the options.
+    QCOMPARE(tabOrder, (QStringList{u"EditEmpCode"_s, u"cmbFromMonth"_s, u"EditZNJY"_s, u"EditYEZH"_s, u"EditJXJY"_s,
+                                    u"EditZFDK"_s, u"EditZFZJ"_s, u"EditSYLR"_s, u"chk6W"_s, u"chkFirstJob"_s}));
     QCOMPARE(dialog.model()->rowCount(), 1);
     const QAbstractItemModel *model = dialog.model();
     QCOMPARE(model->index(0, 1).data().toString(), u"张三"_s);
@@ -263,6 +277,44 @@ void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
     dialog.importRows();
     QCOMPARE(messages.messages().constLast(), u"工作表的第一行没有“编码”列，无法导入专项附加扣除。"_s);
     QCOMPARE(quor::loadSpecialDeductions(session.dm, 2026).size(), 3);
+}
+
+void TestCumulativeTaxUi::changedDeductionsOfferTheYear_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("january");
+    QTest::addColumn<QString>("december");
+    QTest::newRow("yes: the year with 2,000 a month") << true << u"360.00"_s << u"1200.00"_s;
+    QTest::newRow("no: as stored") << false << u"420.00"_s << u"2800.00"_s;
+}
+
+// Special deductions changed after the year was computed: the stored tax of every
+// month of the year is stale, so the program offers to compute it again.
+void TestCumulativeTaxUi::changedDeductionsOfferTheYear()
+{
+    QFETCH(bool, answer);
+    QFETCH(QString, january);
+    QFETCH(QString, december);
+    TestFolder tf;
+    prepareYear(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values ('E001', 2026, 1, 2000)"_s);
+
+    messages.yesNo = {answer};
+    QCOMPARE(quor::offerYearRecalcForDeductions(session, 2026), answer);
+    QCOMPARE(messages.entries.constFirst().text,
+             u"专项附加扣除改变了2026年的累计预扣个人所得税。\r是否重新计算202601至202612的工资？"_s);
+    QCOMPARE(taxOf(session.dm, 1), january);
+    QCOMPARE(taxOf(session.dm, 12), december);
+    if (answer)
+        QCOMPARE(messages.messages().constLast(), u"已重新计算202601至202612的 12 条工资记录。"_s);
+
+    // A year without months that compute the cumulative tax asks nothing.
+    const qsizetype asked = messages.entries.size();
+    QVERIFY(!quor::offerYearRecalcForDeductions(session, 2025));
+    QCOMPARE(messages.entries.size(), asked);
 }
 
 QTEST_MAIN(TestCumulativeTaxUi)

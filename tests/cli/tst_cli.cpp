@@ -89,6 +89,8 @@ void TestCli::run_data()
     QTest::newRow("missing formula") << QStringList{u"calc"_s} << 64 << none << none;
     QTest::newRow("two formulas") << QStringList{u"calc"_s, u"1"_s, u"2"_s} << 64 << none << none;
     QTest::newRow("folder without value") << QStringList{u"--folder"_s} << 64 << none << none;
+    QTest::newRow("folder twice") << QStringList{u"--folder"_s, u"/tmp"_s, u"calc"_s, u"1"_s, u"--folder=/"_s} << 64
+                                  << none << none;
     QTest::newRow("unknown option") << QStringList{u"--verbose"_s, u"calc"_s, u"1"_s} << 64 << none << none;
 }
 

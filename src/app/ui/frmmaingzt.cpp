@@ -59,6 +59,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     m_maintenance = new MaintenanceCommands(session, list, this);
     connect(m_calc, &CalcCommands::itemsChanged, this, &TfrmMainGZT::itemsChanged);
     connect(m_calc, &CalcCommands::taxRulesChanged, this, &TfrmMainGZT::LoadRegPara);
+    connect(m_calc, &CalcCommands::recordsRecomputed, this, &TfrmMainGZT::loadSelectedMonth);
     connect(m_exchange, &ExchangeCommands::recordsImported, this, [this] {
         loadSelectedMonth();
         ReCalcAll();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
@@ -73,6 +74,18 @@ int titleWidth(const QWidget &dialog, const QString &title)
     QFont font = dialog.font();
     font.setBold(true);
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(title) * 1.15)) + 140;
+}
+
+// A message box sizes itself by its text; a short text would leave its title
+// cut off in the frame. A spacer row keeps the box as wide as the title needs.
+void keepTitleWhole(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int width = titleWidth(box, box.windowTitle()) - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
 }
 
 QMessageBox::Icon boxIcon(MessageIcon icon)
@@ -178,6 +191,7 @@ void QtMessages::showMessage(const QString &text, MessageIcon icon)
     box.setObjectName(u"MessageBox"_s);
     box.setText(balancedLines(displayText(text), box.fontMetrics(), messageLineWidth(box.fontMetrics())));
     box.button(QMessageBox::Ok)->setText(u"确定"_s);
+    keepTitleWhole(box);
     runDialog(box);
 }
 
@@ -190,6 +204,7 @@ bool QtMessages::askYesNo(const QString &text, MessageIcon icon)
     box.button(QMessageBox::Yes)->setText(u"是(&Y)"_s);
     box.button(QMessageBox::No)->setText(u"否(&N)"_s);
     box.setDefaultButton(QMessageBox::Yes);
+    keepTitleWhole(box);
     // The box's result is the button's role code; only No says no.
     runDialog(box);
     return box.clickedButton() != box.button(QMessageBox::No);

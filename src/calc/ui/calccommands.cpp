@@ -3,6 +3,7 @@
 #include "frmgsbaseset.h"
 #include "frmgzbaseset.h"
 #include "frmzxkcset.h"
+#include "yearrecalc.h"
 
 #include "calc/cumulativetax.h"
 
@@ -28,8 +29,13 @@ CalcCommands::CalcCommands(Session &session, WageListSource list, QWidget *paren
 void CalcCommands::openSpecialDeductions()
 {
     const std::optional<YearMonth> ym = parseYearMonth(list().month);
-    if (ShowZXKCSet(session(), ym ? ym->year : QDate::currentDate().year(), parentWidget()))
-        Q_EMIT taxRulesChanged();
+    const int year = ym ? ym->year : QDate::currentDate().year();
+    if (!ShowZXKCSet(session(), year, parentWidget()))
+        return;
+    Q_EMIT taxRulesChanged();
+    // The stored tax of the year's months was computed with the old deductions.
+    if (offerYearRecalcForDeductions(session(), year))
+        Q_EMIT recordsRecomputed();
 }
 
 void CalcCommands::openItemSetUp()

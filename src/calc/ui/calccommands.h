@@ -26,6 +26,8 @@ Q_SIGNALS:
     void itemsChanged();
     // The tax rule dialog closed: the window reloads the parameters.
     void taxRulesChanged();
+    // Stored records were recomputed: the window reloads the records.
+    void recordsRecomputed();
 
 private:
     void openItemSetUp();

@@ -143,6 +143,12 @@ TfrmZXKCEdit::TfrmZXKCEdit(Messages &messages, QWidget *parent)
     }
     form->addRow(m_chk6W);
     form->addRow(m_chkFirstJob);
+    // Tab goes down the form as it reads; the boxes were made before the amounts.
+    QList<QWidget *> order{m_editEmpCode, m_cmbFromMonth};
+    order.append(QList<QWidget *>(m_amounts.begin(), m_amounts.end()));
+    order << m_chk6W << m_chkFirstJob;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
     const FormButtons buttons = setFormLayout(form, {u"Button1"_s, u"确认(&E)"_s});
     connect(buttons.ok, &QPushButton::clicked, this, &TfrmZXKCEdit::confirm);
     m_editEmpCode->setFocus();

@@ -12,13 +12,47 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
+namespace {
+
+// The months among "months" whose tax depends on the earlier ones.
+QStringList cumulativeMonths(Session &session, QStringList months)
+{
+    months.erase(std::remove_if(months.begin(), months.end(),
+                                [&session](const QString &m) { return !monthUsesCumulativeTax(session.dm, m); }),
+                 months.end());
+    return months;
+}
+
+QString rangeText(const QStringList &months)
+{
+    return months.size() == 1 ? months.constFirst() : months.constFirst() + u"至"_s + months.constLast();
+}
+
+// Asks "question"; on yes recomputes the months (of the employee only, with one) and says how many records.
+bool askAndRecalc(Session &session, const QStringList &months, const QString &question,
+                  const CumulativeRecord *employee)
+{
+    if (!session.messages.askYesNo(question, MessageIcon::Question))
+        return false;
+    QString error;
+    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, months, &error, employee);
+    if (!totals) {
+        session.messages.showMessage(error, MessageIcon::Error);
+        return false;
+    }
+    int records = 0;
+    for (const MonthTotals &t : *totals)
+        records += t.records;
+    session.messages.showMessage(u"已重新计算"_s + rangeText(months) + u"的 "_s + QString::number(records)
+                                 + u" 条工资记录。"_s);
+    return true;
+}
+
+} // namespace
+
 bool offerYearRecalc(Session &session, const QString &month, const CumulativeRecord *employee)
 {
-    QStringList later = laterMonthsOfYear(session.dm, month);
-    // Only months whose tax depends on the earlier ones.
-    later.erase(std::remove_if(later.begin(), later.end(),
-                               [&session](const QString &m) { return !monthUsesCumulativeTax(session.dm, m); }),
-                later.end());
+    const QStringList later = cumulativeMonths(session, laterMonthsOfYear(session.dm, month));
     if (later.isEmpty())
         return false;
     if (employee) {
@@ -29,23 +63,28 @@ bool offerYearRecalc(Session &session, const QString &month, const CumulativeRec
         if (session.dm.GetDataBySQL(sql, params).toInt() == 0)
             return false;
     }
-    const QString range = later.size() == 1 ? later.constFirst() : later.constFirst() + u"至"_s + later.constLast();
     const QString who = employee ? u"职员["_s + employee->empName + u"]"_s : u"本月"_s;
-    if (!session.messages.askYesNo(who + u"的工资改变了本年以后月份的累计预扣个人所得税。\r是否重新计算"_s
-                                       + (employee ? u"该职员"_s : QString()) + range + u"的工资？"_s,
-                                   MessageIcon::Question))
-        return false;
-    QString error;
-    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, later, &error, employee);
-    if (!totals) {
-        session.messages.showMessage(error, MessageIcon::Error);
-        return false;
+    return askAndRecalc(session, later,
+                        who + u"的工资改变了本年以后月份的累计预扣个人所得税。\r是否重新计算"_s
+                            + (employee ? u"该职员"_s : QString()) + rangeText(later) + u"的工资？"_s,
+                        employee);
+}
+
+bool offerYearRecalcForDeductions(Session &session, int year)
+{
+    QStringList months;
+    for (int m = 1; m <= 12; ++m) {
+        const QString key = yearMonthKey(year, m);
+        if (!session.dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key}).isEmpty())
+            months.append(key);
     }
-    int records = 0;
-    for (const MonthTotals &t : *totals)
-        records += t.records;
-    session.messages.showMessage(u"已重新计算"_s + range + u"的 "_s + QString::number(records) + u" 条工资记录。"_s);
-    return true;
+    months = cumulativeMonths(session, months);
+    if (months.isEmpty())
+        return false;
+    return askAndRecalc(session, months,
+                        u"专项附加扣除改变了"_s + QString::number(year) + u"年的累计预扣个人所得税。\r是否重新计算"_s
+                            + rangeText(months) + u"的工资？"_s,
+                        nullptr);
 }
 
 } // namespace quor

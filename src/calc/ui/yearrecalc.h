@@ -14,4 +14,9 @@ struct CumulativeRecord;
 // months nothing is asked.
 bool offerYearRecalc(Session &session, const QString &month, const CumulativeRecord *employee = nullptr);
 
+// After the special additional deductions of a year changed: asks whether to
+// recompute the months of that year that compute "[&累计个税]", and does so.
+// Returns whether anything was recomputed.
+bool offerYearRecalcForDeductions(Session &session, int year);
+
 } // namespace quor
