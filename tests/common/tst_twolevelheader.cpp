@@ -44,6 +44,8 @@ class TestTwoLevelHeader : public QObject
 private Q_SLOTS:
     void groupCaptionInVisiblePart_data();
     void groupCaptionInVisiblePart();
+    void narrowPartShowsAnEndOfTheCaption_data();
+    void narrowPartShowsAnEndOfTheCaption();
 };
 
 void TestTwoLevelHeader::groupCaptionInVisiblePart_data()
@@ -75,6 +77,35 @@ void TestTwoLevelHeader::groupCaptionInVisiblePart()
         QCOMPARE(cell.left(), std::max(left, shown.left() - 2));
     }
     QVERIFY(t.header->upperCellRect(0).isNull()); // a one-row title has none
+}
+
+void TestTwoLevelHeader::narrowPartShowsAnEndOfTheCaption_data()
+{
+    QTest::addColumn<bool>("startInView");
+    QTest::newRow("group starting near the right edge") << true;
+    QTest::newRow("group ending near the left edge") << false;
+}
+
+// 50 pixels of a group in view: its caption, centred over them, lost both ends
+// ("扣/代扣工"); it shows the end in view instead, shortened with "…".
+void TestTwoLevelHeader::narrowPartShowsAnEndOfTheCaption()
+{
+    QFETCH(bool, startInView);
+    Table t;
+    QVERIFY(QTest::qWaitForWindowExposed(&t.view));
+    const int shownWidth = t.header->viewport()->width();
+    if (startInView) {
+        t.header->resizeSection(0, shownWidth - 50);
+    } else {
+        t.header->resizeSection(22, shownWidth - 50);
+        QCoreApplication::processEvents(); // the scroll range follows the new width
+        t.view.horizontalScrollBar()->setValue(t.view.horizontalScrollBar()->maximum());
+    }
+    const TwoLevelHeaderView::UpperCaption caption = t.header->upperCaption(5);
+    QVERIFY2(caption.text.size() < 4 && caption.text.contains(u'…'), qPrintable(caption.text));
+    QVERIFY(caption.text.startsWith(startInView ? u"应"_s : u"…"_s));
+    QCOMPARE(caption.align & Qt::AlignHorizontal_Mask, startInView ? Qt::AlignLeft : Qt::AlignRight);
+    QVERIFY(t.header->fontMetrics().horizontalAdvance(caption.text) <= 50);
 }
 
 QTEST_MAIN(TestTwoLevelHeader)

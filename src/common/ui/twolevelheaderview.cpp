@@ -91,6 +91,25 @@ QRect TwoLevelHeaderView::upperCellRect(int section) const
     return cell;
 }
 
+TwoLevelHeaderView::UpperCaption TwoLevelHeaderView::upperCaption(int section) const
+{
+    const QString upper = upperText(section);
+    const QRect cell = upperCellRect(section);
+    const QRect view = viewport()->rect();
+    const QRect shown = cell.intersected(view);
+    if (fontMetrics().horizontalAdvance(upper) + 2 * kCaptionMargin <= shown.width())
+        return {upper, Qt::AlignCenter};
+    // A part in view too narrow for the caption shows its start from the group's
+    // first column (or its end at the last), shortened with "…", never cut glyphs.
+    const bool startsInView = cell.left() >= view.left();
+    const bool endsInView = cell.right() <= view.right();
+    Qt::Alignment align = Qt::AlignCenter;
+    if (startsInView || endsInView)
+        align = Qt::AlignVCenter | (startsInView ? Qt::AlignLeft : Qt::AlignRight);
+    const Qt::TextElideMode mode = endsInView && !startsInView ? Qt::ElideLeft : Qt::ElideRight;
+    return {fontMetrics().elidedText(upper, mode, std::max(0, shown.width() - 2 * kCaptionMargin)), align};
+}
+
 void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int section) const
 {
     if (!rect.isValid())
@@ -98,13 +117,14 @@ void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
     const QString upper = upperText(section);
     const int half = rect.height() / 2;
 
-    const auto drawCell = [&](const QRect &cell, const QString &text, bool withIndicator) {
+    const auto drawCell = [&](const QRect &cell, const QString &text, bool withIndicator,
+                              Qt::Alignment align = Qt::AlignCenter) {
         QStyleOptionHeaderV2 opt;
         initStyleOption(&opt);
         opt.rect = cell;
         opt.section = section;
         opt.text = text;
-        opt.textAlignment = Qt::AlignCenter;
+        opt.textAlignment = align;
         opt.textElideMode = Qt::ElideRight; // a narrow column shows the start of its title, the tool tip the rest
         opt.position = QStyleOptionHeader::Middle;
         opt.state |= QStyle::State_Raised;
@@ -123,8 +143,9 @@ void TwoLevelHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
     }
     QRect upperCell = upperCellRect(section);
     upperCell.moveTop(rect.top());
+    const UpperCaption caption = upperCaption(section);
     painter->save();
-    drawCell(upperCell, upper, false);
+    drawCell(upperCell, caption.text, false, caption.align);
     painter->restore();
     drawCell(QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half), lowerText(section), true);
 }

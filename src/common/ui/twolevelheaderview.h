@@ -21,6 +21,13 @@ public:
     // Where the merged upper cell of a column is drawn, in viewport
     // coordinates: its span cut to the visible part. Empty for a one-row title.
     QRect upperCellRect(int section) const;
+    // The group caption as that cell shows it.
+    struct UpperCaption
+    {
+        QString text;
+        Qt::Alignment align;
+    };
+    UpperCaption upperCaption(int section) const;
 
 protected:
     QSize sizeHint() const override;
@@ -30,6 +37,8 @@ protected:
 
 private:
     static constexpr int kCutOverhang = 2;
+    // Room the style leaves between a caption and the cell's sides.
+    static constexpr int kCaptionMargin = 6;
 
     QString upperText(int section) const;
     QString lowerText(int section) const;
