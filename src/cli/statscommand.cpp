@@ -3,6 +3,7 @@
 #include "clisession.h"
 #include "consolemessages.h"
 
+#include "data/monthkey.h"
 #include "stats/statistics.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -53,6 +54,13 @@ int runStats(const CommandContext &context, const QStringList &arguments)
     const std::unique_ptr<Session> session = openSession(context, messages);
     if (!session)
         return 1;
+    for (const QString &month : std::as_const(months)) {
+        if (isReservedMonthKey(month)
+            || session->dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {month}).isEmpty()) {
+            context.err << "no month " << month << '\n';
+            return 1;
+        }
+    }
 
     StatsListModel records;
     StatsListModel departments;

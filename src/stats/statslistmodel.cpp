@@ -263,8 +263,9 @@ ExportList StatsListModel::exportList() const
             } else if (c.kind == StatsColumn::Text) {
                 values.append(cellText(row, column));
             } else {
+                // As shown, to the cent: a sum of many stored amounts carries binary noise (97582.81999999998).
                 const double value = number(row, column);
-                values.append(std::isnan(value) ? QVariant() : QVariant(value));
+                values.append(std::isnan(value) ? QVariant() : QVariant(formatFixed(value, 2).toDouble()));
             }
         }
         list.rows.append(values);

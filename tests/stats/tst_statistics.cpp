@@ -1,6 +1,7 @@
 #include "statsfixture.h"
 
 #include "data/datamodule.h"
+#include "exchange/listexport.h"
 #include "stats/statistics.h"
 
 #include "support/fakemessages.h"
@@ -245,6 +246,21 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(file).size() > 0);
         QString error;
         QVERIFY(!sendStatsToExcel(employees, u"工资统计"_s, tf.path(u"DB/out.txt"_s), {}, &error));
+    }
+
+    // A sum of stored amounts carries binary noise (0.1 + 0.2); the workbook gets the cents shown.
+    void exportedSumsToTheCent()
+    {
+        tf.exec(u"insert into TGZMonth (GZMonth) values ('202403')"_s);
+        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZTotal) values "
+                "('202403', '生产部', 'E1', '张三', 0.1), ('202403', '生产部', 'E9', '王五', 0.2)"_s);
+        refresh({{u"202403"_s}, {}, {}, 1});
+        const ExportList list = departments.exportList();
+        QCOMPARE(list.rows.size(), 1);
+        const double total = list.rows.at(0).constLast().toDouble();
+        QVERIFY2(total == 0.3, qPrintable(QString::number(total, 'g', 17)));
+        tf.exec(u"delete from TGZ where GZMonth='202403'"_s);
+        tf.exec(u"delete from TGZMonth where GZMonth='202403'"_s);
     }
 };
 

@@ -50,6 +50,8 @@ private Q_SLOTS:
     }
 
     void wrongPage() { run({u"--months"_s, u"202402"_s, u"--page"_s, u"4"_s}, 64); }
+    // A mistyped month printed the base set's captions over no rows, as if it were empty.
+    void unknownMonth() { QVERIFY(run({u"--months"_s, u"202402,209901"_s, u"--page"_s, u"1"_s}, 1).isEmpty()); }
 };
 
 QTEST_GUILESS_MAIN(TestStatsCli)
