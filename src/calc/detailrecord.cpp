@@ -3,8 +3,8 @@
 #include "common/collation.h"
 #include "common/numtext.h"
 #include "common/programfolder.h"
-#include "common/textfile.h"
 #include "data/datamodule.h"
+#include "data/jobtitles.h"
 
 #include <QVariant>
 
@@ -68,15 +68,8 @@ DetailLists loadDetailLists(const TDM &dm, const ProgramFolder &folder, const QS
     sortForReader(lists.departs);
     sortForReader(lists.names);
 
-    const QString dictionaryFile = u"ZW.txt"_s;
-    std::optional<QString> dictionary;
-    if (folder.exists(dictionaryFile))
-        dictionary = readTextFile(folder.path(dictionaryFile));
-    if (dictionary) {
-        for (const QString &line : splitLines(*dictionary)) {
-            if (!line.trimmed().isEmpty())
-                lists.titles.append(line);
-        }
+    if (std::optional<QStringList> dictionary = readJobTitles(folder)) {
+        lists.titles = std::move(*dictionary);
     } else {
         dm.GetDataBySQLToItems(u"Select Distinct ZWName from TGZ where GZMonth=? order by ZWName"_s, lists.titles,
                                true, {reference});

@@ -27,6 +27,21 @@ QString loadJobTitles(const ProgramFolder &folder)
     return text ? splitLines(*text).join(u'\n') : QString();
 }
 
+std::optional<QStringList> readJobTitles(const ProgramFolder &folder)
+{
+    if (!folder.exists(fileName))
+        return std::nullopt;
+    const std::optional<QString> text = readTextFile(folder.path(fileName));
+    if (!text)
+        return std::nullopt;
+    QStringList titles;
+    for (const QString &line : splitLines(*text)) {
+        if (!line.trimmed().isEmpty())
+            titles.append(line);
+    }
+    return titles;
+}
+
 std::optional<QStringList> collectJobTitles(const TDM &dm)
 {
     if (!dm.isOpen())

@@ -19,6 +19,9 @@ inline constexpr char16_t jobTitlesSaveFailed[] =
 
 // The dictionary as text for the dialog's field; empty when there is no file.
 QString loadJobTitles(const ProgramFolder &folder);
+// The dictionary's lines as the record editor offers them, blank lines left
+// out; no value when there is no file or it cannot be read.
+std::optional<QStringList> readJobTitles(const ProgramFolder &folder);
 
 // "自动获取": every distinct job title of the wage records of all months, in
 // pinyin order, blank titles (the " " stored for an empty one) left out. No

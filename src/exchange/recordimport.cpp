@@ -4,6 +4,7 @@
 
 #include "common/numtext.h"
 #include "data/datamodule.h"
+#include "data/wageitems.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -54,10 +55,10 @@ const QSet<QString> &wageNumberFields()
     static const QSet<QString> fields = [] {
         QSet<QString> f{u"WorkDays"_s, u"HourCount"_s, u"OneDayMOney"_s,
                         u"YFTotal"_s, u"KKTotal"_s,  u"GZTotal"_s};
-        for (int i = 1; i <= 30; ++i)
-            f.insert(u"GZ"_s + QString::number(i));
-        for (int i = 1; i <= 15; ++i)
-            f.insert(u"KK"_s + QString::number(i));
+        for (ItemSide side : kItemSides) {
+            for (int n = 1; n <= maxItems(side); ++n)
+                f.insert(itemColumnName(side, n));
+        }
         return f;
     }();
     return fields;
@@ -125,10 +126,10 @@ RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
         plan.fields.removeAll(field);
     plan.totalsAt = plan.fields.size();
     plan.fields.append({u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s});
-    const auto itemSlots = [&](const QString &prefix, int count) {
+    const auto itemSlots = [&](ItemSide side) {
         QList<qsizetype> slots;
-        for (int n = 1; n <= count; ++n) {
-            const QString field = prefix + QString::number(n);
+        for (int n = 1; n <= maxItems(side); ++n) {
+            const QString field = itemColumnName(side, n);
             for (qsizetype at = 0; at < plan.totalsAt; ++at) {
                 if (plan.fields.at(at).compare(field, Qt::CaseInsensitive) == 0)
                     slots.append(at);
@@ -136,8 +137,8 @@ RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
         }
         return slots;
     };
-    plan.earningSlots = itemSlots(u"GZ"_s, 30);
-    plan.deductionSlots = itemSlots(u"KK"_s, 15);
+    plan.earningSlots = itemSlots(ItemSide::Earning);
+    plan.deductionSlots = itemSlots(ItemSide::Deduction);
     for (const ImportTarget &target : m_targets)
         plan.slots.append(plan.fields.indexOf(target.field));
     plan.monthAt = plan.fields.indexOf(kMonthField);
@@ -312,12 +313,14 @@ QString importSummary(const ImportOutcome &outcome)
 
 QString importTotalsStatement()
 {
-    QString earnings;
-    for (int i = 1; i <= 30; ++i)
-        earnings += (i > 1 ? u"+"_s : QString()) + u"ifnull(GZ%1,0)"_s.arg(i);
-    QString deductions;
-    for (int i = 1; i <= 15; ++i)
-        deductions += (i > 1 ? u"+"_s : QString()) + u"ifnull(KK%1,0)"_s.arg(i);
+    const auto sum = [](ItemSide side) {
+        QStringList terms;
+        for (int n = 1; n <= maxItems(side); ++n)
+            terms.append(u"ifnull("_s + itemColumnName(side, n) + u",0)"_s);
+        return terms.join(u'+');
+    };
+    const QString earnings = sum(ItemSide::Earning);
+    const QString deductions = sum(ItemSide::Deduction);
     return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=? and ID<=?"_s.arg(earnings, deductions);
 }
 

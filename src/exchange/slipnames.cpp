@@ -3,6 +3,8 @@
 #include "data/datamodule.h"
 #include "data/wageitems.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -47,12 +49,17 @@ namespace quor {
 
 QString slipTemplateForMonth(const TDM &dm, const QString &month)
 {
-    const QString itemSet = dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {month}).toInt() > 0
-                                ? month
-                                : baseMonthKey();
-    const QString visible = u"Select Count(*) from TGZSet where GZType=? and ShowStu=0 and GZMonth=?"_s;
-    const int deductions = dm.GetDataBySQL(visible, {1, itemSet}).toInt();
-    const int earnings = dm.GetDataBySQL(visible, {0, itemSet}).toInt();
+    // The month's own set, or the base set when it has no row at all.
+    const std::optional<ItemSet> items = loadItemSet(dm, month);
+    const auto enabled = [&items](ItemSide side) {
+        if (!items)
+            return 0;
+        const QList<ItemDefinition> rows = items->hasOwnRows() ? items->monthRows() : items->baseRows();
+        return int(std::count_if(rows.cbegin(), rows.cend(),
+                                 [side](const ItemDefinition &d) { return d.side() == side && d.enabled(); }));
+    };
+    const int deductions = enabled(ItemSide::Deduction);
+    const int earnings = enabled(ItemSide::Earning);
     const int printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s).toInt();
     return slipTemplateName(printDays, deductions, earnings);
 }

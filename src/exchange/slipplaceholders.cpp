@@ -4,25 +4,15 @@
 #include "data/datamodule.h"
 #include "data/wageitems.h"
 
-#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
 namespace {
-
-std::optional<QList<SlipItem>> readItems(const TDM &dm, const QString &month)
-{
-    QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, u"Select GZField1,GZName,ShowStu from TGZSet where GZMonth=? Order by gztype,SortIDx"_s,
-                  {month}))
-        return std::nullopt;
-    QList<SlipItem> items;
-    while (query.next())
-        items.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt() == 0});
-    return items;
-}
 
 double amount(const QSqlRecord &record, const QString &field)
 {
@@ -33,9 +23,18 @@ double amount(const QSqlRecord &record, const QString &field)
 
 std::optional<QList<SlipItem>> loadSlipItems(const TDM &dm, const QString &month)
 {
-    std::optional<QList<SlipItem>> items = readItems(dm, month);
-    if (items && items->isEmpty())
-        items = readItems(dm, baseMonthKey());
+    // The month's own set, or the base set when it has no row at all; earnings first, each side by position.
+    const std::optional<ItemSet> set = loadItemSet(dm, month);
+    if (!set)
+        return std::nullopt;
+    QList<ItemDefinition> rows = set->hasOwnRows() ? set->monthRows() : set->baseRows();
+    std::stable_sort(rows.begin(), rows.end(), [](const ItemDefinition &a, const ItemDefinition &b) {
+        return std::pair(a.gzType, a.sortIdx) < std::pair(b.gzType, b.sortIdx);
+    });
+    QList<SlipItem> items;
+    items.reserve(rows.size());
+    for (const ItemDefinition &row : std::as_const(rows))
+        items.append({row.gzField1, row.gzName, row.enabled()});
     return items;
 }
 
