@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,9 +75,10 @@ int main()
         QList<quor::ImportedRow> rows;
         const double convert = medianMs([&] { rows = import.convertAll(table); });
         std::printf("  (of which converting the rows: %.1f ms)\n", convert);
+        int m = 100;
+        const double store = medianMs([&] { quor::storeImportedRows(session.dm, rows, u"2099%1"_s.arg(++m)); });
+        std::printf("  (of which storing the rows: %.1f ms)\n", store);
     }
-    const double importXls = medianMs([&] { importFile(xls); });
-    const double importXlsx = medianMs([&] { importFile(xlsx); });
     QFile csv(dir.filePath(u"big.csv"_s));
     csv.open(QIODevice::WriteOnly);
     for (const QVariantList &row : std::as_const(sheet.rows)) {
@@ -86,15 +88,40 @@ int main()
         csv.write(cells.join(u',').toUtf8() + '\n');
     }
     csv.close();
+    // The same rows into the same place: sqlite3 reads the CSV into a table of its
+    // own, then copies them into the wage table of a database like the program's.
+    quor::createDatabase(dir.filePath(u"csv.db"_s));
+    QStringList fields, sources;
+    for (const quor::ImportTarget &target : std::as_const(targets)) {
+        fields.append(target.field);
+        sources.append(u'"' + target.caption + u'"');
+    }
     int table = 0;
-    const double sqliteImport = medianMs([&] {
-        QProcess::execute(u"sqlite3"_s, {dir.filePath(u"csv.db"_s),
-                                         u".import --csv %1 T%2"_s.arg(csv.fileName()).arg(++table)});
-    });
-    std::printf("import of 10000 x 20 (target within 2x of sqlite3 .import)\n");
-    std::printf("  import .xls   %8.1f ms  (%.1fx sqlite3 .import)\n", importXls, importXls / sqliteImport);
-    std::printf("  import .xlsx  %8.1f ms  (%.1fx sqlite3 .import)\n", importXlsx, importXlsx / sqliteImport);
-    std::printf("  sqlite3 .import of the CSV  %8.1f ms\n", sqliteImport);
+    const auto sqliteImport = [&] {
+        const QString t = u"T%1"_s.arg(++table);
+        QProcess::execute(u"sqlite3"_s, {dir.filePath(u"csv.db"_s), u".import --csv %1 %2"_s.arg(csv.fileName(), t),
+                                         u"insert into TGZ (GZMonth,%1) select '%2',%3 from %2"_s.arg(
+                                             fields.join(u','), t, sources.join(u','))});
+    };
+    // Pair by pair, so that a change of the machine's speed meets both sides alike.
+    std::vector<double> xlsTimes, xlsxTimes, sqliteTimes, xlsRatios, xlsxRatios;
+    for (int run = 0; run < 7; ++run) {
+        sqliteTimes.push_back(medianMs(sqliteImport, 1));
+        xlsTimes.push_back(medianMs([&] { importFile(xls); }, 1));
+        xlsxTimes.push_back(medianMs([&] { importFile(xlsx); }, 1));
+        xlsRatios.push_back(xlsTimes.back() / sqliteTimes.back());
+        xlsxRatios.push_back(xlsxTimes.back() / sqliteTimes.back());
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("import of 10000 x 20 into the wage table, 7 pairs (target within 2x of sqlite3 .import)\n");
+    std::printf("  import .xls   %8.1f ms  (%.2fx sqlite3 .import, median of the pairs)\n", median(xlsTimes),
+                median(xlsRatios));
+    std::printf("  import .xlsx  %8.1f ms  (%.2fx sqlite3 .import, median of the pairs)\n", median(xlsxTimes),
+                median(xlsxRatios));
+    std::printf("  sqlite3 .import of the CSV into the wage table  %8.1f ms\n", median(sqliteTimes));
 
     // Export: a record list of 10,000 records with the main window's columns.
     quor::WageListView view;

@@ -3,6 +3,7 @@
 #include "cellformat.h"
 
 #include "common/numtext.h"
+#include "data/bulkinsert.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
 
@@ -235,9 +236,9 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     // Every converted row has the same fields, so one prepared statement serves
     // them all; it is prepared again only if the fields change.
-    QSqlQuery insert(dm.ADOLocal());
+    std::unique_ptr<BulkInsert> insert;
     QStringList preparedFields;
-    bool prepared = false;
+    QVariantList bound;
     QDateTime storedTime;
     QString storedTimeText;
     outcome.stored = dm.inTransaction([&] {
@@ -254,16 +255,15 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(row);
                 continue;
             }
-            if (!prepared || row.values.fields() != preparedFields) {
+            if (!insert || row.values.fields() != preparedFields) {
                 preparedFields = row.values.fields();
                 const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
                     return fieldName.match(f).hasMatch();
                 });
-                prepared = valid && insert.prepare(u"insert into TGZ (%1) values (%2)"_s.arg(
-                                        preparedFields.join(u','), QStringList(preparedFields.size(), u"?"_s).join(u',')));
+                insert = std::make_unique<BulkInsert>(dm, u"TGZ"_s, valid ? preparedFields : QStringList());
             }
-            int i = 0;
-            for (const QVariant &value : row.values.values()) {
+            bound = row.values.values();
+            for (QVariant &value : bound) {
                 if (value.typeId() == QMetaType::QDateTime) {
                     // Every row of an import has the same entry time.
                     const QDateTime time = value.toDateTime();
@@ -271,12 +271,10 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                         storedTime = time;
                         storedTimeText = storedDateTime(time);
                     }
-                    insert.bindValue(i++, storedTimeText);
-                } else {
-                    insert.bindValue(i++, value);
+                    value = storedTimeText;
                 }
             }
-            if (prepared && insert.exec()) {
+            if (insert->isValid() && insert->insert(bound)) {
                 ++outcome.imported;
             } else {
                 ImportedRow refused = row;

@@ -1,3 +1,4 @@
+#include "data/bulkinsert.h"
 #include "data/datamodule.h"
 #include "data/newdatabase.h"
 #include "data/session.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void boundTextWithQuote();
     void shippedContent();
     void createDatabaseNeverReplaces();
+    void bulkInsertStoresAsBound();
 };
 
 void TestDataModule::opensShippedDatabase()
@@ -298,6 +300,32 @@ void TestDataModule::createDatabaseNeverReplaces()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QCOMPARE(session.dm.GetDataBySQL(u"select GZMonth from TGZMonth"_s), u"202401"_s);
+}
+
+// The import's fast path stores what Qt's binding would: NULL for a null text,
+// numbers as numbers, texts whole; a row the store refuses is reported.
+void TestDataModule::bulkInsertStoresAsBound()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::TDM dm(tf.folder(), messages);
+    QVERIFY(!quor::BulkInsert(dm, u"TGZ"_s, {u"NoSuchColumn"_s}).isValid());
+
+    quor::BulkInsert insert(dm, u"TGZ"_s, {u"GZMonth"_s, u"EmpName"_s, u"ZWName"_s, u"GZ1"_s, u"SelectStu"_s});
+    QVERIFY(insert.isValid());
+    QVERIFY(insert.insert({u"202601"_s, u"O'Neil 张三"_s, QString(), 1234.5, 1}));
+    QVERIFY(insert.insert({u"202601"_s, QString(u""_s), QVariant(), QVariant(), QDate(2026, 1, 2)}));
+    QVERIFY(!insert.insert({u"202601"_s})); // a value short
+    QCOMPARE(dm.GetDataBySQL(u"select EmpName || '|' || typeof(ZWName) || '|' || GZ1 || '|' || typeof(GZ1) "
+                             "from TGZ where GZ1 is not null"_s),
+             u"O'Neil 张三|null|1234.5|real"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select typeof(EmpName) || '|' || SelectStu from TGZ where GZ1 is null"_s),
+             u"text|2026-01-02"_s);
+
+    quor::BulkInsert month(dm, u"TGZMonth"_s, {u"GZMonth"_s});
+    QVERIFY(month.insert({u"209901"_s}));
+    QVERIFY(!month.insert({u"209901"_s})); // the unique key refuses it
+    QVERIFY(month.insert({u"209902"_s}));  // and the statement goes on
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)

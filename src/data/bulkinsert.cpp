@@ -1,0 +1,90 @@
+#include "bulkinsert.h"
+
+#include "datamodule.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+BulkInsert::BulkInsert(const TDM &dm, const QString &table, const QStringList &fields)
+{
+    const QSqlDatabase db = dm.ADOLocal();
+    if (!db.isOpen() || !db.driver())
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    m_db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!m_db)
+        return;
+    const QByteArray sql = (u"insert into "_s + table + u" ("_s + fields.join(u',') + u") values ("_s
+                            + QStringList(fields.size(), u"?"_s).join(u',') + u')')
+                               .toUtf8();
+    if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+    }
+}
+
+BulkInsert::~BulkInsert()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool BulkInsert::insert(const QVariantList &values)
+{
+    if (!m_statement || values.size() != sqlite3_bind_parameter_count(m_statement))
+        return false;
+    // Texts are bound without a copy: they live in "values" until the step is done.
+    QStringList texts;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        switch (value.isNull() ? QMetaType::UnknownType : QMetaType::Type(value.typeId())) {
+        case QMetaType::UnknownType:
+            rc = sqlite3_bind_null(m_statement, at);
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_statement, at, value.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(m_statement, at, value.toLongLong());
+            break;
+        case QMetaType::QString: {
+            const QString *text = static_cast<const QString *>(value.constData());
+            if (text->isNull()) { // as Qt's driver binds it
+                rc = sqlite3_bind_null(m_statement, at);
+                break;
+            }
+            rc = sqlite3_bind_text16(m_statement, at, text->utf16(), int(text->size() * sizeof(char16_t)),
+                                     SQLITE_STATIC);
+            break;
+        }
+        default:
+            texts.append(value.toString());
+            rc = sqlite3_bind_text16(m_statement, at, texts.constLast().utf16(),
+                                     int(texts.constLast().size() * sizeof(char16_t)), SQLITE_STATIC);
+            break;
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(m_statement);
+            return false;
+        }
+    }
+    const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    return done;
+}
+
+} // namespace quor
