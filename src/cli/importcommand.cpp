@@ -20,10 +20,24 @@ QString csvField(const QString &text)
     return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
+// The number of cells up to the last one that holds a text.
+qsizetype usedWidth(const QStringList &row)
+{
+    qsizetype width = row.size();
+    while (width > 0 && row.at(width - 1).isEmpty())
+        --width;
+    return width;
+}
+
+// The header row as wide as the sheet, each data row up to its last filled cell:
+// one stray cell far out (XFD1048576) must not pad a million rows to 16,384 fields.
 void writeCsv(QTextStream &out, const SheetTable &sheet)
 {
-    const qsizetype width = sheet.columnCount();
-    for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
+    qsizetype rows = sheet.rows.size();
+    while (rows > 1 && usedWidth(sheet.rows.at(rows - 1)) == 0)
+        --rows;
+    for (qsizetype r = 0; r < rows; ++r) {
+        const qsizetype width = r == 0 ? sheet.columnCount() : usedWidth(sheet.rows.at(r));
         QStringList cells;
         cells.reserve(width);
         for (qsizetype c = 0; c < width; ++c)

@@ -4,6 +4,7 @@
 #include "exchangetest.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QJsonObject>
 #include <QTest>
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void import();
     void importRefuses_data();
     void importRefuses();
+    void dryRunOfAStrayFarCell();
 
 private:
     std::unique_ptr<TestFolder> m_folder;
@@ -136,6 +138,30 @@ void TestCliExcel::importRefuses()
     QCOMPARE(run.status, status);
     QVERIFY(!run.err.isEmpty());
     QCOMPARE(sql(*m_folder, u"select count(*) from TGZ"_s), u"5"_s);
+}
+
+// A worksheet with one stray cell in its last row and column (openpyxl writes it
+// as the user's spreadsheet program would): the dry run printed a million rows of
+// 16,384 fields, gigabytes of commas.
+void TestCliExcel::dryRunOfAStrayFarCell()
+{
+    const QString path = m_folder->path(u"far.xlsx"_s);
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s, u"import openpyxl, sys\n"
+                           "wb = openpyxl.Workbook(); ws = wb.active\n"
+                           "ws.append(['部门', '姓名', '应发工资|基本工资']); ws.append(['财务部', '张三', 3500])\n"
+                           "ws['XFD1048576'] = 'far'; wb.save(sys.argv[1])"_s,
+                  path});
+    QVERIFY(python.waitForFinished(60000));
+    QCOMPARE(python.exitCode(), 0);
+    const Run run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path,
+                            u"--dry-run"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.size() < 2 * 1024 * 1024, qPrintable(QString::number(run.out.size())));
+    const QStringList lines = run.out.split(u'\n');
+    QCOMPARE(lines.value(1), u"财务部,张三,3500"_s);
+    QVERIFY(lines.value(lines.size() - 2).endsWith(u",far"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCliExcel)
