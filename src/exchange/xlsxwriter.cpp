@@ -89,6 +89,19 @@ bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
         if (sheet.columnWidths.at(c) > 0)
             worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(255.0, sheet.columnWidths.at(c)), nullptr);
     }
+    // Printed as the table it is: A4, landscape when wide, one page wide, the
+    // caption rows on every page and kept in view while scrolling.
+    qsizetype columns = 0;
+    for (const QVariantList &row : sheet.rows)
+        columns = std::max(columns, row.size());
+    worksheet_set_paper(ws, 9);
+    if (columns > 8)
+        worksheet_set_landscape(ws);
+    worksheet_fit_to_pages(ws, 1, 0);
+    if (sheet.headerRows > 0 && sheet.rows.size() > sheet.headerRows) {
+        worksheet_repeat_rows(ws, 0, lxw_row_t(sheet.headerRows - 1));
+        worksheet_freeze_panes(ws, lxw_row_t(sheet.headerRows), 0);
+    }
     const auto cellAt = [&](int r, int c) {
         return r < sheet.rows.size() && c < sheet.rows.at(r).size() ? sheet.rows.at(r).at(c) : QVariant();
     };

@@ -70,7 +70,12 @@ def with_openpyxl(path):
                 for c in range(dim.min, dim.max + 1):
                     widths[str(c - 1)] = dim.width
         merged = [[m.min_row - 1, m.min_col - 1, m.max_row - 1, m.max_col - 1] for m in ws.merged_cells.ranges]
-        sheets.append({'name': ws.title, 'rows': rows, 'merged': merged, 'widths': widths, 'styles': styles})
+        page = {'orientation': ws.page_setup.orientation, 'paper': ws.page_setup.paperSize,
+                'fitToPage': bool(ws.sheet_properties.pageSetUpPr and ws.sheet_properties.pageSetUpPr.fitToPage),
+                'fitToWidth': ws.page_setup.fitToWidth, 'fitToHeight': ws.page_setup.fitToHeight,
+                'titleRows': ws.print_title_rows, 'frozen': ws.freeze_panes}
+        sheets.append({'name': ws.title, 'rows': rows, 'merged': merged, 'widths': widths, 'styles': styles,
+                       'page': page})
     return {'title': book.properties.title, 'sheets': sheets}
 
 

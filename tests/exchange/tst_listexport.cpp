@@ -171,6 +171,15 @@ void TestListExport::styledReadBackFromXlsx()
     QCOMPARE(rows.at(1).toArray().at(4).toString(), u"合计"_s);
     QCOMPARE(rows.at(2).toArray().at(2).toDouble(), 3500.0);
     QCOMPARE(rows.at(3).toArray().at(1).toString(), u"李四"_s);
+
+    // Printed from the spreadsheet program: the table on pages one wide, both caption rows on every page.
+    const QJsonObject page = sheet.value(u"page"_s).toObject();
+    QCOMPARE(page.value(u"paper"_s).toVariant().toInt(), 9); // A4
+    QVERIFY(page.value(u"fitToPage"_s).toBool());
+    QCOMPARE(page.value(u"fitToWidth"_s).toVariant().toInt(), 0); // not written: the format's default, one page
+    QCOMPARE(page.value(u"fitToHeight"_s).toVariant().toInt(), 0);
+    QCOMPARE(page.value(u"titleRows"_s).toString(), u"$1:$2"_s);
+    QCOMPARE(page.value(u"frozen"_s).toString(), u"A3"_s);
 }
 
 void TestListExport::fileNames()
