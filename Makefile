@@ -25,7 +25,7 @@ test: build
 
 bench: build
 	@status=0; for b in $(BUILD)/bench/bench_*; do \
-	  [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; status=1; }; \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; status=1; }; \
 	done; exit $$status
 
 clean:

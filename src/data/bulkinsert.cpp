@@ -70,6 +70,17 @@ bool BulkInsert::insert(const QVariantList &values)
                                      SQLITE_STATIC);
             break;
         }
+        case QMetaType::QDateTime: {
+            // Rows of one import share their entry time: formatted once.
+            const QDateTime time = value.toDateTime();
+            if (time != m_lastTime) {
+                m_lastTime = time;
+                m_lastTimeText = storedDateTime(time);
+            }
+            rc = sqlite3_bind_text16(m_statement, at, m_lastTimeText.utf16(),
+                                     int(m_lastTimeText.size() * sizeof(char16_t)), SQLITE_STATIC);
+            break;
+        }
         default:
             texts.append(value.toString());
             rc = sqlite3_bind_text16(m_statement, at, texts.constLast().utf16(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QStringList>
 #include <QVariantList>
 
@@ -24,13 +25,16 @@ public:
 
     // False when the connection is not SQLite or the statement did not prepare.
     bool isValid() const { return m_statement != nullptr; }
-    // One row, a value per field in order: null, a number, or text (anything
-    // else as its text). False when the store refused it.
+    // One row, a value per field in order: null, a number, a date-time (as the
+    // store keeps it), or text (anything else as its text). False when the store
+    // refused it.
     bool insert(const QVariantList &values);
 
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+    QDateTime m_lastTime;
+    QString m_lastTimeText;
 };
 
 } // namespace quor

@@ -238,9 +238,6 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     // them all; it is prepared again only if the fields change.
     std::unique_ptr<BulkInsert> insert;
     QStringList preparedFields;
-    QVariantList bound;
-    QDateTime storedTime;
-    QString storedTimeText;
     outcome.stored = dm.inTransaction([&] {
         const QString lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
         qsizetype done = 0;
@@ -262,19 +259,7 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 });
                 insert = std::make_unique<BulkInsert>(dm, u"TGZ"_s, valid ? preparedFields : QStringList());
             }
-            bound = row.values.values();
-            for (QVariant &value : bound) {
-                if (value.typeId() == QMetaType::QDateTime) {
-                    // Every row of an import has the same entry time.
-                    const QDateTime time = value.toDateTime();
-                    if (time != storedTime) {
-                        storedTime = time;
-                        storedTimeText = storedDateTime(time);
-                    }
-                    value = storedTimeText;
-                }
-            }
-            if (insert->isValid() && insert->insert(bound)) {
+            if (insert->isValid() && insert->insert(row.values.values())) {
                 ++outcome.imported;
             } else {
                 ImportedRow refused = row;

@@ -315,6 +315,10 @@ void TestDataModule::bulkInsertStoresAsBound()
     QVERIFY(insert.isValid());
     QVERIFY(insert.insert({u"202601"_s, u"O'Neil 张三"_s, QString(), 1234.5, 1}));
     QVERIFY(insert.insert({u"202601"_s, QString(u""_s), QVariant(), QVariant(), QDate(2026, 1, 2)}));
+    quor::BulkInsert timed(dm, u"TGZ"_s, {u"GZMonth"_s, u"LOGTime"_s});
+    const QDateTime entered(QDate(2026, 3, 4), QTime(5, 6, 7));
+    QVERIFY(timed.insert({u"202602"_s, entered}));
+    QCOMPARE(dm.GetDataBySQL(u"select LOGTime from TGZ where GZMonth='202602'"_s), quor::storedDateTime(entered));
     QVERIFY(!insert.insert({u"202601"_s})); // a value short
     QCOMPARE(dm.GetDataBySQL(u"select EmpName || '|' || typeof(ZWName) || '|' || GZ1 || '|' || typeof(GZ1) "
                              "from TGZ where GZ1 is not null"_s),
