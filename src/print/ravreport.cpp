@@ -478,7 +478,7 @@ private:
         const QRectF box = rect(x + c.left + inset, y + c.top, std::max(0.0, c.width - 2 * inset),
                                 height);
         const FontEntry *f = &font(c.font);
-        if (c.wrap && f->metrics.horizontalAdvance(text) > box.width()) {
+        if (c.wrap && c.width > 0 && f->metrics.horizontalAdvance(text) > box.width()) {
             int flags = Qt::AlignVCenter | Qt::TextWrapAnywhere;
             flags |= c.align == RavAlign::Center ? Qt::AlignHCenter
                 : c.align == RavAlign::Right     ? Qt::AlignRight
@@ -503,7 +503,7 @@ private:
             : c.align == RavAlign::Right                ? box.right() - shaped->width
                                                         : box.left();
         const double top = box.center().y() - (f->metrics.ascent() + f->metrics.descent()) / 2;
-        const bool clip = shaped->width > box.width();
+        const bool clip = c.width > 0 && shaped->width > box.width(); // a text without a width runs free
         if (clip) {
             m_p.save();
             m_p.setClipRect(QRectF(box.left(), top - box.height(), box.width(), 3 * box.height() + f->metrics.height()),
