@@ -240,6 +240,8 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     QStringList preparedFields;
     outcome.stored = dm.inTransaction([&] {
         const QString lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
+        // The month's earlier records get their totals brought up to date; a new month has none to walk.
+        const bool hadRecords = dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {month}).toInt() > 0;
         qsizetype done = 0;
         for (const ImportedRow &row : rows) {
             if (progress && ++done % 256 == 0)
@@ -268,7 +270,8 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(refused);
             }
         }
-        dm.ExecSQL(importTotalsStatement(), {month, lastOld.toLongLong()}); // a failure here keeps the rows
+        if (hadRecords)
+            dm.ExecSQL(importTotalsStatement(), {month, lastOld.toLongLong()}); // a failure here keeps the rows
         return true;
     });
     if (!outcome.stored) {
