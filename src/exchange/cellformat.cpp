@@ -27,6 +27,23 @@ QString cellNumberText(double value)
         std::snprintf(buf, sizeof buf, "%.0f", value);
         return QString::fromLatin1(buf);
     }
+    // Most amounts hold few digits: their shortest form, when it needs no
+    // exponent and no more than 15 digits, is already the text.
+    {
+        const char *end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+        if (std::find(static_cast<const char *>(buf), end, 'e') == end) {
+            int significant = 0;
+            bool leading = true;
+            for (const char *q = buf; q < end; ++q) {
+                if (*q < '0' || *q > '9')
+                    continue;
+                leading = leading && *q == '0';
+                significant += leading ? 0 : 1;
+            }
+            if (significant <= 15)
+                return QString::fromLatin1(buf, end - buf);
+        }
+    }
     // 15 significant digits, then written out without an exponent. The
     // shortest form that reads back as the same double is those digits
     // whenever it has no more than 15; only longer ones need rounding.

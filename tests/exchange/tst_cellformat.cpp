@@ -1,6 +1,9 @@
 #include "exchange/cellformat.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <charconv>
 
 #include <cmath>
 
@@ -19,6 +22,7 @@ private Q_SLOTS:
     void formatKinds();
     void serials_data();
     void serials();
+    void numberTextOfManyValues();
 };
 
 void TestCellFormat::numberText_data()
@@ -104,6 +108,42 @@ void TestCellFormat::serials()
     QFETCH(bool, date1904);
     QFETCH(QString, expected);
     QCOMPARE(quor::dateSerialText(serial, kind, date1904), expected);
+}
+
+// Whatever path a value takes: plain positional digits, at most 15 of them
+// significant, reading back as the value when its shortest form has no more.
+void TestCellFormat::numberTextOfManyValues()
+{
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = int(random.bounded(6));
+        const double scale = std::pow(10.0, double(random.bounded(-8, 16)));
+        double value = std::round(random.generateDouble() * scale * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+        if (i % 3 == 0)
+            value = random.generateDouble() * scale; // full-precision noise
+        if (i % 2 == 0)
+            value = -value;
+        const QString text = quor::cellNumberText(value);
+        QVERIFY2(!text.contains(u'e') && !text.contains(u'E'), qPrintable(text));
+        int significant = 0;
+        bool leading = true;
+        for (QChar c : text) {
+            if (!c.isDigit())
+                continue;
+            leading = leading && c == u'0';
+            significant += leading ? 0 : 1;
+        }
+        QVERIFY2(significant <= 15, qPrintable(text));
+        char shortest[64];
+        const char *end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        const qsizetype shortestDigits = std::count_if(static_cast<const char *>(shortest), std::find(static_cast<const char *>(shortest), end, 'e'),
+                                                       [](char c) { return c >= '0' && c <= '9'; });
+        const double back = text.toDouble();
+        if (shortestDigits <= 15)
+            QVERIFY2(back == value, qPrintable(text));
+        else
+            QVERIFY2(std::fabs(back - value) <= std::fabs(value) * 1e-14, qPrintable(text));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCellFormat)
