@@ -45,8 +45,8 @@ class Band:
         else:
             self.items.append("<" + " ".join(parts) + ">" + escape(text) + f"</{kind}>")
 
-    def rect(self, name, x, y, w, h, fill=None, pen=0.6):
-        self.add("rectangle", name, left=x, top=y, width=w, height=h, pen=pen, fill=fill)
+    def rect(self, name, x, y, w, h, fill=None, pen=0.6, follows=None):
+        self.add("rectangle", name, left=x, top=y, width=w, height=h, pen=pen, fill=fill, follows=follows)
 
     def text(self, name, x, y, w, h, text, size=9, bold=False, align="center", font=SANS,
              wrap=False, color=None, padding=0.03):
@@ -239,8 +239,9 @@ def slip(file):
         b.data(None, x0, y + NAME_H, w, VALUE_H, field, size=8.5)
     for n in range(1, slots + 1):
         x0 = left_w + (n - 1) * slot_w
-        b.rect(None, x0, y, slot_w, NAME_H, fill=HEAD_FILL)
-        b.rect(None, x0, y + NAME_H, slot_w, VALUE_H)
+        # An unused slot's name is blanked; its frames go with it.
+        b.rect(None, x0, y, slot_w, NAME_H, fill=HEAD_FILL, follows=f"TextA{n}")
+        b.rect(None, x0, y + NAME_H, slot_w, VALUE_H, follows=f"TextA{n}")
         b.text(f"TextA{n}", x0, y, slot_w, NAME_H, "项目", size=8.5, wrap=True, padding=0.02)
         b.data(f"DataTextA{n}", x0, y + NAME_H, slot_w, VALUE_H, f"GZ{n}", size=8,
                align="right", padding=0.04)

@@ -216,6 +216,7 @@ private:
         c->penWidth = number(a, "pen"_L1, c->penWidth);
         c->penColor = color(a, "color"_L1, c->penColor);
         c->fill = color(a, "fill"_L1, QColor());
+        c->follows = a.value("follows"_L1).toString();
         const QStringView style = a.value("style"_L1);
         if (style.compare("dash"_L1, Qt::CaseInsensitive) == 0)
             c->penStyle = Qt::DashLine;
@@ -410,7 +411,8 @@ public:
                 drawText(c, x, y, dataText(c, record));
                 break;
             case RavKind::Rectangle:
-                drawRectangle(c, x, y);
+                if (framesSomething(container, c))
+                    drawRectangle(c, x, y);
                 break;
             case RavKind::Line:
                 drawLine(c, x, y);
@@ -431,6 +433,22 @@ private:
     QRectF rect(double x, double y, double w, double h) const
     {
         return QRectF(x * m_dpiX - m_origin.x(), y * m_dpiY - m_origin.y(), w * m_dpiX, h * m_dpiY);
+    }
+
+    bool framesSomething(const RavComponent &container, const RavComponent &frame)
+    {
+        if (frame.follows.isEmpty())
+            return true;
+        auto it = m_followed.find(&frame);
+        if (it == m_followed.end()) {
+            const RavComponent *text = container.find(frame.follows, RavKind::Text);
+            it = m_followed.insert(&frame, text ? text : container.find(frame.follows, RavKind::DataText));
+        }
+        const RavComponent *followed = it.value();
+        if (!followed) // a name the template lacks: the frame stays
+            return true;
+        return followed->visible
+            && !(followed->kind() == RavKind::Text ? followed->text : followed->field).trimmed().isEmpty();
     }
 
     QString dataText(const RavComponent &c, int record) const
@@ -580,6 +598,7 @@ private:
     QPointF m_origin;
     // A map keeps its entries in place, so the shaped texts can be filed by font address.
     std::map<QString, FontEntry> m_fonts;
+    QHash<const RavComponent *, const RavComponent *> m_followed; // a framing rectangle's text
     QHash<const FontEntry *, QHash<QString, Shaped>> m_shaped;
 };
 

@@ -61,6 +61,10 @@ public:
     QColor penColor = Qt::black;
     Qt::PenStyle penStyle = Qt::SolidLine;
     QColor fill;           // invalid: not filled
+    // A rectangle naming a text or data text of its container is drawn only while
+    // that one has something to print (a text, a field other than " "): the frame
+    // of an unused item slot goes with its blanked name.
+    QString follows;
 
     RavComponent *parent() const { return m_parent; }
     const std::vector<std::unique_ptr<RavComponent>> &children() const { return m_children; }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void pageRange();
     void fieldTextFormats();
     void textsKeepToTheirBoxes();
+    void framesFollowTheirTexts();
 };
 
 QString TestRavReport::write(const QString &name, const QByteArray &bytes)
@@ -239,6 +240,52 @@ void TestRavReport::fieldTextFormats()
     QCOMPARE(rows.fieldText(0, u"QM"_s, {}), QString());
     rows.setDecimals(2);
     QCOMPARE(rows.fieldText(0, u"GZ1"_s, {}), u"2.50"_s);
+}
+
+// The frames of an unused slip slot go with its blanked name: a rectangle that
+// follows a text is drawn only while the text (or a data text's field) is not blank.
+void TestRavReport::framesFollowTheirTexts()
+{
+    static const char report[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<report name="Report1">
+  <page name="Page1" width="8" height="2">
+    <region name="Region1" left="0.5" top="0.5" width="7" height="1">
+      <databand name="DataBand1" connection="RvDataSetConnection1" height="1">
+        <rectangle left="0.5" top="0.1" width="1" height="0.4" follows="TextA1"/>
+        <rectangle left="2" top="0.1" width="1" height="0.4" follows="textA2"/>
+        <rectangle left="3.5" top="0.1" width="1" height="0.4" follows="DataTextA3"/>
+        <rectangle left="5" top="0.1" width="1" height="0.4" follows="NoSuchText"/>
+        <text name="TextA1" left="0.5" top="0.6" width="1" height="0.3"> </text>
+        <text name="TextA2" left="2" top="0.6" width="1" height="0.3">奖金</text>
+        <datatext name="DataTextA3" left="3.5" top="0.6" width="1" height="0.3" field=" "/>
+      </databand>
+    </region>
+  </page>
+</report>
+)";
+    RavProject rv;
+    rv.setProjectFile(write(u"frames.rav"_s, report));
+    QVERIFY(rv.open());
+    RavRowsConnection rows({u"EmpName"_s}, 2);
+    rows.addRow(QVariantList{u"张三"_s});
+    const QString pdf = m_dir.filePath(u"frames.pdf"_s);
+    QVERIFY2(rv.renderPdf(pdf, {&rows, nullptr}), qPrintable(rv.errorString()));
+    const int dpi = 100;
+    const QImage page = pdfPageImage(pdf, 1, dpi);
+    QVERIFY(!page.isNull());
+    // Ink in the frame areas (page inches: region 0.5 + left, 0.6 .. 1.0 down).
+    const auto inked = [&](double left) {
+        int count = 0;
+        for (int y = int(0.55 * dpi); y <= int(1.05 * dpi); ++y) {
+            for (int x = int((0.45 + left) * dpi); x <= int((1.55 + left) * dpi); ++x)
+                count += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return count;
+    };
+    QCOMPARE(inked(0.5), 0);     // follows a blank text
+    QVERIFY(inked(2) > 100);     // follows a text with a name
+    QCOMPARE(inked(3.5), 0);     // follows a data text without a field
+    QVERIFY(inked(5) > 100);     // follows a name the template lacks: drawn
 }
 
 QTEST_MAIN(TestRavReport)
