@@ -43,6 +43,7 @@ private Q_SLOTS:
     void setupValidation();
     void cancelledSetupPrintsNothing();
     void pdfFileWithPageRange();
+    void previewAtFullSize_data();
     void previewAtFullSize();
     void printerPages();
 };
@@ -55,6 +56,10 @@ void TestPrintUi::setupDefaults()
     QCOMPARE(dialog.windowTitle(), u"打印设置"_s);
     QVERIFY(child<QRadioButton>(dialog, "rbPreview")->isChecked());
     QVERIFY(child<QRadioButton>(dialog, "rbAllPages")->isChecked());
+    // Every choice open with the preview preselected; the page numbers once a range is chosen.
+    for (const char *name : {"spnCopies", "rbAllPages", "rbPageRange", "rbFile", "rbPrinter"})
+        QVERIFY2(dialog.findChild<QWidget *>(QLatin1StringView(name))->isEnabled(), name);
+    QVERIFY(!child<QSpinBox>(dialog, "spnFrom")->isEnabled());
     QCOMPARE(child<QComboBox>(dialog, "cmbPrinter")->currentText(), u"财务室针式打印机"_s);
     QCOMPARE(child<QSpinBox>(dialog, "spnTo")->value(), 7);
     QCOMPARE(child<QSpinBox>(dialog, "spnTo")->maximum(), 7);
@@ -142,23 +147,47 @@ void TestPrintUi::pdfFileWithPageRange()
     QCOMPARE(pdfPages(pdf), 2);
 }
 
+void TestPrintUi::previewAtFullSize_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<int>("expectedPages");
+    QTest::newRow("the preselected preview, untouched") << 0 << 0 << 1 << 3;
+    QTest::newRow("pages 2 to 3, two copies") << 2 << 3 << 2 << 2;
+}
+
 void TestPrintUi::previewAtFullSize()
 {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(int, expectedPages);
     FakeMessages messages;
     WageSheetPrint job(installed());
     QVERIFY(job.prepare(printfixture::month(8, 3, 12)));
     QString title;
     int pages = 0;
+    int printerCopies = 0;
     double zoom = 0;
     bool modal = false;
     ScopedDialogRunner runner([&](QDialog &dialog) {
-        if (dialog.objectName() == "TfrmPrintSetup"_L1)
-            return int(QDialog::Accepted); // the preselected preview
+        if (dialog.objectName() == "TfrmPrintSetup"_L1) {
+            if (from > 0) {
+                child<QRadioButton>(dialog, "rbPageRange")->setChecked(true);
+                child<QSpinBox>(dialog, "spnFrom")->setValue(from);
+                child<QSpinBox>(dialog, "spnTo")->setValue(to);
+            }
+            child<QSpinBox>(dialog, "spnCopies")->setValue(copies);
+            child<QPushButton>(dialog, "cmdOK")->click();
+            return dialog.result();
+        }
         auto *preview = qobject_cast<TfrmPrintPreview *>(&dialog);
         if (!preview)
             return -1;
         title = preview->windowTitle();
         modal = preview->isModal();
+        printerCopies = preview->printer()->copyCount();
         // As the user meets it: shown, its pages laid out.
         preview->show();
         (void)QTest::qWaitFor([preview] { return preview->pageCount() > 0; }, 5000);
@@ -171,8 +200,9 @@ void TestPrintUi::previewAtFullSize()
     QVERIFY(runReport(job, messages));
     QCOMPARE(title, u"打印预览"_s);
     QVERIFY(modal);
-    QCOMPARE(pages, job.pageCount());
-    QCOMPARE(pages, 3);
+    QCOMPARE(job.pageCount(), 3);
+    QCOMPARE(pages, expectedPages);
+    QCOMPARE(printerCopies, copies);
     QCOMPARE(zoom, 1.0);
     QVERIFY(messages.entries.isEmpty());
 }

@@ -45,9 +45,11 @@ QString TfrmPrintStatus::text() const
     return m_label->text();
 }
 
-TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *parent)
+TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *parent, int fromPage, int toPage)
     : QPrintPreviewDialog(&printer, parent)
     , m_job(job)
+    , m_fromPage(fromPage)
+    , m_toPage(toPage)
 {
     setObjectName(u"TfrmPrintPreview"_s);
     setWindowTitle(u"打印预览"_s);
@@ -64,7 +66,7 @@ TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *pa
 
 void TfrmPrintPreview::paintPages(QPrinter *printer)
 {
-    m_job.render(*printer);
+    m_job.render(*printer, m_fromPage, m_toPage);
 }
 
 void TfrmPrintPreview::showFullSize()

@@ -33,7 +33,9 @@ class TfrmPrintPreview final : public QPrintPreviewDialog
     Q_OBJECT
 
 public:
-    TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *parent = nullptr);
+    // The pages from..to (from 1; 0: all) of the job.
+    TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *parent = nullptr, int fromPage = 0,
+                     int toPage = 0);
 
     // The pages drawn so far (after the preview was shown or refreshed).
     int pageCount() const;
@@ -46,6 +48,8 @@ private:
     void showFullSize();
 
     PrintJob &m_job;
+    int m_fromPage = 0;
+    int m_toPage = 0;
     bool m_zoomed = false;
 };
 

@@ -112,16 +112,13 @@ TfrmPrintSetup::TfrmPrintSetup(int pageCount, const QStringList &printers,
 
 void TfrmPrintSetup::updateEnabled()
 {
-    const bool preview = m_preview->isChecked();
     m_printerName->setEnabled(m_printer->isChecked());
     m_fileName->setEnabled(m_file->isChecked());
     findChild<QPushButton *>(u"cmdBrowse"_s)->setEnabled(m_file->isChecked());
-    // The preview shows every page and prints from its own toolbar.
-    m_copies->setEnabled(m_printer->isChecked());
-    m_allPages->setEnabled(!preview);
-    m_pageRange->setEnabled(!preview);
-    m_from->setEnabled(!preview && m_pageRange->isChecked());
-    m_to->setEnabled(!preview && m_pageRange->isChecked());
+    // Every choice stays open: the preview shows the pages chosen and prints
+    // them with the copies chosen; a PDF file takes the pages.
+    m_from->setEnabled(m_pageRange->isChecked());
+    m_to->setEnabled(m_pageRange->isChecked());
 }
 
 void TfrmPrintSetup::chooseFile()
@@ -166,8 +163,8 @@ PrintSetup TfrmPrintSetup::setup() const
         s.printerName = m_printerName->currentText();
     if (s.destination == PrintDestination::File)
         s.fileName = m_fileName->text();
-    s.copies = s.destination == PrintDestination::Printer ? m_copies->value() : 1;
-    if (s.destination != PrintDestination::Preview && m_pageRange->isChecked()) {
+    s.copies = s.destination == PrintDestination::File ? 1 : m_copies->value();
+    if (m_pageRange->isChecked()) {
         s.fromPage = m_from->value();
         s.toPage = m_to->value();
     }

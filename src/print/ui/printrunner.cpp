@@ -35,7 +35,8 @@ bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
     case PrintDestination::Preview: {
         QPrinter printer(QPrinter::HighResolution);
         fitPrinter(printer, job);
-        TfrmPrintPreview preview(job, printer, parent);
+        printer.setCopyCount(setup.copies); // what the preview's print button starts with
+        TfrmPrintPreview preview(job, printer, parent, setup.fromPage, setup.toPage);
         runDialog(preview);
         if (!job.errorString().isEmpty()) {
             messages.showMessage(job.errorString(), MessageIcon::Error);
