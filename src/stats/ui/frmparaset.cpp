@@ -113,6 +113,7 @@ TfrmParaSet::TfrmParaSet(Session &session, QWidget *parent)
     const auto addRow = [&](const QString &caption, std::initializer_list<QWidget *> widgets) {
         auto *label = new QLabel(caption, this);
         auto *line = new QHBoxLayout;
+        line->setSpacing(6); // a unit apart from its field, as it reads
         for (QWidget *widget : widgets)
             line->addWidget(widget);
         line->addStretch();
