@@ -84,6 +84,8 @@ namespace {
 enum MappingColumn { CaptionColumn, FieldColumn, TypeColumn, ExcelColumn };
 
 constexpr int kPreviewColumnWidth = 100;
+constexpr int kFittedColumns = 256;
+constexpr int kFittedRows = 200;
 
 } // namespace
 
@@ -271,7 +273,11 @@ bool TfrmExcelLoadIn::openSheet(int index)
     m_sheet = index;
     const SheetTable &sheet = m_workbook->sheets.at(index);
     m_previewModel->setSheet(&sheet);
-    m_preview->resizeColumnsToContents();
+    // Fitted from the first rows of the first columns: one stray cell at XFD1048576
+    // must not make the window measure 16,384 columns of a million rows.
+    m_preview->horizontalHeader()->setResizeContentsPrecision(kFittedRows);
+    for (int c = 0; c < std::min(m_previewModel->columnCount(), kFittedColumns); ++c)
+        m_preview->resizeColumnToContents(c);
     QStringList shown = sheet.columnNames();
     const QFontMetrics metrics = m_preview->horizontalHeader()->fontMetrics();
     for (int c = 0; c < m_previewModel->columnCount(); ++c) {
