@@ -43,6 +43,8 @@ class TestRavReport : public QObject
 private:
     QString write(const QString &name, const QByteArray &bytes);
     static RavRowsConnection records(int count);
+    // A template over the rows as "name".pdf: its path, empty when it could not be made.
+    QString renderedPdf(const QString &name, const QByteArray &report, const RavRowsConnection &rows);
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
@@ -178,6 +180,18 @@ void TestRavReport::pageCount()
     QCOMPARE(rv.pageCount({&rows, nullptr}), pages);
 }
 
+QString TestRavReport::renderedPdf(const QString &name, const QByteArray &report, const RavRowsConnection &rows)
+{
+    RavProject rv;
+    rv.setProjectFile(write(name + u".rav"_s, report));
+    const QString pdf = m_dir.filePath(name + u".pdf"_s);
+    if (!rv.open() || !rv.renderPdf(pdf, {&rows, nullptr})) {
+        qWarning() << rv.errorString();
+        return {};
+    }
+    return pdf;
+}
+
 void TestRavReport::pdfHoldsTheBoundData()
 {
     RavProject rv;
@@ -263,13 +277,10 @@ void TestRavReport::framesFollowTheirTexts()
   </page>
 </report>
 )";
-    RavProject rv;
-    rv.setProjectFile(write(u"frames.rav"_s, report));
-    QVERIFY(rv.open());
     RavRowsConnection rows({u"EmpName"_s}, 2);
     rows.addRow(QVariantList{u"张三"_s});
-    const QString pdf = m_dir.filePath(u"frames.pdf"_s);
-    QVERIFY2(rv.renderPdf(pdf, {&rows, nullptr}), qPrintable(rv.errorString()));
+    const QString pdf = renderedPdf(u"frames"_s, report, rows);
+    QVERIFY(!pdf.isEmpty());
     const int dpi = 100;
     const QImage page = pdfPageImage(pdf, 1, dpi);
     QVERIFY(!page.isNull());
@@ -308,13 +319,10 @@ void TestRavReport::textsKeepToTheirBoxes()
   </page>
 </report>
 )";
-    RavProject rv;
-    rv.setProjectFile(write(u"boxes.rav"_s, report));
-    QVERIFY(rv.open());
     RavRowsConnection rows({u"DepartName"_s, u"EmpName"_s}, 2);
     rows.addRow(QVariantList{u"财务管理中心主任"_s, u"精密零部件加工事业部第一车间"_s});
-    const QString pdf = m_dir.filePath(u"boxes.pdf"_s);
-    QVERIFY2(rv.renderPdf(pdf, {&rows, nullptr}), qPrintable(rv.errorString()));
+    const QString pdf = renderedPdf(u"boxes"_s, report, rows);
+    QVERIFY(!pdf.isEmpty());
 
     // Eight characters at 9 points need 1 inch: set smaller, they fit whole.
     QVERIFY(pdfText(pdf).contains(u"财务管理中心主任"_s));
