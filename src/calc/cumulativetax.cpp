@@ -404,18 +404,21 @@ std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QS
     return result;
 }
 
+QStringList monthsOfYear(const TDM &dm, int year, int fromMonth)
+{
+    QStringList months;
+    for (int m = std::max(1, fromMonth); m <= 12; ++m) {
+        const QString key = yearMonthKey(year, m);
+        if (!dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key}).isEmpty())
+            months.append(key);
+    }
+    return months;
+}
+
 QStringList laterMonthsOfYear(const TDM &dm, const QString &month)
 {
     const std::optional<YearMonth> ym = parseYearMonth(month);
-    QStringList later;
-    if (!ym)
-        return later;
-    for (int m = ym->month + 1; m <= 12; ++m) {
-        const QString key = yearMonthKey(ym->year, m);
-        if (!dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key}).isEmpty())
-            later.append(key);
-    }
-    return later;
+    return ym ? monthsOfYear(dm, ym->year, ym->month + 1) : QStringList();
 }
 
 bool monthUsesCumulativeTax(const TDM &dm, const QString &month)

@@ -162,6 +162,8 @@ std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QS
 
 // The months of the year after the month that exist, in order.
 QStringList laterMonthsOfYear(const TDM &dm, const QString &month);
+// The months of a year from "fromMonth" on that exist, in order.
+QStringList monthsOfYear(const TDM &dm, int year, int fromMonth = 1);
 // Whether an item set of the month (or its base fallback) computes "[&累计个税]".
 bool monthUsesCumulativeTax(const TDM &dm, const QString &month);
 

@@ -41,7 +41,7 @@ int printList(const CommandContext &context, Messages &messages, const PrintRequ
     TablePreview preview;
     const QString title = detailPrintTitle(list->session->state.entName, model.month());
     ReadyData1(preview, title, grid);
-    const TablePages pages(preview, TablePages::suggestedLayout(preview));
+    const TablePages pages(preview);
     if (!pages.writePdf(request.pdf, title)) {
         context.err << "quor-cli print: cannot write " << request.pdf << '\n';
         return 1;

@@ -154,12 +154,23 @@ int TablePreview::rowCount() const
     return std::max(m_dataRows, int(m_rows.size()));
 }
 
-TablePages::TablePages(const TablePreview &table, const QPageLayout &layout)
-    : m_table(table)
-    , m_layout(layout)
-    , m_widths(printedWidths(table))
+TablePages::TablePages(const TablePreview &table)
+    : TablePages(table, printedWidths(table), std::nullopt)
 {
-    const QRectF paint = layout.paintRect(QPageLayout::Inch);
+}
+
+TablePages::TablePages(const TablePreview &table, const QPageLayout &layout)
+    : TablePages(table, printedWidths(table), layout)
+{
+}
+
+// The widths are measured once: over every cell of a long list that is work.
+TablePages::TablePages(const TablePreview &table, QList<int> widths, const std::optional<QPageLayout> &layout)
+    : m_table(table)
+    , m_layout(layout ? *layout : suggestedLayout(widths))
+    , m_widths(std::move(widths))
+{
+    const QRectF paint = m_layout.paintRect(QPageLayout::Inch);
     const qreal width = paint.width() * kScreenDpi;
     QList<int> shown;
     for (int column = 0; column < table.pColCount(); ++column) {
@@ -229,11 +240,10 @@ int TablePages::bandWidth(const QList<int> &columns) const
     return width;
 }
 
-QPageLayout TablePages::suggestedLayout(const TablePreview &table)
+QPageLayout TablePages::suggestedLayout(const QList<int> &widths)
 {
     QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                        QPageLayout::Millimeter);
-    const QList<int> widths = printedWidths(table);
     const int width = std::accumulate(widths.cbegin(), widths.cend(), 0);
     if (width > layout.paintRect(QPageLayout::Inch).width() * kScreenDpi)
         layout.setOrientation(QPageLayout::Landscape);

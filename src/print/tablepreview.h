@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QPagedPaintDevice;
 class QPainter;
 
@@ -88,10 +90,9 @@ class TablePages
 public:
     static constexpr qreal kMinScale = 0.5;
 
+    // On A4 with 10 mm margins, landscape when the table is wider than a portrait page.
+    explicit TablePages(const TablePreview &table);
     TablePages(const TablePreview &table, const QPageLayout &layout);
-
-    // A4 with 10 mm margins, landscape when the table is wider than a portrait page.
-    static QPageLayout suggestedLayout(const TablePreview &table);
 
     int pageCount() const { return int(m_pages.size()); }
     const QPageLayout &layout() const { return m_layout; }
@@ -122,6 +123,9 @@ private:
         int band = 0;
     };
 
+    TablePages(const TablePreview &table, QList<int> widths, const std::optional<QPageLayout> &layout);
+    // A4 with 10 mm margins, landscape when columns of these widths are wider than a portrait page.
+    static QPageLayout suggestedLayout(const QList<int> &widths);
     int bandWidth(const QList<int> &columns) const;
     qreal headerBlockHeight() const;
 

@@ -241,7 +241,7 @@ void TestListPreview::emptyListGivesHeaderAndFooter()
     QCOMPARE(preview.rowCount(), 1);
     QCOMPARE(preview.dataCell(RecordListModel::ColEmpName, 0), u"0条"_s);
 
-    const quor::TablePages pages(preview, quor::TablePages::suggestedLayout(preview));
+    const quor::TablePages pages(preview);
     QCOMPARE(pages.pageCount(), 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"empty.pdf"_s);
@@ -256,7 +256,7 @@ void TestListPreview::pagesRepeatTheHeader()
     Fixture f(60);
     TablePreview preview;
     quor::ReadyData1(preview, u"多页明细表"_s, f.grid(40));
-    const quor::TablePages pages(preview, quor::TablePages::suggestedLayout(preview));
+    const quor::TablePages pages(preview);
     QVERIFY(pages.pageCount() >= 2);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"pages.pdf"_s);
@@ -290,7 +290,7 @@ void TestListPreview::wideTableInBands()
     }
     TablePreview preview;
     quor::ReadyData1(preview, u"宽表"_s, grid);
-    const quor::TablePages pages(preview, quor::TablePages::suggestedLayout(preview));
+    const quor::TablePages pages(preview);
     QVERIFY(pages.fitScale() >= quor::TablePages::kMinScale);
 
     // Every page leads with the first column; each shown column is in exactly
@@ -342,7 +342,7 @@ void TestListPreview::narrowColumnsWidenForTheirTexts()
     grid.rows.append({u"10700.00"_s, u"5"_s, u"好"_s, u"99999999.99"_s});
     TablePreview preview;
     quor::ReadyData1(preview, u"窄列"_s, grid);
-    const quor::TablePages pages(preview, quor::TablePages::suggestedLayout(preview));
+    const quor::TablePages pages(preview);
     QVERIFY2(pages.columnWidth(0) > 40, qPrintable(QString::number(pages.columnWidth(0))));
     QCOMPARE(pages.columnWidth(1), 26);
     QCOMPARE(pages.columnWidth(2), 200);

@@ -72,13 +72,7 @@ bool offerYearRecalc(Session &session, const QString &month, const CumulativeRec
 
 bool offerYearRecalcForDeductions(Session &session, int year)
 {
-    QStringList months;
-    for (int m = 1; m <= 12; ++m) {
-        const QString key = yearMonthKey(year, m);
-        if (!session.dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key}).isEmpty())
-            months.append(key);
-    }
-    months = cumulativeMonths(session, months);
+    const QStringList months = cumulativeMonths(session, monthsOfYear(session.dm, year));
     if (months.isEmpty())
         return false;
     return askAndRecalc(session, months,

@@ -123,7 +123,7 @@ void TablePreviewWidget::setPActive(bool active)
     m_table.setPActive(active);
     if (!active)
         return;
-    m_pages = std::make_unique<TablePages>(m_table, TablePages::suggestedLayout(m_table));
+    m_pages = std::make_unique<TablePages>(m_table);
     m_page = 0;
     updatePage();
 }
