@@ -4,6 +4,7 @@
 #include "wagecalc.h"
 
 #include "data/datamodule.h"
+#include "data/monthops.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -409,7 +410,7 @@ QStringList monthsOfYear(const TDM &dm, int year, int fromMonth)
     QStringList months;
     for (int m = std::max(1, fromMonth); m <= 12; ++m) {
         const QString key = yearMonthKey(year, m);
-        if (!dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key}).isEmpty())
+        if (!storedMonthKey(dm, key).isEmpty())
             months.append(key);
     }
     return months;

@@ -4,6 +4,7 @@
 #include "detailrecord.h"
 #include "taxrules.h"
 #include "wagecalc.h"
+#include "data/monthops.h"
 #include "data/session.h"
 
 #include <QLocale>
@@ -50,7 +51,7 @@ std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringLi
     clearStoreError();
     const bool written = dm.inTransaction([&] {
         for (const QString &month : months) {
-            if (dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {month}).isEmpty()) {
+            if (storedMonthKey(dm, month).isEmpty()) {
                 failure = u"月度["_s + month + u"]不存在。"_s;
                 return false;
             }

@@ -115,7 +115,7 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
     QString failure = u"存储数据发生错误！"_s;
     clearStoreError();
     const bool written = dm.inTransaction([&] {
-        if (!dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {options.month}).isEmpty()) {
+        if (!storedMonthKey(dm, options.month).isEmpty()) {
             failure = u"月度["_s + options.month + u"]已经存在，演示数据不会改动已有的月度。"_s;
             return false;
         }

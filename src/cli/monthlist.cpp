@@ -1,6 +1,6 @@
 #include "monthlist.h"
 
-#include "data/monthkey.h"
+#include "data/monthops.h"
 #include "data/structupdate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,10 +15,7 @@ std::unique_ptr<Session> openMonthSession(const CommandContext &context, Message
         return nullptr; // the data module has said why
     StructUpdate(session->dm);
     loadParameters(session->dm, session->state);
-    // The base set is no month, whatever row a damaged table holds under its key.
-    const QString key = isReservedMonthKey(month)
-                            ? QString()
-                            : session->dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {month});
+    const QString key = storedMonthKey(session->dm, month);
     if (key.isEmpty()) {
         context.err << "no month " << month << '\n';
         return nullptr;

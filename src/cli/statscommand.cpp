@@ -3,7 +3,7 @@
 #include "clisession.h"
 #include "consolemessages.h"
 
-#include "data/monthkey.h"
+#include "data/monthops.h"
 #include "stats/statistics.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,8 +55,7 @@ int runStats(const CommandContext &context, const QStringList &arguments)
     if (!session)
         return 1;
     for (const QString &month : std::as_const(months)) {
-        if (isReservedMonthKey(month)
-            || session->dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {month}).isEmpty()) {
+        if (storedMonthKey(session->dm, month).isEmpty()) {
             context.err << "no month " << month << '\n';
             return 1;
         }

@@ -56,6 +56,13 @@ std::optional<int> insertMonth(TDM &dm, const QString &key)
     return id.toInt();
 }
 
+QString storedMonthKey(const TDM &dm, const QString &key)
+{
+    if (isReservedMonthKey(key))
+        return {};
+    return dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key});
+}
+
 bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId)
 {
     return !dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=? and ID<>?"_s, {key, exceptId}).isEmpty();

@@ -21,6 +21,11 @@ std::optional<QStringList> monthsWithRecords(const TDM &dm);
 // (also for a reserved key or one longer than the column).
 std::optional<int> insertMonth(TDM &dm, const QString &key);
 
+// The key of the month named "key" as it is stored (the store compares keys
+// without regard to case); empty when there is no such month. The base set's
+// key never names a month.
+QString storedMonthKey(const TDM &dm, const QString &key);
+
 // Whether another month (not the one with exceptId) has this key, in any letter case.
 bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId);
 
