@@ -5,6 +5,7 @@
 #include "common/programfolder.h"
 #include "data/datamodule.h"
 #include "data/jobtitles.h"
+#include "data/monthclose.h"
 
 #include <QVariant>
 
@@ -98,6 +99,10 @@ std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCal
 
 bool saveDetailRecord(const TDM &dm, WageRecord &record, const DisplayedItems &items, const QDateTime &now)
 {
+    // Neither into a closed month nor out of one.
+    if (isMonthClosed(dm, record.month)
+        || (record.found && isMonthClosed(dm, dm.GetDataBySQL(u"Select GZMonth from TGZ where ID=?"_s, {record.id}))))
+        return false;
     WageRecord stored = record;
     if (stored.zwName.isEmpty())
         stored.zwName = u" "_s;

@@ -1,6 +1,7 @@
 #include "itemset.h"
 
 #include "data/datamodule.h"
+#include "data/monthclose.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -158,6 +159,9 @@ bool ItemDefinitionSet::save()
         return false;
     if (!isModified())
         return true;
+    // The items of a closed month name and sum what was paid.
+    if (isMonthClosed(m_dm, m_month))
+        return false;
     if (!m_dm.inTransaction([this] { return saveModel(m_earnings) && saveModel(m_deductions); }))
         return false;
     m_earnings.acceptChanges();

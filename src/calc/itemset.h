@@ -82,7 +82,8 @@ public:
     bool isModified() const { return m_earnings.isModified() || m_deductions.isModified(); }
 
     // Writes the changed columns of the changed rows, earnings first, in one
-    // transaction. On failure nothing is stored and the edits stay pending.
+    // transaction. On failure (also for a closed month) nothing is stored and
+    // the edits stay pending.
     bool save();
 
 private:

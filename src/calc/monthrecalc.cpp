@@ -4,6 +4,7 @@
 #include "detailrecord.h"
 #include "taxrules.h"
 #include "wagecalc.h"
+#include "data/monthclose.h"
 #include "data/monthops.h"
 #include "data/session.h"
 
@@ -53,6 +54,10 @@ std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringLi
         for (const QString &month : months) {
             if (storedMonthKey(dm, month).isEmpty()) {
                 failure = u"月度["_s + month + u"]不存在。"_s;
+                return false;
+            }
+            if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
+                failure = *refusal;
                 return false;
             }
             const std::optional<DisplayedItems> items = loadDisplayedItems(dm, month);

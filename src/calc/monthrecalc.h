@@ -23,8 +23,8 @@ struct MonthTotals
 // Recomputes every record of a month as the record editor does (formula items,
 // income tax, the three totals) and stores them, all in one transaction. A
 // record whose calculation fails (the calculation has shown why), a month that
-// does not exist or a database failure stores nothing: no result, and *error
-// says what happened.
+// does not exist or is closed, or a database failure stores nothing: no result,
+// and *error says what happened.
 std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, QString *error);
 
 // The same for several months, in the order given, as one transaction: a later
@@ -33,8 +33,9 @@ std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, Q
 std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringList &months, QString *error,
                                                const CumulativeRecord *employee = nullptr);
 
-// The month and the months of its year after it that exist (a month key that
-// is not yyyyMM: the month alone).
+// The month and the open months of its year after it that exist (a month key
+// that is not yyyyMM: the month alone). Closed months are left as they are: the
+// tax they withheld counts for the later months as it stands.
 QStringList monthsThroughYear(Session &session, const QString &month);
 
 } // namespace quor

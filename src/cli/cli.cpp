@@ -2,6 +2,7 @@
 
 #include "backupcommand.h"
 #include "calccommand.h"
+#include "closecommand.h"
 #include "democommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -32,6 +33,10 @@ const Command commands[] = {
      "recompute every record of a month (and the later months of its year) as the record editor does and print "
      "the totals"_L1,
      runRecalc},
+    {"close"_L1, "--month KEY"_L1,
+     "close a month: its records can no longer be added, changed, deleted, imported or recomputed"_L1, runClose},
+    {"reopen"_L1, "--month KEY"_L1,
+     "reopen a closed month (with a login password set, the password is read from standard input)"_L1, runReopen},
     {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]]"_L1,
      "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
      true},

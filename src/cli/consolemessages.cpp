@@ -1,5 +1,8 @@
 #include "consolemessages.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor::cli {
@@ -24,9 +27,26 @@ std::optional<QString> ConsoleMessages::inputText(const QString &, const QString
     return std::nullopt;
 }
 
-QString ConsoleMessages::inputPassword(const QString &, const QString &)
+QString ConsoleMessages::inputPassword(const QString &, const QString &prompt)
 {
-    return {};
+    // The first line of standard input; typed at a terminal, without echo.
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        m_err << prompt;
+        m_err.flush();
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        m_err << '\n';
+        m_err.flush();
+    }
+    return line;
 }
 
 std::optional<QString> ConsoleMessages::openFileName(const FileDialogOptions &)

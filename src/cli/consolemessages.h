@@ -7,7 +7,8 @@
 namespace quor::cli {
 
 // Messages without a screen: texts go to the error stream, one a line. Nobody
-// can answer a question, so every question is declined and every prompt cancelled.
+// can answer a question, so every question is declined and every prompt
+// cancelled; a password is the first line of standard input.
 class ConsoleMessages final : public Messages
 {
 public:

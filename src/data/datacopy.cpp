@@ -1,6 +1,7 @@
 #include "datacopy.h"
 
 #include "datamodule.h"
+#include "monthclose.h"
 #include "monthkey.h"
 #include "monthops.h"
 #include "wageitems.h"
@@ -35,7 +36,7 @@ bool monthExists(const TDM &dm, const QString &key)
 
 } // namespace
 
-QString copyResultMessage(CopyResult result, CopyKind kind)
+QString copyResultMessage(CopyResult result, CopyKind kind, const QString &target)
 {
     switch (result) {
     case CopyResult::Copied:
@@ -44,6 +45,8 @@ QString copyResultMessage(CopyResult result, CopyKind kind)
         return QString::fromUtf16(datacopytext::reservedMonth);
     case CopyResult::MissingTarget:
         return QString::fromUtf16(kind == CopyKind::Month ? datacopytext::noTargetMonth : datacopytext::missingMonth);
+    case CopyResult::ClosedTarget:
+        return closedMonthMessage(target);
     case CopyResult::Failed:
         break;
     }
@@ -58,6 +61,8 @@ CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, 
         return CopyResult::Failed;
     if (!monthExists(dm, target))
         return CopyResult::MissingTarget;
+    if (isMonthClosed(dm, target))
+        return CopyResult::ClosedTarget;
 
     const QStringList columns = copiedColumns();
     QStringList selected = columns;
@@ -85,6 +90,8 @@ CopyResult copyEmployeeData(TDM &dm, int recordId, const QString &targetMonth, c
         return CopyResult::Failed;
     if (!monthExists(dm, targetMonth))
         return CopyResult::MissingTarget;
+    if (isMonthClosed(dm, targetMonth))
+        return CopyResult::ClosedTarget;
 
     const QStringList columns = copiedColumns();
     const QString sql = u"Insert into TGZ (GZMonth, "_s + columns.join(u", "_s) + u", LOGTime) select ?, "_s

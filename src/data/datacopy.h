@@ -27,13 +27,14 @@ enum class CopyResult {
     Copied,
     ReservedTarget, // the target is the item template key "BASE"
     MissingTarget,  // no month of that key
+    ClosedTarget,   // the target month is closed
     Failed,         // nothing was written
 };
 
 enum class CopyKind { Month, Employee };
 
-// The text the window shows for a result that is not Copied.
-QString copyResultMessage(CopyResult result, CopyKind kind);
+// The text the window shows for a result that is not Copied into "target".
+QString copyResultMessage(CopyResult result, CopyKind kind, const QString &target = {});
 
 // "月度数据复制": copies every record of "source" into "target" (ZWName " " when
 // empty, SelectStu left NULL, values exact) and gives "target" the item set of

@@ -1,6 +1,7 @@
 #include "monthops.h"
 
 #include "datamodule.h"
+#include "monthclose.h"
 #include "monthkey.h"
 #include "wageitems.h"
 
@@ -11,7 +12,7 @@ namespace quor {
 bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source)
 {
     // Replacing the template's rows by a copy of themselves would lose them on any failure.
-    if (isReservedMonthKey(target))
+    if (isReservedMonthKey(target) || isMonthClosed(dm, target))
         return false;
     return dm.inTransaction([&] {
         const std::optional<ItemSet> set = loadItemSet(dm, source);
@@ -70,7 +71,7 @@ bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId)
 
 bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey)
 {
-    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey))
+    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey) || isMonthClosed(dm, oldKey))
         return false;
     // A month once called BASE (older databases allowed it) has the template's
     // rows under its key; they stay with the template.
@@ -89,6 +90,8 @@ bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey)
 
 bool deleteMonth(TDM &dm, int id, const QString &key)
 {
+    if (isMonthClosed(dm, key))
+        return false;
     return dm.inTransaction([&] {
         return dm.ExecSQL(u"Delete from TGZ where GZMonth=?"_s, {key})
             && (isReservedMonthKey(key) || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {key}))

@@ -11,7 +11,7 @@ class TDM;
 
 // Replaces the item set of "target" by a copy of the set of "source" (of the
 // base set when source has none). One transaction: a failure leaves target as it was.
-// A reserved target (the base key in any case) is refused.
+// A reserved target (the base key in any case) or a closed one is refused.
 bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source);
 
 // Months that have wage records, in descending text order; no value when unreadable.
@@ -30,11 +30,11 @@ QString storedMonthKey(const TDM &dm, const QString &key);
 bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId);
 
 // Renames a month and moves its records and its item set, in one transaction.
-// A reserved key or one longer than the column is refused.
+// A reserved key, one longer than the column or a closed month is refused.
 bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey);
 
 // Deletes a month with its records and its item set; the template's rows are
-// never touched, whatever the month is called.
+// never touched, whatever the month is called. A closed month is refused.
 bool deleteMonth(TDM &dm, int id, const QString &key);
 
 } // namespace quor

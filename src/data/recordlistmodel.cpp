@@ -4,6 +4,7 @@
 #include "common/listroles.h"
 #include "common/numtext.h"
 #include "datamodule.h"
+#include "monthclose.h"
 #include "wageitems.h"
 
 #include <algorithm>
@@ -342,6 +343,9 @@ bool RecordListModel::ReCalcAll(TDM &dm)
     QSqlDatabase db = dm.ADOLocal();
     if (!db.isOpen() || m_records.isEmpty())
         return db.isOpen();
+    // A closed month keeps the totals it was paid with.
+    if (isMonthClosed(dm, m_month))
+        return false;
 
     struct Totals { double yf, kk; };
     QList<Totals> totals;
@@ -391,6 +395,8 @@ bool RecordListModel::deleteRows(TDM &dm, QList<int> rows)
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         return true;
+    if (isMonthClosed(dm, m_month))
+        return false;
     const bool deleted = dm.inTransaction([&] {
         QSqlQuery remove(dm.ADOLocal());
         bool ok = remove.prepare(u"Delete from TGZ where ID=?"_s);

@@ -102,10 +102,11 @@ public:
     double amount(int row, int column) const;
 
     // Re-adds the enabled items into the three totals of every loaded record and
-    // writes them in one transaction. False when the write failed.
+    // writes them in one transaction. False when the write failed or the month
+    // is closed (nothing changes then).
     bool ReCalcAll(TDM &dm);
     // Deletes the records of these rows from the database in one transaction,
-    // then from the list. Nothing changes when the delete fails.
+    // then from the list. Nothing changes when the delete fails or the month is closed.
     bool deleteRows(TDM &dm, QList<int> rows);
 
     // The list as a plain value, with the current row and the selected rows of its view.

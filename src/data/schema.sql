@@ -1,9 +1,11 @@
 -- The wage database DB/ZYDB.dat. Text columns compare without regard to letter
 -- case, as every query of the program expects. One statement per ";" line end.
 
+-- JZStu: 1 when the month is closed (结账) and its records can no longer change.
 CREATE TABLE TGZMonth (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  GZMonth VARCHAR(50) COLLATE NOCASE
+  GZMonth VARCHAR(50) COLLATE NOCASE,
+  JZStu INTEGER DEFAULT 0
 );
 CREATE UNIQUE INDEX TGZMonth_GZMonth ON TGZMonth (GZMonth COLLATE NOCASE);
 

@@ -80,6 +80,15 @@ void addCumulativeTaxTables(TDM &dm)
     });
 }
 
+// The closed state of a month, for a database made before months could be closed.
+void addMonthClosedColumn(TDM &dm)
+{
+    if (!dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='JZStu' collate nocase"_s)
+             .isEmpty())
+        return;
+    dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN JZStu INTEGER DEFAULT 0"_s);
+}
+
 } // namespace
 
 void StructUpdate(TDM &dm)
@@ -87,6 +96,7 @@ void StructUpdate(TDM &dm)
     if (!dm.isOpen())
         return;
     addCumulativeTaxTables(dm);
+    addMonthClosedColumn(dm);
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());

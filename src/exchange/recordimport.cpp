@@ -4,6 +4,7 @@
 
 #include "common/numtext.h"
 #include "data/bulkinsert.h"
+#include "data/monthclose.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
 
@@ -233,6 +234,10 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                                 const std::function<void(qsizetype, qsizetype)> &progress)
 {
     ImportOutcome outcome;
+    if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
+        outcome.refused = *refusal;
+        return outcome;
+    }
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     // Every converted row has the same fields, so one prepared statement serves
     // them all; it is prepared again only if the fields change.
@@ -283,6 +288,8 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
 
 QString importSummary(const ImportOutcome &outcome)
 {
+    if (!outcome.refused.isEmpty())
+        return outcome.refused;
     QString text = u"导入数据结束！"_s;
     if (!outcome.stored)
         return text + u"\n存储数据发生错误，没有导入任何记录。"_s;

@@ -119,6 +119,7 @@ class TDM;
 struct ImportOutcome
 {
     bool stored = false; // the transaction went through
+    QString refused;     // why nothing was tried (a closed month)
     int imported = 0;
     int emptyRows = 0;
     QList<ImportedRow> dropped;
@@ -127,7 +128,7 @@ struct ImportOutcome
 // Stores the imported rows as new TGZ records in one transaction, then brings
 // the totals of every record of the month up to date (the new records carry
 // theirs already, so the statement runs over the records there before). A row the database
-// refuses is dropped like a row that did not convert.
+// refuses is dropped like a row that did not convert. A closed month takes nothing.
 // "progress" hears of every few hundred rows stored (rows done, rows in all).
 ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
                                 const std::function<void(qsizetype, qsizetype)> &progress = {});

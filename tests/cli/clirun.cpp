@@ -6,10 +6,12 @@
 
 #include <QProcess>
 
-Run runCli(const QStringList &arguments, int timeoutMs)
+Run runCli(const QStringList &arguments, int timeoutMs, const QByteArray &input)
 {
     QProcess process;
     process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
         return run;

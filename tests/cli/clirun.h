@@ -14,7 +14,8 @@ struct Run
     QString out, err;
 };
 
-Run runCli(const QStringList &arguments, int timeoutMs = 60000);
+// Standard input gets "input" and is closed: a command that reads it never waits.
+Run runCli(const QStringList &arguments, int timeoutMs = 60000, const QByteArray &input = {});
 
 // One value of a test folder's database, read through a connection of its own.
 QString sql(const TestFolder &tf, const QString &query, const QVariantList &params = {});

@@ -1,3 +1,4 @@
+#include "data/monthclose.h"
 #include "data/session.h"
 #include "data/structupdate.h"
 
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void lowerCaseFieldCountsAsPresent();
     void monthsWithAndWithoutItems();
     void keepsExistingAndDuplicateRows();
+    void olderDatabaseGainsClosedState();
 
 private:
     static QString count(const quor::TDM &dm, const QString &where)
@@ -95,6 +97,27 @@ void TestStructUpdate::keepsExistingAndDuplicateRows()
     QCOMPARE(count(session.dm, u"GZField1='GZ1'"_s), u"2"_s);
     QCOMPARE(count(session.dm, u"GZField1='GZ2' and GZName='改过' and ShowStu=1 and CalcStr='1+1'"_s), u"1"_s);
     QCOMPARE(count(session.dm, u"1=1"_s), u"46"_s);
+}
+
+// A database from before months could be closed: every month is open, and
+// the start-up adds the column that keeps the state.
+void TestStructUpdate::olderDatabaseGainsClosedState()
+{
+    TestFolder tf;
+    tf.exec(u"ALTER TABLE TGZMonth DROP COLUMN JZStu"_s);
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(!quor::isMonthClosed(session.dm, u"202401"_s));
+    QCOMPARE(quor::closeMonth(session.dm, u"202401"_s), quor::MonthCloseResult::Failed);
+
+    quor::StructUpdate(session.dm);
+    QCOMPARE(session.dm.GetDataBySQL(u"select JZStu from TGZMonth"_s), u"0"_s);
+    QCOMPARE(quor::closeMonth(session.dm, u"202401"_s), quor::MonthCloseResult::Done);
+    QVERIFY(quor::isMonthClosed(session.dm, u"202401"_s));
+    quor::StructUpdate(session.dm); // a second run keeps the state
+    QVERIFY(quor::isMonthClosed(session.dm, u"202401"_s));
+    QVERIFY(messages.entries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStructUpdate)

@@ -1,0 +1,226 @@
+#include "calc/detailrecord.h"
+#include "calc/itemset.h"
+#include "calc/monthrecalc.h"
+#include "calc/ui/frmgzdetailedit.h"
+
+#include "data/datacopy.h"
+#include "data/monthclose.h"
+#include "data/monthops.h"
+#include "data/recordlistmodel.h"
+#include "data/session.h"
+#include "exchange/recordimport.h"
+
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kOpen = u"202605"_s;
+const QString kClosed = u"202606"_s;
+const QString kRefusal = u"月度[202606]已结账，不能修改。"_s;
+
+// May open with 王五; June with 张三 and 李四, each with its own item set; June closed.
+struct ClosedJune
+{
+    ClosedJune()
+    {
+        tf.exec(u"insert into TGZMonth (GZMonth) values ('202605'), ('202606')"_s);
+        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, KK1, YFTotal, KKTotal, GZTotal) values "
+                "('202605', '财务部', 'E003', '王五', 5000, 300, 5000, 300, 4700), "
+                "('202606', '财务部', 'E001', '张三', 8000, 500, 1, 1, 0), "
+                "('202606', '销售部', 'E002', '李四', 6000, 400, 1, 1, 0)"_s);
+        session = std::make_unique<quor::Session>(tf.folder(), messages);
+        quor::loadParameters(session->dm, session->state);
+        for (const QString &month : {kOpen, kClosed}) {
+            if (!quor::AddBaseGZSet(session->dm, month, quor::baseMonthKey()))
+                qFatal("no item set");
+        }
+        if (quor::closeMonth(session->dm, kClosed) != quor::MonthCloseResult::Done)
+            qFatal("not closed");
+    }
+
+    int idOf(const QString &name) const
+    {
+        return session->dm.GetDataBySQL(u"select ID from TGZ where EmpName=?"_s, {name}).toInt();
+    }
+    // Everything a write could touch.
+    QString snapshot() const
+    {
+        return session->dm.GetDataBySQL(
+                   u"select group_concat(ID || GZMonth || EmpName || ifnull(QM,'') || GZ1 || KK1 || YFTotal || KKTotal "
+                   "|| GZTotal, ';') from TGZ"_s)
+            + session->dm.GetDataBySQL(u"select group_concat(GZMonth || JZStu, ';') from TGZMonth"_s)
+            + session->dm.GetDataBySQL(
+                u"select group_concat(GZField1 || GZName || ShowStu || ifnull(CalcStr,''), ';') from TGZSet "
+                "where GZMonth=?"_s,
+                {kClosed});
+    }
+
+    TestFolder tf;
+    FakeMessages messages;
+    std::unique_ptr<quor::Session> session;
+};
+
+} // namespace
+
+class TestClosedMonth : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyWriteRefused();
+    void readsAndCopiesOutStillWork();
+    void closeAndReopen();
+    void editorOpensReadOnly();
+};
+
+// Each library write into the closed month is refused and changes nothing,
+// whichever front end calls it.
+void TestClosedMonth::everyWriteRefused()
+{
+    ClosedJune june;
+    quor::TDM &dm = june.session->dm;
+    const std::optional<quor::DisplayedItems> items = quor::loadDisplayedItems(dm, kClosed);
+    QVERIFY(items);
+    const auto saved = [&](int id, const QString &month) {
+        std::optional<quor::WageRecord> record = quor::loadWageRecord(dm, id);
+        record->month = month;
+        record->qm = u"改过"_s;
+        return quor::saveDetailRecord(dm, *record, *items);
+    };
+    quor::RecordListModel list;
+    QVERIFY(list.ReadyGrid(dm, kClosed, 0) && list.load(dm, kClosed, {}));
+    const int monthId = dm.GetDataBySQL(u"select ID from TGZMonth where GZMonth=?"_s, {kClosed}).toInt();
+    QString error;
+
+    const QList<std::pair<const char *, std::function<bool()>>> writes = {
+        {"a new record", [&] { return saved(-1, kClosed); }},
+        {"a change", [&] { return saved(june.idOf(u"张三"_s), kClosed); }},
+        {"a record moved out", [&] { return saved(june.idOf(u"张三"_s), kOpen); }},
+        {"a record moved in", [&] { return saved(june.idOf(u"王五"_s), kClosed); }},
+        {"deleting records", [&] { return list.deleteRows(dm, {0, 1}); }},
+        {"re-adding the totals", [&] { return list.ReCalcAll(dm); }},
+        {"an import",
+         [&] {
+             quor::ImportedRow row;
+             row.values = quor::RowValues({u"GZMonth"_s, u"EmpName"_s}, {kClosed, u"赵六"_s});
+             const quor::ImportOutcome outcome = quor::storeImportedRows(dm, {row}, kClosed);
+             return outcome.stored || outcome.refused != kRefusal || quor::importSummary(outcome) != kRefusal;
+         }},
+        {"a month copied in",
+         [&] {
+             return quor::copyMonthData(dm, kClosed, kOpen, QDateTime::currentDateTime())
+                 != quor::CopyResult::ClosedTarget;
+         }},
+        {"a record copied in",
+         [&] {
+             return quor::copyEmployeeData(dm, june.idOf(u"王五"_s), u"202606"_s, QDateTime::currentDateTime())
+                 != quor::CopyResult::ClosedTarget;
+         }},
+        {"the item set replaced", [&] { return quor::AddBaseGZSet(dm, kClosed, kOpen); }},
+        {"an item edited",
+         [&] {
+             quor::ItemDefinitionSet set(dm);
+             return !set.load(kClosed) || set.month() != kClosed || !set.earnings().setItem(0, u"底薪"_s, {}, 0)
+                 || set.save();
+         }},
+        {"a recomputation",
+         [&] { return quor::recalcMonth(*june.session, kClosed, &error).has_value() || error != kRefusal; }},
+        {"a rename", [&] { return quor::renameMonth(dm, monthId, kClosed, u"202699"_s); }},
+        {"the month deleted", [&] { return quor::deleteMonth(dm, monthId, kClosed); }},
+    };
+    const QString before = june.snapshot();
+    for (const auto &[what, write] : writes) {
+        QVERIFY2(!write(), what);
+        QVERIFY2(june.snapshot() == before, what);
+    }
+    QCOMPARE(quor::copyResultMessage(quor::CopyResult::ClosedTarget, quor::CopyKind::Employee, kClosed), kRefusal);
+    QCOMPARE(list.rowCount(), 2);
+    QVERIFY(june.messages.entries.isEmpty());
+}
+
+// A closed month is read as ever, and its records may be copied into an open month.
+void TestClosedMonth::readsAndCopiesOutStillWork()
+{
+    ClosedJune june;
+    quor::TDM &dm = june.session->dm;
+    quor::RecordListModel list;
+    QVERIFY(list.ReadyGrid(dm, kClosed, 0) && list.load(dm, kClosed, {}));
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(quor::copyEmployeeData(dm, june.idOf(u"张三"_s), kOpen, QDateTime::currentDateTime()),
+             quor::CopyResult::Copied);
+    QCOMPARE(quor::copyMonthData(dm, kOpen, kClosed, QDateTime::currentDateTime()), quor::CopyResult::Copied);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {kOpen}), u"4"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {kClosed}), u"2"_s);
+    QVERIFY(quor::recalcMonth(*june.session, kOpen, nullptr));
+}
+
+void TestClosedMonth::closeAndReopen()
+{
+    ClosedJune june;
+    quor::TDM &dm = june.session->dm;
+    QVERIFY(quor::isMonthClosed(dm, u"202606"_s));
+    QVERIFY(!quor::isMonthClosed(dm, kOpen));
+    QVERIFY(!quor::isMonthClosed(dm, u"209901"_s));
+    QCOMPARE(quor::closeMonth(dm, kClosed), quor::MonthCloseResult::AlreadyInState);
+    QCOMPARE(quor::closeMonth(dm, u"209901"_s), quor::MonthCloseResult::MissingMonth);
+    QCOMPARE(quor::closedMonthsAmong(dm, {kOpen, kClosed}), QStringList{kClosed});
+
+    // With a login password, reopening takes it.
+    june.session->state.logPass = u"123"_s;
+    june.messages.passwords = {u"321"_s};
+    QCOMPARE(quor::reopenMonth(dm, june.session->state, june.messages, kClosed),
+             quor::MonthCloseResult::WrongPassword);
+    QCOMPARE(june.messages.texts(), (QStringList{u"请输入登陆/管理密码："_s, u"密码错误！"_s}));
+    QVERIFY(quor::isMonthClosed(dm, kClosed));
+    june.messages.passwords = {u"123"_s};
+    QCOMPARE(quor::reopenMonth(dm, june.session->state, june.messages, kClosed), quor::MonthCloseResult::Done);
+    QVERIFY(!quor::isMonthClosed(dm, kClosed));
+    QCOMPARE(quor::reopenMonth(dm, june.session->state, june.messages, kClosed),
+             quor::MonthCloseResult::AlreadyInState);
+
+    // Open again, it takes changes.
+    QString error;
+    QVERIFY2(quor::recalcMonth(*june.session, kClosed, &error), qPrintable(error));
+    QCOMPARE(dm.GetDataBySQL(u"select printf('%.2f', KK1) from TGZ where EmpName='张三'"_s), u"640.00"_s);
+}
+
+// A closed month's record opens read-only: nothing typed, computed or saved; no new record opens.
+void TestClosedMonth::editorOpensReadOnly()
+{
+    ClosedJune june;
+    quor::TfrmGZDetailEdit dialog(*june.session);
+    QVERIFY(dialog.ReadyData(june.idOf(u"张三"_s), kClosed));
+    QVERIFY(dialog.isReadOnly());
+    QCOMPARE(dialog.windowTitle(), u"查看工资明细（月度[202606]已结账，只读）"_s);
+    for (const QString &button : {u"Button1"_s, u"Button3"_s, u"Button5"_s})
+        QVERIFY2(!dialog.findChild<QPushButton *>(button)->isEnabled(), qPrintable(button));
+    QCOMPARE(dialog.findChild<QPushButton *>(u"Button2"_s)->text(), u"关闭(&X)"_s);
+    QVERIFY(!dialog.findChild<QComboBox *>(u"cmbEmpName"_s)->isEnabled());
+    QVERIFY(dialog.findChild<QLineEdit *>(u"EditQM"_s)->isReadOnly());
+    QVERIFY(dialog.itemEdit(quor::ItemSide::Earning, 1)->isReadOnly());
+    // The stored 养老保险 stays as paid, though its formula now gives 8 % of 8,000.
+    QVERIFY(!dialog.ReCalcAll());
+    QCOMPARE(dialog.itemEdit(quor::ItemSide::Deduction, 1)->text(), u"500.00"_s);
+
+    const QString before = june.snapshot();
+    QVERIFY(!dialog.SaveData());
+    QCOMPARE(june.messages.messages(), QStringList{kRefusal});
+    QCOMPARE(june.snapshot(), before);
+
+    june.messages.clear();
+    QVERIFY(!quor::EditGZDetail(*june.session, -1, kClosed, nullptr));
+    QCOMPARE(june.messages.messages(), QStringList{kRefusal});
+}
+
+QTEST_MAIN(TestClosedMonth)
+#include "tst_closedmonth.moc"
