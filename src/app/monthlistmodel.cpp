@@ -21,9 +21,13 @@ bool MonthListModel::load(const TDM &dm)
     if (dm.isOpen()) {
         QSqlQuery query(dm.ADOLocal());
         query.setForwardOnly(true);
-        ok = query.exec(u"select ID, GZMonth from  TGZMonth Order by ID Desc"_s);
-        while (ok && query.next())
-            m_months.append({query.value(0).toInt(), valueText(query.value(1))});
+        // Every column: a database not yet updated has no JZStu, and its months are open.
+        ok = query.exec(u"select * from  TGZMonth Order by ID Desc"_s);
+        const int closedColumn = query.record().indexOf(u"JZStu"_s);
+        while (ok && query.next()) {
+            m_months.append({query.value(u"ID"_s).toInt(), valueText(query.value(u"GZMonth"_s)),
+                             closedColumn >= 0 && query.value(closedColumn).toInt() != 0});
+        }
         if (!ok)
             m_months.clear();
     }
@@ -52,6 +56,12 @@ QVariant MonthListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::TextAlignmentRole && index.column() == NumberColumn)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (index.column() == MonthColumn && m_months.at(index.row()).closed) {
+        if (role == Qt::DecorationRole)
+            return m_closedIcon;
+        if (role == Qt::ToolTipRole)
+            return u"已结账"_s;
+    }
     return {};
 }
 
@@ -73,6 +83,12 @@ void MonthListModel::appendMonth(const Month &month)
 void MonthListModel::renameMonth(int row, const QString &key)
 {
     m_months[row].key = key;
+    Q_EMIT dataChanged(index(row, MonthColumn), index(row, MonthColumn));
+}
+
+void MonthListModel::setClosed(int row, bool closed)
+{
+    m_months[row].closed = closed;
     Q_EMIT dataChanged(index(row, MonthColumn), index(row, MonthColumn));
 }
 

@@ -17,6 +17,7 @@ public:
     {
         int id = 0;
         QString key;
+        bool closed = false; // 结账: shown with a lock
     };
 
     enum Column { NumberColumn, MonthColumn, ColumnCount };
@@ -35,12 +36,16 @@ public:
     // Changes in place: a new month stays at the end until the next load.
     void appendMonth(const Month &month);
     void renameMonth(int row, const QString &key);
+    void setClosed(int row, bool closed);
+    // The lock (an icon, as a decoration) a closed month shows beside its key.
+    void setClosedIcon(const QVariant &icon) { m_closedIcon = icon; }
     void removeMonth(int row);
     // Row of a month key compared without regard to case, or -1.
     int rowOf(const QString &key) const;
 
 private:
     QList<Month> m_months;
+    QVariant m_closedIcon;
 };
 
 } // namespace quor

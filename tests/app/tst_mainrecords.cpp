@@ -8,6 +8,8 @@
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
+#include "mainwindowprogram.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -27,54 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 using quor::RecordListModel;
 
 namespace {
-
-// The program after its login on a test folder.
-struct Program
-{
-    explicit Program(TestFolder &folder)
-        : tf(folder)
-    {
-        tf.write(u"NotFirst.txt"_s, {});
-        session = std::make_unique<quor::Session>(tf.folder(), messages);
-        window = std::make_unique<quor::TfrmMainGZT>(*session);
-        window->FormActivate();
-        messages.clear();
-    }
-    TestFolder &tf;
-    FakeMessages messages;
-    std::unique_ptr<quor::Session> session;
-    std::unique_ptr<quor::TfrmMainGZT> window;
-
-    template<typename T>
-    T *find(const QString &name) const { return window->findChild<T *>(name); }
-    void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-    QString sql(const QString &query) const { return session->dm.GetDataBySQL(query); }
-    QStringList months() const
-    {
-        QStringList keys;
-        QAbstractItemModel *model = find<QTableView>(u"DBGridEh1"_s)->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            keys.append(model->index(row, 1).data().toString());
-        return keys;
-    }
-    QStringList listed(int column) const
-    {
-        QStringList texts;
-        RecordListModel *model = window->records();
-        for (int row = 0; row < model->rowCount(); ++row)
-            texts.append(model->index(row, column).data().toString());
-        return texts;
-    }
-    QString title() const { return find<QGroupBox>(u"gbDetail"_s)->title(); }
-    QStringList comboItems(const QString &name) const
-    {
-        QStringList items;
-        auto *combo = find<QComboBox>(name);
-        for (int i = 0; i < combo->count(); ++i)
-            items.append(combo->itemText(i));
-        return items;
-    }
-};
 
 // Closes the history month dialog by choosing its first month, or by cancelling.
 quor::DialogRunner historyChoice(bool choose)

@@ -15,6 +15,7 @@
 #include "calc/ui/yearrecalc.h"
 #include "common/textfile.h"
 #include "common/ui/commands.h"
+#include "data/monthclose.h"
 #include "data/session.h"
 #include "data/skins.h"
 #include "data/structupdate.h"
@@ -243,7 +244,8 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
     m_grid->fitColumns();
     // A freshly loaded list stands on its first record, which the commands act on.
     selectRecordRow(0);
-    m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s);
+    m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s
+                          + (isMonthClosed(m_session.dm, month) ? u"（已结账）"_s : QString()));
     return true;
 }
 
@@ -324,6 +326,8 @@ void TfrmMainGZT::deleteRecord()
     const int row = currentRecordRow();
     if (m_records->rowCount() == 0 || row < 0)
         return;
+    if (refuseClosedMonth(m_session.dm, m_session.messages, selectedMonth()))
+        return;
     if (!m_session.messages.askYesNo(u"您确认删除选定的工资记录吗？"_s))
         return;
     if (!m_records->deleteRows(m_session.dm, {row})) {
@@ -335,6 +339,8 @@ void TfrmMainGZT::deleteRecord()
 
 void TfrmMainGZT::deleteSelectedRecords()
 {
+    if (refuseClosedMonth(m_session.dm, m_session.messages, selectedMonth()))
+        return;
     if (!m_session.messages.askYesNo(u"您确认删除选定的工资记录吗？\r批量删除一般用于期初批量导入数据出错的情况！"_s))
         return;
     QList<int> rows;

@@ -8,6 +8,7 @@
 
 #include "data/datacopy.h"
 #include "data/maintenance.h"
+#include "data/monthclose.h"
 #include "data/session.h"
 #include "data/skins.h"
 
@@ -154,6 +155,8 @@ void MaintenanceCommands::copyMonth()
         messages.showMessage(text(datacopytext::noTargetMonth), MessageIcon::Warning);
         return;
     }
+    if (refuseClosedMonth(session().dm, messages, view.month))
+        return;
     if (!view.records.isEmpty() && !messages.askYesNo(text(datacopytext::targetHasData)))
         return;
     const std::optional<QString> source = SelectHisMonth(session(), parentWidget());
@@ -161,7 +164,7 @@ void MaintenanceCommands::copyMonth()
         return;
     const CopyResult result = copyMonthData(session().dm, view.month, *source, QDateTime::currentDateTime());
     if (result != CopyResult::Copied) {
-        messages.showMessage(copyResultMessage(result, CopyKind::Month), MessageIcon::Error);
+        messages.showMessage(copyResultMessage(result, CopyKind::Month, view.month), MessageIcon::Error);
         return;
     }
     Q_EMIT monthCopied();
@@ -187,7 +190,7 @@ void MaintenanceCommands::copyEmployee()
                               .value_or(record.month);
     const CopyResult result = copyEmployeeData(session().dm, record.id, month, QDateTime::currentDateTime());
     if (result != CopyResult::Copied) {
-        messages.showMessage(copyResultMessage(result, CopyKind::Employee), MessageIcon::Error);
+        messages.showMessage(copyResultMessage(result, CopyKind::Employee, month), MessageIcon::Error);
         return;
     }
     Q_EMIT employeeCopied();

@@ -1,16 +1,18 @@
 #include "monthbox.h"
 
 #include "frmselecthismonth.h"
+#include "toolbaricons.h"
 
 #include "app/monthlistmodel.h"
 #include "common/ui/commands.h"
+#include "data/monthclose.h"
 #include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/session.h"
 #include "data/wageitems.h"
 
 #include <QDate>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalBlocker>
@@ -38,19 +40,27 @@ MonthBox::MonthBox(Session &session, QWidget *parent)
     m_grid->setColumnWidth(MonthListModel::NumberColumn, 48);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MonthBox::monthSelected);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &MonthBox::updateCloseCommand);
+    m_months->setClosedIcon(toolbarIcon(u"mnuCloseMonth"_s));
 
     QAction *add = runs(newCommand(this, u"mnuAddMonth"_s, u"增加月度"_s), this, &MonthBox::addMonth);
     QAction *rename = runs(newCommand(this, u"mnuEditMonth"_s, u"修改月度"_s), this, &MonthBox::renameMonth);
     QAction *remove = runs(newCommand(this, u"mnuDeleteMonth"_s, u"删除月度"_s), this, &MonthBox::deleteMonth);
-    QMenu *popup = newMenu(this, u"PopupMonth"_s, {add, rename, remove});
+    m_close = runs(newCommand(this, u"mnuCloseMonth"_s, u"结账"_s), this, &MonthBox::toggleClosed);
+    m_close->setIcon(toolbarIcon(m_close->objectName()));
+    QMenu *popup = newMenu(this, u"PopupMonth"_s, {add, rename, remove, nullptr, m_close});
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &pos) { popup->popup(m_grid->viewport()->mapToGlobal(pos)); });
 
-    // The buttons carry shorter captions than the menu entries.
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(commandButton(this, u"Button1"_s, add));
-    buttons->addWidget(commandButton(this, u"Button2"_s, rename, u"修改"_s));
-    buttons->addWidget(commandButton(this, u"Button3"_s, remove, u"删除"_s));
+    // The buttons carry shorter captions than the menu entries; closing has a row of its own.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(commandButton(this, u"Button1"_s, add), 0, 0);
+    buttons->addWidget(commandButton(this, u"Button2"_s, rename, u"修改"_s), 0, 1);
+    buttons->addWidget(commandButton(this, u"Button3"_s, remove, u"删除"_s), 0, 2);
+    m_closeButton = commandButton(this, u"btnCloseMonth"_s, m_close);
+    m_closeButton->setIcon(m_close->icon());
+    buttons->addWidget(m_closeButton, 1, 0, 1, 3);
+    updateCloseCommand();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
@@ -103,6 +113,8 @@ void MonthBox::renameMonth()
     if (!current.isValid())
         return;
     const MonthListModel::Month month = m_months->month(current.row());
+    if (refuseClosedMonth(m_session.dm, m_session.messages, month.key))
+        return;
     const QString newKey =
         m_session.messages.inputText(u"请输入新的工资发放月度名称"_s, u"请输入新的工资发放月度名称："_s, month.key)
             .value_or(month.key);
@@ -129,6 +141,8 @@ void MonthBox::deleteMonth()
     const QModelIndex current = m_grid->currentIndex();
     if (!hasMonth() || !current.isValid())
         return;
+    if (refuseClosedMonth(m_session.dm, m_session.messages, m_months->month(current.row()).key))
+        return;
     if (!m_session.messages.askYesNo(u"您确认删除选定月度的数据吗？相应的工资发放明细也将一并删除！"_s))
         return;
     const MonthListModel::Month month = m_months->month(current.row());
@@ -147,6 +161,42 @@ void MonthBox::deleteMonth()
         selectMonthRow(std::min(row, m_months->rowCount() - 1));
     else
         Q_EMIT monthSelected(); // no month left: no records, under the base set's titles
+}
+
+void MonthBox::toggleClosed()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    const MonthListModel::Month month = m_months->month(current.row());
+    Messages &messages = m_session.messages;
+    const bool closing = !month.closed;
+    const QString question = closing
+        ? QString(u"结账后，月度["_s + month.key + u"]的工资记录不能再增加、修改、删除、导入、复制进来或重新计算；"_s
+                  + u"打印、导出、工资条、邮件和统计不受影响。\r是否结账？"_s)
+        : QString(u"取消结账后，月度["_s + month.key + u"]的工资记录可以再修改。\r是否取消结账？"_s);
+    if (!messages.askYesNo(question))
+        return;
+    const MonthCloseResult result = closing
+        ? closeMonth(m_session.dm, month.key)
+        : reopenMonth(m_session.dm, m_session.state, messages, month.key);
+    if (result == MonthCloseResult::Done || result == MonthCloseResult::AlreadyInState) {
+        m_months->setClosed(current.row(), closing);
+        updateCloseCommand();
+        Q_EMIT monthSelected(); // the list shows the month's state
+    }
+    if (result != MonthCloseResult::Done && result != MonthCloseResult::WrongPassword)
+        messages.showMessage(monthCloseMessage(result, month.key, closing), MessageIcon::Warning);
+}
+
+void MonthBox::updateCloseCommand()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const bool closed = current.isValid() && current.row() < m_months->rowCount()
+        && m_months->month(current.row()).closed;
+    m_close->setText(closed ? u"取消结账"_s : u"结账"_s);
+    m_close->setEnabled(current.isValid());
+    m_closeButton->setText(m_close->text());
 }
 
 void MonthBox::selectMonthRow(int row)

@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+class QAction;
+class QPushButton;
 class QTableView;
 
 namespace quor {
@@ -33,15 +35,22 @@ public Q_SLOTS:
     void addMonth();    // "增加月度"
     void renameMonth(); // "修改月度"
     void deleteMonth(); // "删除月度"
+    // "结账" or, for a closed month, "取消结账" (with the login password when one is set).
+    void toggleClosed();
 
 Q_SIGNALS:
     // The selected month is to be (re)loaded; selectedMonth() is empty when no month is left.
     void monthSelected();
 
 private:
+    // The close command names what it will do for the selected month.
+    void updateCloseCommand();
+
     Session &m_session;
     MonthListModel *m_months;
     QTableView *m_grid;
+    QAction *m_close = nullptr;
+    QPushButton *m_closeButton = nullptr;
 };
 
 } // namespace quor

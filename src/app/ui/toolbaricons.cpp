@@ -152,6 +152,18 @@ const std::map<QString, Drawing> &drawings()
              p.drawPath(mark);
              p.drawPoint(QPointF(12, 17.3));
          }},
+        {u"mnuCloseMonth"_s, // a padlock: the month is closed
+         [](QPainter &p) {
+             p.setPen(ink());
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(7, 3, 10, 12), 0, 180 * 16);
+             p.drawLine(QPointF(7, 9), QPointF(7, 11));
+             p.drawLine(QPointF(17, 9), QPointF(17, 11));
+             p.setBrush(kAccentLight);
+             p.drawRoundedRect(QRectF(4.5, 11, 15, 10), 1.5, 1.5);
+             p.setPen(ink(kAccent));
+             p.drawLine(QPointF(12, 14.5), QPointF(12, 17.5));
+         }},
         {u"ToolButton2"_s, // close: a door left by an arrow
          [](QPainter &p) {
              p.setPen(ink());

@@ -7,6 +7,8 @@
 
 #include "calc/cumulativetax.h"
 
+#include "data/monthclose.h"
+#include "data/session.h"
 #include "data/wageitems.h"
 
 #include <QDate>
@@ -41,6 +43,8 @@ void CalcCommands::openSpecialDeductions()
 void CalcCommands::openItemSetUp()
 {
     const QString month = list().month;
+    if (refuseClosedMonth(session().dm, session().messages, month))
+        return;
     ShowGZBaseSet(session(), month.isEmpty() ? baseMonthKey() : month, parentWidget());
     Q_EMIT itemsChanged();
 }

@@ -2,12 +2,14 @@
 
 #include "frmbmycalcedit.h"
 #include "yearrecalc.h"
+#include "yeartodaterow.h"
 #include "calc/taxrules.h"
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
 #include "common/messages.h"
 #include "common/numtext.h"
+#include "data/monthclose.h"
 #include "data/session.h"
 
 #include <QComboBox>
@@ -15,7 +17,6 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,22 +95,6 @@ constexpr int kEMailLength = 50;
 bool isNumberKey(QChar c)
 {
     return (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-}
-
-// A name wider than its place gets a smaller font, and only when even that
-// does not do, an ellipsis in the middle: names that share a long start still
-// differ by their ends. The full name stays in the tool tip.
-void fitLabel(QLabel *label, const QString &text)
-{
-    QFont font = label->parentWidget()->font();
-    const double minimum = std::min(font.pointSizeF(), 7.0);
-    const int room = label->width() - 1;
-    while (font.pointSizeF() > minimum && QFontMetricsF(font).horizontalAdvance(text) > room)
-        font.setPointSizeF(std::max(minimum, font.pointSizeF() - 0.5));
-    label->setFont(font);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room);
-    label->setText(shown);
-    label->setToolTip(shown == text && font == label->parentWidget()->font() ? QString() : text);
 }
 
 // The bottom of a group box's caption in its own coordinates.
@@ -360,6 +345,16 @@ QLabel *TfrmGZDetailEdit::itemLabel(ItemSide side, int position) const
     return this->position(side, position - 1).label;
 }
 
+QLineEdit *TfrmGZDetailEdit::yearTaxableEdit() const
+{
+    return m_yearRow->taxableEdit();
+}
+
+QLineEdit *TfrmGZDetailEdit::yearWithheldEdit() const
+{
+    return m_yearRow->withheldEdit();
+}
+
 QLineEdit *TfrmGZDetailEdit::FindEditCtrlByName(const QString &name) const
 {
     const std::optional<ItemRef> item = m_calc.FindEditCtrlByName(name);
@@ -456,7 +451,19 @@ bool TfrmGZDetailEdit::ReadyData(int id, const QString &month)
     if (m_calc.usesCumulativeTax())
         showYearToDateRow();
     showTotals();
+    if (isMonthClosed(m_session.dm, month))
+        showReadOnly(month);
     return true;
+}
+
+void TfrmGZDetailEdit::showReadOnly(const QString &month)
+{
+    m_readOnly = true;
+    setWindowTitle(u"查看工资明细（月度["_s + month + u"]已结账，只读）"_s);
+    setFieldsReadOnly(this);
+    for (QPushButton *change : {m_button1, m_button3, m_button5})
+        change->setEnabled(false);
+    m_button2->setText(u"关闭(&X)"_s);
 }
 
 void TfrmGZDetailEdit::showItems(ItemSide side, const QList<WageItem> &items)
@@ -465,7 +472,7 @@ void TfrmGZDetailEdit::showItems(ItemSide side, const QList<WageItem> &items)
         const Position &p = position(side, index);
         const bool used = index < items.size();
         if (used) {
-            fitLabel(p.label, items.at(index).name);
+            fitLabelText(p.label, items.at(index).name);
             p.edit->setToolTip(items.at(index).name);
             p.edit->setText(items.at(index).value);
         } else {
@@ -489,26 +496,7 @@ void TfrmGZDetailEdit::showTotals()
 void TfrmGZDetailEdit::buildYearToDateRow()
 {
     // Below the deduction box, between it and the totals, which move down to make room.
-    m_yearRow = new QWidget(this);
-    m_yearRow->setObjectName(u"pnlLJGS"_s);
-    auto *row = new QHBoxLayout(m_yearRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    const auto figure = [this, row](const QString &name, const QString &caption) {
-        auto *l = new QLabel(caption, m_yearRow);
-        l->setObjectName(u"lbl"_s + name.mid(4));
-        auto *e = new QLineEdit(m_yearRow);
-        e->setObjectName(name);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(l);
-        row->addWidget(e);
-        return e;
-    };
-    m_editLJYNS = figure(u"EditLJYNS"_s, u"本年累计应纳税所得额"_s);
-    row->addSpacing(int(std::lround(10 * m_scale)));
-    m_editLJYKS = figure(u"EditLJYKS"_s, u"本年累计已扣税额(含本月)"_s);
-    row->addStretch();
+    m_yearRow = new YearToDateRow(int(std::lround(10 * m_scale)), this);
     m_yearRow->setGeometry(scaled(8, 486, 551, kItemHeight + 2));
     m_yearRow->hide();
 }
@@ -518,32 +506,13 @@ void TfrmGZDetailEdit::showYearToDateRow()
     if (m_yearRowShown)
         return;
     m_yearRowShown = true;
-    // Everything from the totals down moves by the height of the row.
-    const int top = scaled(0, 486, 0, 0).top();
-    const int shift = scaled(0, 0, 0, 26).height();
-    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (child != m_yearRow && child->geometry().top() >= top)
-            child->move(child->pos() + QPoint(0, shift));
-    }
-    m_yearRow->move(m_yearRow->x(), top);
-    setFixedSize(width(), height() + shift);
-    m_yearRow->show();
+    m_yearRow->insertAt(scaled(0, 486, 0, 0).top(), scaled(0, 0, 0, 26).height());
 }
 
 void TfrmGZDetailEdit::showYearToDate()
 {
-    if (!m_yearRowShown)
-        return;
-    const std::optional<CumulativeFigures> figures = m_calc.cumulativeFigures();
-    const auto show = [](QLineEdit *edit, const QString &text) {
-        edit->setText(text);
-        // The whole figure, however long: the field grows with it.
-        const int needed = edit->fontMetrics().horizontalAdvance(text) + 16;
-        edit->setMinimumWidth(std::max(needed, edit->fontMetrics().horizontalAdvance(u"0000000.00"_s) + 16));
-        edit->setCursorPosition(0);
-    };
-    show(m_editLJYNS, figures ? formatFixed(figures->taxable, 2) : QString());
-    show(m_editLJYKS, figures ? formatFixed(figures->withheldBefore + figures->tax, 2) : QString());
+    if (m_yearRowShown)
+        m_yearRow->showFigures(m_calc.cumulativeFigures());
 }
 
 void TfrmGZDetailEdit::updateCumulativeRecord()
@@ -554,7 +523,8 @@ void TfrmGZDetailEdit::updateCumulativeRecord()
 
 bool TfrmGZDetailEdit::ReCalcAll()
 {
-    if (m_recalculating)
+    // A closed month shows what was paid, not what the formulas say now.
+    if (m_recalculating || m_readOnly)
         return false;
     m_recalculating = true;
     const bool ok = m_calc.ReCalcAll();
@@ -627,7 +597,8 @@ bool TfrmGZDetailEdit::SaveData()
     m_calc.AutoCalc();
 
     if (!saveDetailRecord(m_session.dm, record, m_items)) {
-        messages.showMessage(u"存储数据库发生错误！"_s, MessageIcon::Error);
+        messages.showMessage(closedMonthRefusal(m_session.dm, record.month).value_or(u"存储数据库发生错误！"_s),
+                             MessageIcon::Error);
         return false;
     }
     m_record = record;
@@ -706,6 +677,9 @@ void TfrmGZDetailEdit::showEvent(QShowEvent *event)
 
 bool EditGZDetail(Session &session, int id, const QString &month, QWidget *parent)
 {
+    // A closed month's records open read-only; none is added.
+    if (id < 1 && refuseClosedMonth(session.dm, session.messages, month))
+        return false;
     TfrmGZDetailEdit dialog(session, parent);
     if (!dialog.ReadyData(id, month))
         return false;

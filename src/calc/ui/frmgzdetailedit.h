@@ -19,6 +19,7 @@ class QPushButton;
 namespace quor {
 
 struct Session;
+class YearToDateRow;
 
 // 新增/修改工资明细: one wage record with a value field for each displayed item.
 // The fields are bound to a WageCalculation: typing recomputes the totals,
@@ -36,16 +37,19 @@ public:
     ~TfrmGZDetailEdit() override;
 
     // Loads the record (ID below 1 or not found: a new one) and the items of
-    // the month. False, after saying so, when the database could not be read.
+    // the month; a closed month's record is shown read-only. False, after
+    // saying so, when the database could not be read.
     bool ReadyData(int id, const QString &month);
 
     // A save succeeded; the dialog starts unsaved.
     bool saved() const { return m_saved; }
+    // The record's month is closed: nothing can be changed or saved.
+    bool isReadOnly() const { return m_readOnly; }
     // The factor the design coordinates were multiplied with (1 at 9 points).
     double layoutScale() const { return m_scale; }
     // The year-to-date figures of "[&累计个税]" below the deduction box.
-    QLineEdit *yearTaxableEdit() const { return m_editLJYNS; }
-    QLineEdit *yearWithheldEdit() const { return m_editLJYKS; }
+    QLineEdit *yearTaxableEdit() const;
+    QLineEdit *yearWithheldEdit() const;
 
     // The control number of an item position (1-based): Label n / MaskEdit n.
     static int controlNumber(ItemSide side, int position);
@@ -98,6 +102,7 @@ private:
     const Position &position(ItemSide side, int index) const;
 
     void applyAttendanceMode();
+    void showReadOnly(const QString &month);
     void fillLists(const QString &month);
     void showItems(ItemSide side, const QList<WageItem> &items);
     void showTotals();
@@ -115,6 +120,7 @@ private:
     WageRecord m_record;
     double m_scale = 1;
     bool m_saved = false;
+    bool m_readOnly = false;
     bool m_recalculating = false;
     bool m_shown = false;
 
@@ -136,9 +142,7 @@ private:
     QLineEdit *m_editYF = nullptr;
     QLineEdit *m_editKK = nullptr;
     QLineEdit *m_editSF = nullptr;
-    QWidget *m_yearRow = nullptr;
-    QLineEdit *m_editLJYNS = nullptr; // 本年累计应纳税所得额
-    QLineEdit *m_editLJYKS = nullptr; // 本年累计已扣税额
+    YearToDateRow *m_yearRow = nullptr;
     bool m_yearRowShown = false;
     QLineEdit *m_editMobileCode = nullptr;
     QLineEdit *m_editBankNo = nullptr;
@@ -156,6 +160,7 @@ private:
 QStringList calculatorPrograms();
 
 // Opens the editor for a record (−1 for a new one) of a month; true when saved.
+// A new record of a closed month is refused with a message.
 bool EditGZDetail(Session &session, int id, const QString &month, QWidget *parent);
 
 } // namespace quor

@@ -2,9 +2,13 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -86,6 +90,36 @@ QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
     for (QPushButton *button : buttons)
         row->addWidget(button);
     return row;
+}
+
+void setFieldsReadOnly(QWidget *root)
+{
+    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
+        // Disabled, so that no choice changes it, but in the colours of an enabled one.
+        QPalette palette = combo->palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+        combo->setPalette(palette);
+        combo->setEnabled(false);
+    }
+    for (QLineEdit *edit : root->findChildren<QLineEdit *>())
+        edit->setReadOnly(true);
+}
+
+// A name wider than its place gets a smaller font, and only when even that
+// does not do, an ellipsis in the middle: names that share a long start still
+// differ by their ends. The full name stays in the tool tip.
+void fitLabelText(QLabel *label, const QString &text)
+{
+    QFont font = label->parentWidget()->font();
+    const double minimum = std::min(font.pointSizeF(), 7.0);
+    const int room = label->width() - 1;
+    while (font.pointSizeF() > minimum && QFontMetricsF(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(std::max(minimum, font.pointSizeF() - 0.5));
+    label->setFont(font);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideMiddle, room);
+    label->setText(shown);
+    label->setToolTip(shown == text && font == label->parentWidget()->font() ? QString() : text);
 }
 
 } // namespace quor

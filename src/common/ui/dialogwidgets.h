@@ -8,6 +8,7 @@
 
 class QHBoxLayout;
 class QKeyEvent;
+class QLabel;
 class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -60,5 +61,14 @@ protected:
 
 // The buttons at the bottom of a dialog, to the right.
 QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons);
+
+// Shows "text" in a label of fixed width: in a smaller font (down to 7 points)
+// when it is too wide, elided in the middle only when even that does not do,
+// with the whole text in the tool tip then.
+void fitLabelText(QLabel *label, const QString &text);
+
+// Every field under "root" shows its text without taking edits: text fields
+// read-only (their text stays as legible as before), drop-downs disabled.
+void setFieldsReadOnly(QWidget *root);
 
 } // namespace quor

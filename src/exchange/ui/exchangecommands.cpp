@@ -8,6 +8,7 @@
 #include "exchange/slipnames.h"
 
 #include "common/messages.h"
+#include "data/monthclose.h"
 #include "data/session.h"
 
 #include <QMenu>
@@ -73,6 +74,8 @@ void ExchangeCommands::openImport()
         session().messages.showMessage(u"请首先建立/选择工资发放月度！"_s, MessageIcon::Warning);
         return;
     }
+    if (refuseClosedMonth(session().dm, session().messages, view.month))
+        return;
     ShowExcelLoadIn(session(), view.month, importTargets(view), parentWidget());
     Q_EMIT recordsImported();
 }
