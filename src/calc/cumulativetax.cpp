@@ -4,6 +4,7 @@
 #include "wagecalc.h"
 
 #include "data/datamodule.h"
+#include "data/monthclose.h"
 #include "data/monthops.h"
 
 #include <QRegularExpression>
@@ -125,8 +126,9 @@ double specialDeductionFor(const QList<SpecialDeduction> &rows, int month)
 CumulativeFigures cumulativeTax(const YearToDate &earlier, int month, double thisTaxable,
                                 const QList<TaxBracket> &annualBrackets)
 {
-    QSet<int> months = earlier.months;
-    months.insert(month);
+    int first = month;
+    for (int m : earlier.months)
+        first = std::min(first, m);
 
     long double basic = 0;
     if (earlier.options.sixtyThousand)
@@ -134,9 +136,9 @@ CumulativeFigures cumulativeTax(const YearToDate &earlier, int month, double thi
     else if (earlier.options.firstJob)
         basic = kMonthlyBasicDeduction * month;
     else
-        basic = kMonthlyBasicDeduction * months.size();
+        basic = kMonthlyBasicDeduction * (month - first + 1);
     long double special = 0;
-    for (int m : std::as_const(months))
+    for (int m = first; m <= month; ++m)
         special += specialDeductionFor(earlier.deductions, m);
 
     CumulativeFigures figures;
@@ -174,15 +176,34 @@ const YearToDateReader::MonthColumns *YearToDateReader::columns(const QString &m
     return &m_columns.insert(month, columns).value();
 }
 
+namespace {
+
+// SQL's trim() of the blanks QString::trimmed() removes, full-width ones included.
+QString trimmedColumn(const QString &column)
+{
+    return u"trim(coalesce("_s + column + u",''),char(32,9,10,11,12,13,160,12288))"_s;
+}
+
+} // namespace
+
+QString sameNameProblem(const QString &month, const QString &name, int count)
+{
+    return u"月度["_s + month + u"]有 "_s + QString::number(count) + u" 条姓名为["_s + name.trimmed()
+        + u"]而没有职员编码的工资记录，累计预扣个人所得税无法区分他们是否为同一人，没有计算他们的个人所得税。"_s
+        + u"请为他们填写职员编码。"_s;
+}
+
 QString employeeCondition(const CumulativeRecord &record, QVariantList &params)
 {
     // Without a code the name finds the employee, among the records without one.
+    // A trimmed column loses its collation: the comparison names it again.
     if (record.byName()) {
-        params.append(record.empName);
-        return u" and trim(coalesce(EmpCode,''))='' and EmpName=?"_s;
+        params.append(record.empName.trimmed());
+        return u" and "_s + trimmedColumn(u"EmpCode"_s) + u"='' and "_s + trimmedColumn(u"EmpName"_s)
+            + u"=? collate nocase"_s;
     }
     params.append(record.empCode.trimmed());
-    return u" and trim(EmpCode)=?"_s;
+    return u" and "_s + trimmedColumn(u"EmpCode"_s) + u"=? collate nocase"_s;
 }
 
 std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record, YearMonth ym)
@@ -198,12 +219,15 @@ std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record,
         return std::nullopt;
     long double taxable = 0;
     long double withheld = 0;
+    QMap<int, int> recordsByMonth; // with the record itself in its month
+    recordsByMonth[ym.month] = 1;
     while (query.next()) {
         const QString month = query.value(u"GZMonth"_s).toString();
         const std::optional<YearMonth> recordMonth = parseYearMonth(month);
         const MonthColumns *set = recordMonth ? columns(month) : nullptr;
         if (!set)
             return std::nullopt;
+        ++recordsByMonth[recordMonth->month];
         const auto amount = [&query](const QString &column) { return query.value(column).toDouble(); };
         for (const QString &column : set->earnings)
             taxable += amount(column);
@@ -217,6 +241,14 @@ std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record,
     }
     result.taxablePay = double(toCents(taxable));
     result.withheld = double(toCents(withheld));
+    if (record.byName() && !record.empName.trimmed().isEmpty()) {
+        for (auto it = recordsByMonth.cbegin(); it != recordsByMonth.cend(); ++it) {
+            if (it.value() > 1) {
+                result.problem = sameNameProblem(yearMonthKey(ym.year, it.key()), record.empName, it.value());
+                break;
+            }
+        }
+    }
 
     if (!record.byName()) {
         bool ok = false;
@@ -254,7 +286,7 @@ std::optional<CumulativeFigures> YearToDateReader::storedFigures(int recordId)
     const CumulativeRecord record{month, query.value(u"EmpCode"_s).toString(), query.value(u"EmpName"_s).toString(),
                                   recordId};
     const std::optional<YearToDate> earlier = read(record, *ym);
-    if (!earlier)
+    if (!earlier || !earlier->problem.isEmpty())
         return std::nullopt;
     // The bound of no bracket matters: only the taxable pay and what was withheld are asked for.
     CumulativeFigures figures = cumulativeTax(*earlier, ym->month, double(toCents(taxable)), {});
@@ -405,15 +437,29 @@ std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QS
     return result;
 }
 
-QStringList monthsOfYear(const TDM &dm, int year, int fromMonth)
+namespace {
+
+QStringList existingMonthsOfYear(const TDM &dm, int year, int fromMonth, bool closed)
 {
     QStringList months;
     for (int m = std::max(1, fromMonth); m <= 12; ++m) {
         const QString key = yearMonthKey(year, m);
-        if (!storedMonthKey(dm, key).isEmpty())
+        if (!storedMonthKey(dm, key).isEmpty() && isMonthClosed(dm, key) == closed)
             months.append(key);
     }
     return months;
+}
+
+} // namespace
+
+QStringList monthsOfYear(const TDM &dm, int year, int fromMonth)
+{
+    return existingMonthsOfYear(dm, year, fromMonth, false);
+}
+
+QStringList closedMonthsOfYear(const TDM &dm, int year)
+{
+    return existingMonthsOfYear(dm, year, 1, true);
 }
 
 QStringList laterMonthsOfYear(const TDM &dm, const QString &month)

@@ -81,7 +81,8 @@ struct CumulativeRecord
 };
 
 // The condition on TGZ that finds the employee's records: " and " + a test on
-// the code, or on the name among records without a code; its value is appended.
+// the code (letter case and surrounding blanks aside), or on the name (blanks
+// aside) among records without a code; its value is appended.
 QString employeeCondition(const CumulativeRecord &record, QVariantList &params);
 
 // What the employee's other records of the year up to and including the month hold.
@@ -92,7 +93,13 @@ struct YearToDate
     QSet<int> months;      // the months of those records
     QList<SpecialDeduction> deductions; // the employee's rows of the year, by fromMonth
     CumulativeOptions options;
+    // Why the tax cannot be computed, for the user: two records of one month with
+    // this name and no code could be two people.
+    QString problem;
 };
+
+// The problem of "count" records of a month with one name and no code.
+QString sameNameProblem(const QString &month, const QString &name, int count);
 
 struct CumulativeFigures
 {
@@ -101,7 +108,11 @@ struct CumulativeFigures
     double withheldBefore = 0; // by the other records of the year up to the month
 };
 
-// The cumulative figures of a record whose own taxable pay is thisTaxable.
+// The cumulative figures of a record whose own taxable pay is thisTaxable. The
+// 5,000 a month and the special deductions count the months of employment at
+// this employer: from the employee's first month of the year with a record to
+// this month, months without a record (unpaid leave) included. The first job of
+// the year counts the 5,000 from January; the option of 60,000 takes it at once.
 CumulativeFigures cumulativeTax(const YearToDate &earlier, int month, double thisTaxable,
                                 const QList<TaxBracket> &annualBrackets);
 
@@ -160,10 +171,13 @@ bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, con
 std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QStringList> &rows, int year,
                                                                   QString *problem);
 
-// The months of the year after the month that exist, in order.
+// The open months of the year after the month that exist, in order. Closed
+// months are never recomputed, so they are left out.
 QStringList laterMonthsOfYear(const TDM &dm, const QString &month);
-// The months of a year from "fromMonth" on that exist, in order.
+// The open months of a year from "fromMonth" on that exist, in order.
 QStringList monthsOfYear(const TDM &dm, int year, int fromMonth = 1);
+// The closed months of a year, in order.
+QStringList closedMonthsOfYear(const TDM &dm, int year);
 // Whether an item set of the month (or its base fallback) computes "[&累计个税]".
 bool monthUsesCumulativeTax(const TDM &dm, const QString &month);
 

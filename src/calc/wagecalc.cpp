@@ -226,16 +226,23 @@ long double WageCalculation::GetLJGS()
         return 0;
     }
     const long double taxable = taxablePay();
-    // A record still without code and name (a new one being typed) has no year so far to find.
-    if (m_cumulativeRecord.byName() && !m_cumulativeRecord.empName.trimmed().isEmpty() && !m_saidByName) {
-        m_saidByName = true;
-        m_messages.showMessage(byNameMessage(m_cumulativeRecord.empName), MessageIcon::Information);
-    }
     const std::optional<YearToDate> &earlier = yearToDate(*ym);
     if (!earlier) {
         ++m_evaluationErrors;
         m_messages.showMessage(u"读取本年其他月份的工资记录发生错误，累计预扣个税按0计算。"_s, MessageIcon::Error);
         return 0;
+    }
+    if (!earlier->problem.isEmpty()) {
+        ++m_evaluationErrors;
+        if (!m_saidProblems.contains(earlier->problem))
+            m_messages.showMessage(earlier->problem, MessageIcon::Warning);
+        m_saidProblems.insert(earlier->problem);
+        return 0;
+    }
+    // A record still without code and name (a new one being typed) has no year so far to find.
+    if (m_cumulativeRecord.byName() && !m_cumulativeRecord.empName.trimmed().isEmpty() && !m_saidByName) {
+        m_saidByName = true;
+        m_messages.showMessage(byNameMessage(m_cumulativeRecord.empName), MessageIcon::Information);
     }
     const QList<TaxBracket> brackets = m_cumulative.annualBrackets ? m_cumulative.annualBrackets() : QList<TaxBracket>();
     return cumulativeTax(*earlier, ym->month, double(taxable), brackets).tax;
@@ -249,7 +256,7 @@ std::optional<CumulativeFigures> WageCalculation::cumulativeFigures()
     try {
         const long double taxable = taxablePay();
         const std::optional<YearToDate> &earlier = yearToDate(*ym);
-        if (!earlier)
+        if (!earlier || !earlier->problem.isEmpty())
             return std::nullopt;
         const QList<TaxBracket> brackets =
             m_cumulative.annualBrackets ? m_cumulative.annualBrackets() : QList<TaxBracket>();

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -103,7 +104,9 @@ public:
     // Income tax of the record as shown. Throws ConversionError.
     long double GetGS();
     // Income tax by the cumulative withholding; 0 (and a message, once) for a
-    // month that is not yyyyMM. Throws ConversionError.
+    // month that is not yyyyMM; 0, a message once and an evaluation error when
+    // the year so far cannot be read or tells two people apart only by name.
+    // Throws ConversionError.
     long double GetLJGS();
     // Recomputes every formula item once, in order. False when a field that is
     // not a number stopped it; that is reported and the values written stay.
@@ -163,6 +166,7 @@ private:
     bool m_yearToDateRead = false;
     bool m_saidMonth = false;  // the messages of the cumulative method come once
     bool m_saidByName = false;
+    QSet<QString> m_saidProblems;
 };
 
 } // namespace quor

@@ -2,6 +2,7 @@
 #include "calc/monthrecalc.h"
 #include "calc/wagecalc.h"
 
+#include "data/monthclose.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"
@@ -85,6 +86,10 @@ class TestCumulativeTax : public QObject
 private Q_SLOTS:
     void year_data();
     void year();
+    void employmentMonthsAndCodes_data();
+    void employmentMonthsAndCodes();
+    void namesakesWithoutCode();
+    void closedMonthsKeepWhatTheyWithheld();
     void bound_data();
     void bound();
     void monthNotYearMonth();
@@ -161,6 +166,130 @@ void TestCumulativeTax::year()
                                      {key(12), code})
                  .toDouble(),
              19000 - expected.constLast());
+}
+
+void TestCumulativeTax::employmentMonthsAndCodes_data()
+{
+    QTest::addColumn<QList<int>>("months"); // months with a record
+    QTest::addColumn<QString>("marchCode"); // the code as typed in March
+    QTest::addColumn<Amounts>("expected");
+
+    const Amounts known = {420, 420, 840, 1400, 1400, 1400, 1400, 1400, 1400, 1400, 2400, 2800};
+    const QList<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("the known year") << all << u"E001"_s << known;
+    // 5 × 19,000 − 6 × 5,000 = 65,000 → 3,980, less the 3,080 withheld.
+    QTest::newRow("unpaid leave in May") << QList<int>{1, 2, 3, 4, 6} << u"E001"_s
+                                         << Amounts{420, 420, 840, 1400, -1, 900, -1, -1, -1, -1, -1, -1};
+    // September: 114,000 − 45,000 = 69,000 → 4,380, below the 4,480 withheld: nothing, never a refund.
+    QTest::newRow("away June to August") << QList<int>{1, 2, 3, 4, 5, 9, 10, 11, 12} << u"E001"_s
+                                         << Amounts{420, 420, 840, 1400, 1400, -1, -1, -1, 0, 1300, 1400, 1400};
+    QTest::newRow("code in small letters") << all << u"e001"_s << known;
+    QTest::newRow("code between blanks") << all << u" E001\u3000"_s << known;
+}
+
+// One employee's year: the months of employment run from the first record on,
+// months without a record included; the code is the same in any letter case.
+void TestCumulativeTax::employmentMonthsAndCodes()
+{
+    QFETCH(QList<int>, months);
+    QFETCH(QString, marchCode);
+    QFETCH(Amounts, expected);
+
+    TestFolder tf;
+    setItems(tf, u"BASE"_s, quor::cumulativeTaxFormula());
+    addMonths(tf, yearKeys());
+    for (int m : months)
+        addRecord(tf, key(m), m == 3 ? marchCode : u"E001"_s, u"张三"_s, 20000, 1000);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QString error;
+    QVERIFY2(quor::recalcMonths(session, yearKeys(), &error), qPrintable(error));
+    Amounts taxes;
+    for (int m = 1; m <= 12; ++m) {
+        const QString text = session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(m)});
+        taxes.append(text.isEmpty() ? -1 : text.toDouble());
+    }
+    QCOMPARE(taxes, expected);
+    QVERIFY(messages.messages().isEmpty());
+}
+
+// Two records of one month with one name and no code may be two people: their
+// tax is not computed, the month stays as it was, and the message asks for codes.
+void TestCumulativeTax::namesakesWithoutCode()
+{
+    TestFolder tf;
+    setItems(tf, u"BASE"_s, quor::cumulativeTaxFormula());
+    addMonths(tf, {key(1), key(2)});
+    addRecord(tf, key(1), QString(), u"王芳"_s, 20000, 1000);
+    addRecord(tf, key(2), QString(), u"王芳"_s, 20000, 1000);
+    addRecord(tf, key(2), u"  "_s, u"王芳 "_s, 8000, 500);
+    addRecord(tf, key(2), u"E001"_s, u"张三"_s, 20000, 1000);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+
+    QString error;
+    QVERIFY2(quor::recalcMonth(session, key(1), &error), qPrintable(error));
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(1)}), u"420.00"_s);
+    messages.clear();
+    QVERIFY(!quor::recalcMonth(session, key(2), &error));
+    QCOMPARE(error, u"职员[王芳]的工资计算发生错误，月度[202602]没有任何改动。"_s);
+    QCOMPARE(messages.messages(), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
+    QVERIFY(messages.messages().constFirst().contains(u"请为他们填写职员编码"_s));
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', sum(KK2)) from TGZ where GZMonth=?"_s, {key(2)}),
+             u"0.00"_s);
+
+    // March of the first one alone is still ambiguous: February may hold either of them.
+    addMonths(tf, {key(3)});
+    addRecord(tf, key(3), QString(), u"王芳"_s, 20000, 1000);
+    messages.clear();
+    QVERIFY(!quor::recalcMonth(session, key(3), &error));
+    QCOMPARE(messages.messages(), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
+
+    // With codes they are two people.
+    tf.exec(u"update TGZ set EmpCode='E008' where EmpName='王芳 '"_s);
+    tf.exec(u"update TGZ set EmpCode='E007' where EmpName='王芳'"_s);
+    QVERIFY2(quor::recalcMonths(session, {key(2), key(3)}, &error), qPrintable(error));
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=? and EmpCode='E007'"_s,
+                                     {key(2)}),
+             u"420.00"_s);
+    // Employed from February: 7,500 − 5,000 at 3 %.
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where EmpCode='E008'"_s), u"75.00"_s);
+}
+
+// January to June closed; a child deduction of 2,000 a month declared in July
+// from January: the closed months keep what they withheld, July catches up.
+void TestCumulativeTax::closedMonthsKeepWhatTheyWithheld()
+{
+    TestFolder tf;
+    setItems(tf, u"BASE"_s, quor::cumulativeTaxFormula());
+    addMonths(tf, yearKeys());
+    for (int m = 1; m <= 12; ++m)
+        addRecord(tf, key(m), u"E001"_s, u"张三"_s, 20000, 1000);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::recalcMonths(session, yearKeys(), nullptr));
+    for (int m = 1; m <= 6; ++m)
+        QCOMPARE(quor::closeMonth(session.dm, key(m)), quor::MonthCloseResult::Done);
+    quor::SpecialDeduction child;
+    child.empCode = u"E001"_s;
+    child.year = 2026;
+    child.amounts = {2000, 0, 0, 0, 0, 0};
+    QVERIFY(quor::storeSpecialDeduction(session.dm, child));
+
+    // Through the year from January: the closed months are left out.
+    const QStringList through = quor::monthsThroughYear(session, key(6));
+    QCOMPARE(through, QStringList{key(6)} + yearKeys().mid(6));
+    QCOMPARE(quor::monthsOfYear(session.dm, 2026), yearKeys().mid(6));
+    QString error;
+    QVERIFY2(quor::recalcMonths(session, quor::monthsOfYear(session.dm, 2026), &error), qPrintable(error));
+    // July: 84,000 taxable → 5,880, all of it withheld by January to June already.
+    QCOMPARE(taxes(session.dm), (Amounts{420, 420, 840, 1400, 1400, 1400, 0, 1200, 1200, 1200, 1200, 1200}));
+    // A closed month itself is refused, alone or among others.
+    QVERIFY(!quor::recalcMonths(session, through, &error));
+    QCOMPARE(error, u"月度[202606]已结账，不能修改。"_s);
+    QVERIFY(!quor::recalcMonth(session, key(1), &error));
+    QCOMPARE(error, u"月度[202601]已结账，不能修改。"_s);
+    QCOMPARE(taxes(session.dm).mid(0, 6), (Amounts{420, 420, 840, 1400, 1400, 1400}));
 }
 
 void TestCumulativeTax::bound_data()

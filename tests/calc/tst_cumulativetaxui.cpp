@@ -6,6 +6,7 @@
 #include "calc/ui/yearrecalc.h"
 
 #include "common/ui/dialogrunner.h"
+#include "data/monthclose.h"
 #include "data/session.h"
 #include "exchange/spreadsheet.h"
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void specialDeductionsEditedAndImported();
     void changedDeductionsOfferTheYear_data();
     void changedDeductionsOfferTheYear();
+    void changedDeductionsLeaveClosedMonths();
 };
 
 void TestCumulativeTaxUi::editorShowsYearSoFar()
@@ -315,6 +317,39 @@ void TestCumulativeTaxUi::changedDeductionsOfferTheYear()
     const qsizetype asked = messages.entries.size();
     QVERIFY(!quor::offerYearRecalcForDeductions(session, 2025));
     QCOMPARE(messages.entries.size(), asked);
+}
+
+// January to June closed, a child deduction declared in July from January:
+// only July on is offered and changed; July catches up.
+void TestCumulativeTaxUi::changedDeductionsLeaveClosedMonths()
+{
+    TestFolder tf;
+    prepareYear(tf);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    for (int m = 1; m <= 6; ++m)
+        QCOMPARE(quor::closeMonth(session.dm, key(m)), quor::MonthCloseResult::Done);
+    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values ('E001', 2026, 1, 2000)"_s);
+
+    messages.yesNo = {true};
+    QVERIFY(quor::offerYearRecalcForDeductions(session, 2026));
+    QCOMPARE(messages.entries.constFirst().text,
+             u"专项附加扣除改变了2026年的累计预扣个人所得税。\r是否重新计算202607至202612的工资？"
+             "\r已结账的202601至202606不重新计算，其已预扣的税款计入累计已扣税额。"_s);
+    QCOMPARE(messages.messages().constLast(), u"已重新计算202607至202612的 6 条工资记录。"_s);
+    QStringList year;
+    for (int m = 1; m <= 12; ++m)
+        year.append(taxOf(session.dm, m));
+    QCOMPARE(year, (QStringList{u"420.00"_s, u"420.00"_s, u"840.00"_s, u"1400.00"_s, u"1400.00"_s, u"1400.00"_s,
+                                u"0.00"_s, u"1200.00"_s, u"1200.00"_s, u"1200.00"_s, u"1200.00"_s, u"1200.00"_s}));
+
+    // A saved record of a closed month's employee offers only the open months after it.
+    messages.clear();
+    const quor::CumulativeRecord employee{key(3), u"E001"_s, u"张三"_s, 0};
+    messages.yesNo = {false};
+    QVERIFY(!quor::offerYearRecalc(session, key(3), &employee));
+    QVERIFY(messages.entries.constFirst().text.contains(u"202607至202612"_s));
 }
 
 QTEST_MAIN(TestCumulativeTaxUi)

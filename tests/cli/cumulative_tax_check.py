@@ -4,12 +4,15 @@ from a wage database, on its own, and compares it with the stored tax items.
 usage: cumulative_tax_check.py DATABASE YEAR
 
 The rules: per employee (EmpCode, case and blanks ignored; without a code the
-name among the records without one) and month M of the year, cumulative
+name, blanks ignored, among the records without one) and month M of the year,
+with F the employee's first month of the year with a record: cumulative
 taxable = sum of (enabled earnings - enabled deductions other than the tax
-item) over the employee's records of months 1..M - 5,000 per month with a
-record (60,000 at once with the option, 5,000 x M for a first job of the year)
-- the special deductions of those months; tax = max(0, cumulative taxable x
-rate - quick deduction - tax of the earlier records), to cents. Exit status 0
+item) over the employee's records of months 1..M - 5,000 per month F..M
+(months without a record included; 60,000 at once with the option, 5,000 x M
+for a first job of the year) - the special deductions of the months F..M; tax
+= max(0, cumulative taxable x rate - quick deduction - tax of the earlier
+records), to cents. A closed month (TGZMonth.JZStu) is not recomputed by the
+program: its stored tax is taken as withheld and not checked. Exit status 0
 when every record matches, 1 otherwise (the differences are printed).
 """
 
@@ -74,6 +77,11 @@ def main():
         rows = [r for r in special.get(code, []) if r[0] <= month]
         return max(rows)[1] if rows else Decimal(0)
 
+    month_columns = [row[1].upper() for row in con.execute("pragma table_info(TGZMonth)")]
+    closed = set()
+    if "JZSTU" in month_columns:
+        closed = {row[0].upper() for row in con.execute("select GZMonth from TGZMonth where JZStu<>0")}
+
     # The records of the year by employee, in month order.
     by_employee = defaultdict(list)
     cumulative_months = 0
@@ -87,11 +95,11 @@ def main():
         for rec in con.execute("select * from TGZ where GZMonth=? order by ID", (key,)):
             rec = dict(zip([d[0].upper() for d in con.execute("select * from TGZ").description], rec))
             code = (rec["EMPCODE"] or "").strip().upper()
-            who = ("code", code) if code else ("name", rec["EMPNAME"])
+            who = ("code", code) if code else ("name", (rec["EMPNAME"] or "").strip())
             pay = sum(dec(rec[f]) for f, _ in earnings) - sum(dec(rec[f]) for f, _ in deductions)
             tax = dec(rec[tax_field]) if tax_field else Decimal(0)
             by_employee[who].append({"month": m, "pay": pay + tax, "stored": tax, "cumulative": cumulative,
-                                     "id": rec["ID"], "code": code})
+                                     "closed": key.upper() in closed, "id": rec["ID"], "code": code})
 
     checked, problems = 0, []
     for who, records in by_employee.items():
@@ -101,15 +109,16 @@ def main():
             continue
         code = who[1] if who[0] == "code" else None
         sixty, first_job = options.get(code, (False, False)) if code else (False, False)
-        pay, withheld, seen = Decimal(0), Decimal(0), []
+        pay, withheld = Decimal(0), Decimal(0)
+        first = records[0]["month"]
         for r in records:
             pay += r["pay"]
-            seen.append(r["month"])
-            if not r["cumulative"]:
-                withheld += r["stored"]  # a month of the monthly table counts as withheld
+            if not r["cumulative"] or r["closed"]:
+                withheld += r["stored"]  # the monthly table, or a closed month: withheld as stored
                 continue
-            basic = Decimal(60000) if sixty else Decimal(5000) * (r["month"] if first_job else len(seen))
-            deductions = sum(special_for(code, m) for m in seen) if code else Decimal(0)
+            employed = range(first, r["month"] + 1)
+            basic = Decimal(60000) if sixty else Decimal(5000) * (r["month"] if first_job else len(employed))
+            deductions = sum(special_for(code, m) for m in employed) if code else Decimal(0)
             taxable = cents(pay - basic - deductions)
             expected = max(Decimal(0), cents(annual_tax(taxable) - withheld))
             checked += 1

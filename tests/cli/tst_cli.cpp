@@ -45,6 +45,7 @@ private Q_SLOTS:
     void recalc();
     void recalcErrorsChangeNothing();
     void cumulativeYearMatchesIndependentComputation();
+    void closedMonth();
 };
 
 void TestCli::run_data()
@@ -305,12 +306,28 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
     tf.exec(u"delete from TGZ where EmpCode=? and GZMonth < '202607'"_s, {code4});
     tf.exec(u"update TGZ set EmpCode='' where ID in (select ID from TGZ where GZMonth='202603' limit 3)"_s);
     tf.exec(u"update TGZ set GZ6=GZ6+80000 where GZMonth='202612' and EmpCode=?"_s, {code2});
+    // Unpaid leave in May and June; a code typed in small letters between blanks in August.
+    const QString code5 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 4"_s);
+    tf.exec(u"delete from TGZ where EmpCode=? and GZMonth in ('202605', '202606')"_s, {code5});
+    tf.exec(u"update TGZ set EmpCode=' ' || lower(EmpCode) || ' ' where EmpCode=? and GZMonth='202608'"_s, {code});
     // Overtime and bonuses differ from month to month.
     tf.exec(u"update TGZ set GZ4=round(GZ4*(ID % 7)/3.0, 2), GZ6=GZ6+(ID % 5)*700"_s);
 
-    const Run run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202601"_s, u"--through-year"_s});
+    Run run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202601"_s, u"--through-year"_s});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.count(u"已重新计算月度"_s), 12);
+
+    // January to March closed; a deduction declared in April from January is
+    // caught up from April on, the closed months keep what they withheld.
+    for (const QString &month : {u"202601"_s, u"202602"_s, u"202603"_s})
+        QCOMPARE(runCli({u"--folder"_s, folder, u"close"_s, u"--month"_s, month}).status, 0);
+    const QString march = sql(tf, u"select group_concat(KK5) from TGZ where GZMonth <= '202603'"_s);
+    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values (?, 2026, 1, 2000)"_s, {code4});
+    tf.exec(u"update TZXKC set ZFDK=1500 where EmpCode=? and FromMonth=1"_s, {code});
+    run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202604"_s, u"--through-year"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out.count(u"已重新计算月度"_s), 9);
+    QCOMPARE(sql(tf, u"select group_concat(KK5) from TGZ where GZMonth <= '202603'"_s), march);
     // The bonus of 80,000 is taxed at 10 % at least.
     const auto taxOf = [&](const QString &month) {
         return sql(tf, u"select Sum(KK5) from TGZ where GZMonth=? and EmpCode=?"_s, {month, code2}).toDouble();
@@ -329,6 +346,50 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
     const Run one = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202606"_s});
     QCOMPARE(one.status, 0);
     QCOMPARE(one.out.count(u"已重新计算月度"_s), 1);
+}
+
+// A closed month refuses every write of the command line and still prints,
+// exports and counts; reopening takes the login password from standard input.
+void TestCli::closedMonth()
+{
+    TestFolder tf;
+    const QString folder = tf.path(QString());
+    QCOMPARE(runCli({u"--folder"_s, folder, u"demo"_s, u"--month"_s, u"202611"_s, u"--employees"_s, u"12"_s}).status,
+             0);
+    const auto records = [&tf] { return sql(tf, u"select count(*) || ':' || sum(GZTotal) from TGZ"_s); };
+    const QString before = records();
+    const auto cli = [&](const QStringList &arguments, const QByteArray &input = {}) {
+        return runCli(QStringList{u"--folder"_s, folder} + arguments, 60000, input);
+    };
+
+    Run run = cli({u"close"_s, u"--month"_s, u"202611"_s});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"月度[202611]已结账。\n"_s);
+    QCOMPARE(cli({u"close"_s, u"--month"_s, u"202611"_s}).out, u"月度[202611]已经结账。\n"_s);
+    QCOMPARE(cli({u"close"_s, u"--month"_s, u"209901"_s}).status, 1);
+
+    const QString workbook = tf.path(u"list.xlsx"_s);
+    QCOMPARE(cli({u"export"_s, u"--month"_s, u"202611"_s, u"--out"_s, workbook}).status, 0);
+    QCOMPARE(cli({u"stats"_s, u"--months"_s, u"202611"_s, u"--page"_s, u"2"_s}).status, 0);
+    const QString refusal = u"月度[202611]已结账，不能修改。"_s;
+    for (const QStringList &write : {QStringList{u"recalc"_s, u"--month"_s, u"202611"_s},
+                                     QStringList{u"import"_s, u"--month"_s, u"202611"_s, u"--file"_s, workbook}}) {
+        run = cli(write);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
+        QCOMPARE(records(), before);
+    }
+
+    tf.exec(u"update TPara set LogPass='9527'"_s);
+    run = cli({u"reopen"_s, u"--month"_s, u"202611"_s}, "1234\n");
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"密码错误！"_s), qPrintable(run.err));
+    QCOMPARE(cli({u"recalc"_s, u"--month"_s, u"202611"_s}).status, 1);
+    run = cli({u"reopen"_s, u"--month"_s, u"202611"_s}, "9527\n");
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, u"月度[202611]已取消结账，可以修改。\n"_s);
+    QCOMPARE(cli({u"recalc"_s, u"--month"_s, u"202611"_s}).status, 0);
+    QCOMPARE(cli({u"import"_s, u"--month"_s, u"202611"_s, u"--file"_s, workbook}).status, 0);
 }
 
 void TestCli::recalcErrorsChangeNothing()

@@ -75,10 +75,13 @@ bool offerYearRecalcForDeductions(Session &session, int year)
     const QStringList months = cumulativeMonths(session, monthsOfYear(session.dm, year));
     if (months.isEmpty())
         return false;
-    return askAndRecalc(session, months,
-                        u"专项附加扣除改变了"_s + QString::number(year) + u"年的累计预扣个人所得税。\r是否重新计算"_s
-                            + rangeText(months) + u"的工资？"_s,
-                        nullptr);
+    QString question = u"专项附加扣除改变了"_s + QString::number(year) + u"年的累计预扣个人所得税。\r是否重新计算"_s
+        + rangeText(months) + u"的工资？"_s;
+    // The law catches up in the first open month: what closed months withheld stays.
+    const QStringList closed = cumulativeMonths(session, closedMonthsOfYear(session.dm, year));
+    if (!closed.isEmpty())
+        question += u"\r已结账的"_s + rangeText(closed) + u"不重新计算，其已预扣的税款计入累计已扣税额。"_s;
+    return askAndRecalc(session, months, question, nullptr);
 }
 
 } // namespace quor
