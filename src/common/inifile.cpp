@@ -52,9 +52,9 @@ bool IniFile::load()
     return true;
 }
 
-bool IniFile::save(FileAccess access) const
+bool IniFile::save(FileAccess access, QString *error) const
 {
-    return writeLines(m_path, m_lines, access);
+    return writeLines(m_path, m_lines, access, error);
 }
 
 qsizetype IniFile::sectionLine(const QString &section) const

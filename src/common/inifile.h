@@ -19,7 +19,7 @@ public:
 
     // Reads the file; a missing or unreadable file leaves the content empty.
     bool load();
-    bool save(FileAccess access = FileAccess::Default) const;
+    bool save(FileAccess access = FileAccess::Default, QString *error = nullptr) const;
 
     QString path() const { return m_path; }
     bool hasKey(const QString &section, const QString &key) const;

@@ -3,7 +3,6 @@
 #include "gbk.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,30 +39,17 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-bool writeTextFile(const QString &path, const QString &text, FileAccess access)
+bool writeTextFile(const QString &path, const QString &text, FileAccess access, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Applies to the temporary file before any byte is written; the rename keeps it.
-    if (access == FileAccess::OwnerOnly
-        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                                | QFileDevice::WriteUser)) {
-        file.cancelWriting();
-        return false;
-    }
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return writeFileSafely(path, text.toUtf8(), access, error);
 }
 
-bool writeLines(const QString &path, const QStringList &lines, FileAccess access)
+bool writeLines(const QString &path, const QStringList &lines, FileAccess access, QString *error)
 {
     QString text;
     for (const QString &line : lines)
         text += line + "\r\n"_L1;
-    return writeTextFile(path, text, access);
+    return writeTextFile(path, text, access, error);
 }
 
 } // namespace quor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "safefile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,14 +18,13 @@ std::optional<QString> readTextFile(const QString &path);
 // Lines of a text, split at CR LF, LF or CR; a final line break adds no empty line.
 QStringList splitLines(const QString &text);
 
-// Who may read a file the program writes. OwnerOnly is for files holding a
-// password: the file never exists with wider permissions, not even briefly.
-enum class FileAccess { Default, OwnerOnly };
-
-// Writes UTF-8, replacing the file as a whole (a failed write leaves the old file).
-bool writeTextFile(const QString &path, const QString &text, FileAccess access = FileAccess::Default);
+// Writes UTF-8, replacing the file as a whole (a failed write leaves the old
+// file); the error names the file.
+bool writeTextFile(const QString &path, const QString &text, FileAccess access = FileAccess::Default,
+                   QString *error = nullptr);
 
 // Lines joined with CR LF, each ended by one.
-bool writeLines(const QString &path, const QStringList &lines, FileAccess access = FileAccess::Default);
+bool writeLines(const QString &path, const QStringList &lines, FileAccess access = FileAccess::Default,
+                QString *error = nullptr);
 
 } // namespace quor

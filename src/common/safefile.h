@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace quor {
+
+// Who may read a file or folder the program makes. Never wider than the umask.
+enum class FileAccess {
+    Default,   // everyone the umask lets; a replaced file keeps its permissions
+    OwnerOnly, // wage data and passwords: the owner alone, from the first byte on
+};
+
+// The reason of a failed system call in words for the user ("磁盘空间不足").
+QString systemErrorText(int errorNumber);
+
+// Writes a file as a whole. The bytes go to a temporary file beside the target;
+// every write, the flush to the disk and the close are checked, and only then
+// does a rename put the file under its name. On any failure the temporary file
+// is removed and an earlier file of that name stays as it was.
+//
+// Qt's QSaveFile is not used: it can publish a file whose buffered write failed.
+//
+// A library that writes by file name (libxlsxwriter, libzip) writes to
+// temporaryPath(); commit() then checks the file it left: not empty and
+// readable to its end.
+class SafeFile
+{
+public:
+    explicit SafeFile(const QString &path, FileAccess access);
+    ~SafeFile(); // removes the temporary file unless committed
+    SafeFile(const SafeFile &) = delete;
+    SafeFile &operator=(const SafeFile &) = delete;
+
+    // Creates the temporary file, empty, with the file's permissions.
+    bool open();
+    bool write(QByteArrayView bytes);
+
+    // The temporary file for a library to write by name; open() first. From
+    // here on write() is not used.
+    QString temporaryPath();
+
+    bool commit();
+    // Removes the temporary file; the target is not touched.
+    void cancel();
+
+    QString path() const { return m_path; }
+    // "无法写入文件 X：磁盘空间不足"; empty while nothing failed.
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(int errorNumber);
+    bool fail(const QString &reason);
+    bool finishDirect();
+    bool checkWrittenByName();
+
+    QString m_path;
+    QString m_temporary;
+    FileAccess m_access;
+    int m_fd = -1;
+    unsigned m_mode = 0;   // the temporary's permissions when it was made
+    qint64 m_written = 0;
+    bool m_byName = false; // handed to a library
+    bool m_failed = false;
+    bool m_committed = false;
+    QString m_error;
+};
+
+// One call for bytes at hand. The error names the file.
+bool writeFileSafely(const QString &path, QByteArrayView bytes, FileAccess access, QString *error = nullptr);
+
+// Makes a folder and its missing parents; those it makes get the access
+// (OwnerOnly: the owner alone may enter them). An existing folder is left as it is.
+bool makeFolder(const QString &path, FileAccess access, QString *error = nullptr);
+
+// For tests: the next SafeFile step of that kind fails with the error number,
+// as a full disk or a failing device would make it.
+enum class FileFault { None, Write, Sync, Close, Rename };
+void injectFileFault(FileFault fault, int errorNumber);
+
+} // namespace quor
