@@ -2,6 +2,7 @@
 
 #include "consolemessages.h"
 
+#include "common/safefile.h"
 #include "data/backup.h"
 #include "data/session.h"
 
@@ -39,14 +40,15 @@ int runBackup(const CommandContext &context, const QStringList &arguments)
         return 1; // the data module has said why
     if (target.isEmpty()) {
         const QString bak = context.folder.path(u"Bak"_s);
-        QDir().mkpath(bak);
+        makeFolder(bak, FileAccess::OwnerOnly); // a failure shows when the archive is written
         target = bak + u'/' + backupFileName(QDate::currentDate());
     }
     target = QFileInfo(target).absoluteFilePath();
 
-    const BackupError error = writeBackup(session.dm, target);
+    QString detail;
+    const BackupError error = writeBackup(session.dm, target, &detail);
     // Lines, not the carriage returns of a message box, which overprint on a terminal.
-    const QString message = backupErrorMessage(error).replace(u'\r', u'\n');
+    const QString message = backupErrorMessage(error, detail).replace(u'\r', u'\n');
     if (error != BackupError::None) {
         context.err << message << '\n';
         return 1;

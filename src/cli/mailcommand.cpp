@@ -22,6 +22,9 @@ int runMail(const CommandContext &context, const QStringList &arguments)
 
     SlipMailJob job;
     job.settings = loadMailSettings(context.folder);
+    job.month = month;
+    if (job.settings.authentication && job.settings.allowPlainLogin)
+        context.err << "comm.ini 中设置了 allowplainlogin=1：邮件服务器不支持加密连接时，SMTP用户名和密码将以明文发送。\n";
     job.content = loadMailContent(context.folder);
     job.senderName = session->state.entName;
     job.slipFolder = options->value(u"--dir"_s);

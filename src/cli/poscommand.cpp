@@ -115,7 +115,8 @@ int runPos(const CommandContext &context, const QStringList &arguments)
             rows.append(row);
         }
     }
-    switch (writePosSlips(context.folder, list->model->listView(-1, rows), ids.has_value())) {
+    QString error;
+    switch (writePosSlips(context.folder, list->model->listView(-1, rows), ids.has_value(), &error)) {
     case PosSlipResult::Written:
         context.out << context.folder.path(QString::fromUtf16(kPosSlipFile)) << '\n';
         return pdf.isEmpty() ? 0 : printSlipFile(context, pdf, rollWidth);
@@ -123,7 +124,7 @@ int runPos(const CommandContext &context, const QStringList &arguments)
         messages.showMessage(u"没有用于打印的工资数据！"_s);
         return 1;
     case PosSlipResult::WriteFailed:
-        messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
+        messages.showMessage(u"存储数据发生错误！\n"_s + error, MessageIcon::Error);
         return 1;
     }
     return 1;

@@ -6,7 +6,7 @@
 #include "exchange/slipgenerator.h"
 #include "exchange/slipnames.h"
 
-#include <QDir>
+#include "common/safefile.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,8 +23,9 @@ int runSlips(const CommandContext &context, const QStringList &arguments)
     const std::unique_ptr<Session> session = openMonthSession(context, messages, options->value(u"--month"_s), &month);
     if (!session)
         return 1;
-    if (!QDir().mkpath(folder)) {
-        context.err << "quor-cli slips: cannot create " << folder << '\n';
+    QString error;
+    if (!makeFolder(folder, FileAccess::OwnerOnly, &error)) {
+        context.err << error << '\n';
         return 1;
     }
 

@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 
+#include "common/safefile.h"
 #include "common/textfile.h"
 
 #include <QDir>
@@ -20,10 +21,7 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,18 +37,6 @@ const QStringList sidecarSuffixes = {u"-journal"_s, u"-wal"_s, u"-shm"_s};
 QByteArray fileSystemName(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-// Flushes a file's data to the disk, so that the rename that follows never
-// publishes an archive whose content is still only in memory.
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(fileSystemName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 // "ok" for a sound database; "damaged" when SQLite finds the file malformed
@@ -88,7 +74,7 @@ QString backupFileName(const QDate &date)
     return date.toString(u"yyyyMMdd"_s) + u".GZBK"_s;
 }
 
-QString backupErrorMessage(BackupError error)
+QString backupErrorMessage(BackupError error, const QString &detail)
 {
     switch (error) {
     case BackupError::None:
@@ -99,7 +85,8 @@ QString backupErrorMessage(BackupError error)
     case BackupError::WriteFailed:
         break;
     }
-    return QString::fromUtf16(backuptext::failed);
+    const QString failed = QString::fromUtf16(backuptext::failed);
+    return detail.isEmpty() ? failed : failed + u'\r' + detail;
 }
 
 QString restoreErrorMessage(RestoreError error)
@@ -108,22 +95,24 @@ QString restoreErrorMessage(RestoreError error)
                                        : QString::fromUtf16(backuptext::restoreFailed);
 }
 
-BackupError writeBackup(const TDM &dm, const QString &archive)
+BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail)
 {
+    const QString targetPath = QFileInfo(archive).absoluteFilePath();
+    const auto failed = [&](const QString &reason) {
+        if (detail)
+            *detail = reason;
+        return BackupError::WriteFailed;
+    };
     if (!dm.isOpen())
         return BackupError::DatabaseClosed;
     const QString ok = integrityCheck(dm.ADOLocal());
     if (ok.isEmpty())
-        return BackupError::WriteFailed;
+        return failed(u"无法检查数据库（数据库正被其他程序使用？）"_s);
     if (ok != "ok"_L1)
         return BackupError::DatabaseDamaged;
 
     const QString dbDir = QDir::cleanPath(dm.folder().path(u"DB"_s));
     const QString databaseFile = QFileInfo(dm.folder().path(TDM::databaseFile())).absoluteFilePath();
-    const QFileInfo target(archive);
-    const QString targetPath = target.absoluteFilePath();
-    const QString partPath = target.absolutePath() + u"/."_s + target.fileName() + u"."_s
-        + QUuid::createUuid().toString(QUuid::Id128).left(12) + u".part"_s;
 
     // Every file of DB at any depth; the folders too, so that an empty one comes back.
     QList<SourceFile> files;
@@ -139,7 +128,7 @@ BackupError writeBackup(const TDM &dm, const QString &archive)
             folders.append(relative);
             continue;
         }
-        if (path == databaseFile || path == targetPath || path == partPath)
+        if (path == databaseFile || path == targetPath)
             continue;
         if (std::any_of(sidecarSuffixes.begin(), sidecarSuffixes.end(),
                         [&](const QString &s) { return path == databaseFile + s; }))
@@ -149,51 +138,58 @@ BackupError writeBackup(const TDM &dm, const QString &archive)
 
     // The snapshot: VACUUM INTO reads the database in one read transaction.
     QTemporaryDir snapshotDir;
-    if (!snapshotDir.isValid())
-        return BackupError::WriteFailed;
     const QString snapshot = snapshotDir.filePath(u"ZYDB.dat"_s);
     {
         QSqlQuery query(dm.ADOLocal());
-        if (!runQuery(query, u"VACUUM INTO ?"_s, {snapshot}))
-            return BackupError::WriteFailed;
+        if (!snapshotDir.isValid() || !runQuery(query, u"VACUUM INTO ?"_s, {snapshot}))
+            return failed(u"无法在临时文件夹 %1 中建立数据库快照：%2"_s.arg(
+                QDir::toNativeSeparators(QDir::tempPath()), query.lastError().text()));
     }
     files.prepend({snapshot, QFileInfo(databaseFile).fileName()});
 
+    // libzip writes by name: into a private temporary file, checked before it
+    // takes the archive's name, so an earlier archive is never spoilt.
+    SafeFile part(targetPath, FileAccess::OwnerOnly);
+    const QString partPath = part.open() ? part.temporaryPath() : QString();
+    if (partPath.isEmpty())
+        return failed(part.errorString());
     int zipError = 0;
     ZipHandle zip(zip_open(fileSystemName(partPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError));
+    const auto zipFailed = [&] {
+        zip_error_t opening;
+        zip_error_init_with_code(&opening, zipError);
+        zip_error_t *why = zip ? zip_get_error(zip.get()) : &opening;
+        const QString reason = zip_error_system_type(why) == ZIP_ET_SYS
+                                   ? systemErrorText(zip_error_code_system(why))
+                                   : QString::fromUtf8(zip_error_strerror(why));
+        zip_error_fini(&opening);
+        return failed(u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(targetPath), reason));
+    };
     if (!zip)
-        return BackupError::WriteFailed;
+        return zipFailed();
     std::sort(folders.begin(), folders.end());
     for (const QString &folder : std::as_const(folders)) {
         if (zip_dir_add(zip.get(), folder.toUtf8().constData(), ZIP_FL_ENC_UTF_8) < 0)
-            return BackupError::WriteFailed;
+            return zipFailed();
     }
     for (const SourceFile &file : std::as_const(files)) {
         zip_source_t *source = zip_source_file(zip.get(), fileSystemName(file.path).constData(), 0, -1);
         if (!source)
-            return BackupError::WriteFailed;
+            return zipFailed();
         if (zip_file_add(zip.get(), file.relative.toUtf8().constData(), source,
                          ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
             < 0) {
             zip_source_free(source);
-            return BackupError::WriteFailed;
+            return zipFailed();
         }
     }
     // zip_close writes everything (through a temporary file of its own) and
     // frees the handle only on success.
-    if (zip_close(zip.get()) != 0) {
-        QFile::remove(partPath);
-        return BackupError::WriteFailed;
-    }
+    if (zip_close(zip.get()) != 0)
+        return zipFailed();
     zip.release();
-
-    // Only a complete archive gets the target's name; rename replaces an
-    // earlier archive in one step.
-    if (!syncFile(partPath)
-        || std::rename(fileSystemName(partPath).constData(), fileSystemName(targetPath).constData()) != 0) {
-        QFile::remove(partPath);
-        return BackupError::WriteFailed;
-    }
+    if (!part.commit())
+        return failed(part.errorString());
     return BackupError::None;
 }
 

@@ -35,8 +35,9 @@ QString backupFileName(const QDate &date);
 // Writes the archive of the database module's DB folder to "archive". The
 // archive is written under a temporary name beside the target and renamed over
 // it only when complete: a failure never leaves a partial file under "archive"
-// and never spoils an earlier archive of that name.
-BackupError writeBackup(const TDM &dm, const QString &archive);
+// and never spoils an earlier archive of that name. The archive is readable by
+// its owner only. A failed write names the file and the cause in "detail".
+BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail = nullptr);
 
 // Checks the whole archive (readable, safe entry names, a ZYDB.dat with the five
 // tables that passes the integrity check), extracts it to a temporary folder and
@@ -45,8 +46,8 @@ BackupError writeBackup(const TDM &dm, const QString &archive);
 // failure DB is left exactly as it was.
 RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive);
 
-// The texts shown for a failure.
-QString backupErrorMessage(BackupError error);
+// The texts shown for a failure; a detail of writeBackup follows on a line of its own.
+QString backupErrorMessage(BackupError error, const QString &detail = {});
 QString restoreErrorMessage(RestoreError error);
 
 namespace backuptext {

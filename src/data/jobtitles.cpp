@@ -61,9 +61,9 @@ std::optional<QStringList> collectJobTitles(const TDM &dm)
     return titles;
 }
 
-bool saveJobTitles(const ProgramFolder &folder, const QString &text)
+bool saveJobTitles(const ProgramFolder &folder, const QString &text, QString *error)
 {
-    return writeLines(folder.path(fileName), splitLines(text));
+    return writeLines(folder.path(fileName), splitLines(text), FileAccess::Default, error);
 }
 
 } // namespace quor

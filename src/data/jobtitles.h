@@ -30,6 +30,6 @@ std::optional<QStringList> collectJobTitles(const TDM &dm);
 
 // "保存(&S)": writes the field's lines to ZW.Txt, replacing the file as a
 // whole. False when it cannot be written (the old file then stays).
-bool saveJobTitles(const ProgramFolder &folder, const QString &text);
+bool saveJobTitles(const ProgramFolder &folder, const QString &text, QString *error = nullptr);
 
 } // namespace quor

@@ -3,6 +3,7 @@
 #include "datamodule.h"
 #include "programstate.h"
 
+#include "common/safefile.h"
 #include "common/textfile.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ bool runBackupCommand(TDM &dm, Messages &messages, const QDate &today)
 {
     const ProgramFolder &folder = dm.folder();
     const QString bakFolder = folder.path(u"Bak"_s);
-    QDir().mkpath(bakFolder);
+    makeFolder(bakFolder, FileAccess::OwnerOnly); // a failure shows when the archive is written
     FileDialogOptions options;
     options.title = text(maintenancetext::backupTitle);
     options.filter = text(maintenancetext::backupFilter);
@@ -67,8 +68,9 @@ bool runBackupCommand(TDM &dm, Messages &messages, const QDate &today)
     const std::optional<QString> file = messages.saveFileName(options);
     if (!file || file->isEmpty())
         return false;
-    const BackupError error = writeBackup(dm, *file);
-    messages.showMessage(backupErrorMessage(error),
+    QString detail;
+    const BackupError error = writeBackup(dm, *file, &detail);
+    messages.showMessage(backupErrorMessage(error, detail),
                          error == BackupError::None ? MessageIcon::Information : MessageIcon::Error);
     return error == BackupError::None;
 }
@@ -164,11 +166,12 @@ bool offerBackupOnClose(TDM &dm, const ProgramState &state, Messages &messages, 
         return true;
     if (!messages.askYesNo(closeBackupQuestion(state.autoBakPath, today), MessageIcon::Information))
         return true;
-    const BackupError error = writeBackup(dm, withSeparator(state.autoBakPath) + backupFileName(today));
+    QString detail;
+    const BackupError error = writeBackup(dm, withSeparator(state.autoBakPath) + backupFileName(today), &detail);
     if (error == BackupError::None)
         return true;
     // The user asked for this backup: say that it failed rather than stay open without a word.
-    messages.showMessage(backupErrorMessage(error), MessageIcon::Error);
+    messages.showMessage(backupErrorMessage(error, detail), MessageIcon::Error);
     return false;
 }
 

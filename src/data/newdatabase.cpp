@@ -1,5 +1,7 @@
 #include "newdatabase.h"
 
+#include "common/safefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,16 +79,18 @@ bool createDatabase(const QString &path, QString *error)
         *error = u"already exists: "_s + path;
         return false;
     }
+    // Wage data: the folder and the database are their owner's alone.
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
-        *error = u"cannot create folder "_s + info.absolutePath();
+    if (!makeFolder(info.absolutePath(), FileAccess::OwnerOnly, error))
         return false;
-    }
 
     // Built beside the target and renamed at the end: a failure never leaves a
     // half-made database where the program would open it.
     const QString temporary = path + u".new"_s;
     QFile::remove(temporary);
+    // SQLite keeps the permissions of a file it finds, and gives its journals the same.
+    if (!writeFileSafely(temporary, {}, FileAccess::OwnerOnly, error))
+        return false;
     const QString connection = u"create-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {

@@ -4,7 +4,6 @@
 #include "common/textfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,7 +20,7 @@ QStringList skinNames()
     return {u"沙漠"_s, u"夜色"_s, u"蓝天"_s, u"绿草"_s, u"柔和旧苹果界面"_s};
 }
 
-bool chooseSkin(const ProgramFolder &folder, int number)
+bool chooseSkin(const ProgramFolder &folder, int number, QString *error)
 {
     if (number < 1 || number > skinNames().size())
         return false;
@@ -34,16 +33,16 @@ bool chooseSkin(const ProgramFolder &folder, int number)
     const QByteArray bytes = in.readAll();
     if (in.error() != QFile::NoError)
         return false;
-    QSaveFile out(folder.path(activeName));
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return writeFileSafely(folder.path(activeName), bytes, FileAccess::Default, error);
 }
 
 bool runSkinChoice(const ProgramFolder &folder, int number, Messages &messages,
                    const std::function<void(const QString &sheet)> &apply)
 {
-    const std::optional<QString> sheet = chooseSkin(folder, number) ? activeSkin(folder) : std::nullopt;
+    QString error;
+    const std::optional<QString> sheet = chooseSkin(folder, number, &error) ? activeSkin(folder) : std::nullopt;
     if (!sheet) {
-        messages.showMessage(QString::fromUtf16(skinCopyFailed), MessageIcon::Error);
+        messages.showMessage(QString::fromUtf16(skinCopyFailed) + u'\n' + error, MessageIcon::Error);
         return false;
     }
     if (apply)

@@ -20,8 +20,8 @@ inline constexpr char16_t skinCopyFailed[] = u"复制文件发生错误！";
 QStringList skinNames();
 
 // Copies skin "number" over RPT/Skin.Skn (created or replaced as a whole).
-// False for a number out of range, a missing skin or a write failure.
-bool chooseSkin(const ProgramFolder &folder, int number);
+// False for a number out of range, a missing skin or a write failure (named in "error").
+bool chooseSkin(const ProgramFolder &folder, int number, QString *error = nullptr);
 
 class Messages;
 

@@ -1,6 +1,7 @@
 #include "listexport.h"
 
 #include "common/numtext.h"
+#include "common/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -254,11 +255,8 @@ ExportList wageExportList(const WageListView &view)
 std::optional<QString> writeListExport(const ExportList &list, ListExportKind kind, const QString &title,
                                        const QString &databaseFolder, const QDateTime &now, QString *error)
 {
-    if (!QDir().mkpath(databaseFolder)) {
-        if (error)
-            *error = u"不能建立文件夹 %1"_s.arg(QDir::toNativeSeparators(databaseFolder));
+    if (!makeFolder(databaseFolder, FileAccess::OwnerOnly, error))
         return std::nullopt;
-    }
     const auto exists = [](const QString &path) { return QFileInfo::exists(path); };
     QString path;
     SheetOutput sheet;

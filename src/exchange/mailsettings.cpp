@@ -59,10 +59,11 @@ MailSettings loadMailSettings(const ProgramFolder &folder)
     s.attachment = ini.value(kSection, u"ledAttachment"_s);
     s.authentication = ini.value(kSection, u"pass1"_s).trimmed().toInt() != 0;
     s.caFile = ini.value(kSection, u"cafile"_s);
+    s.allowPlainLogin = ini.value(kSection, u"allowplainlogin"_s).trimmed().toInt() != 0;
     return s;
 }
 
-bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings)
+bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings, QString *error)
 {
     IniFile ini(folder.path(mailSettingsFile()));
     ini.setValue(kSection, u"smtp"_s, iniText(settings.smtp));
@@ -74,7 +75,8 @@ bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings)
     ini.setValue(kSection, u"ledAttachment"_s, iniText(settings.attachment));
     ini.setValue(kSection, u"pass1"_s, settings.authentication ? u"1"_s : u"0"_s);
     ini.setValue(kSection, u"cafile"_s, iniText(settings.caFile));
-    return ini.save(FileAccess::OwnerOnly);
+    // "allowplainlogin" is the user's own line; it is kept as it stands.
+    return ini.save(FileAccess::OwnerOnly, error);
 }
 
 QString loadMailContent(const ProgramFolder &folder)
@@ -85,16 +87,20 @@ QString loadMailContent(const ProgramFolder &folder)
     return splitLines(*text).join(u'\n');
 }
 
-bool saveMailContent(const ProgramFolder &folder, const QString &content)
+bool saveMailContent(const ProgramFolder &folder, const QString &content, QString *error)
 {
-    return writeLines(folder.path(mailContentFile()), splitLines(content));
+    return writeLines(folder.path(mailContentFile()), splitLines(content), FileAccess::Default, error);
 }
 
-bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, const QString &content)
+bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, const QString &content, QString *error)
 {
-    const bool saved = saveMailSettings(folder, settings);
-    saveMailContent(folder, content);
-    return saved;
+    QString settingsError;
+    QString contentError;
+    const bool saved = saveMailSettings(folder, settings, &settingsError);
+    const bool contentSaved = saveMailContent(folder, content, &contentError);
+    if (error)
+        *error = saved ? contentError : contentSaved ? settingsError : settingsError + u'\n' + contentError;
+    return saved && contentSaved;
 }
 
 } // namespace quor

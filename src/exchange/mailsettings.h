@@ -18,6 +18,9 @@ struct MailSettings
     QString emailTitle;
     QString attachment;          // "ledAttachment": the last attachment, for display
     QString caFile;              // "cafile": certificate authority of a company server, PEM
+    // "allowplainlogin": the login may go over an unencrypted connection. Only
+    // set by hand in the file; without it a login needs TLS or STARTTLS.
+    bool allowPlainLogin = false;
 
     static QString defaultSmtpHost() { return QStringLiteral("smtp.qq.com"); }
 
@@ -34,14 +37,15 @@ QString defaultMailContent(); // "工资条"
 // Every key with its default when the file or the key is absent.
 MailSettings loadMailSettings(const ProgramFolder &folder);
 // Writes every key, keeping other lines of the file; the file is made owner-only.
-bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings);
+bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings, QString *error = nullptr);
 
 // The mail text, UTF-8 or GBK; the default text when the file does not exist.
 QString loadMailContent(const ProgramFolder &folder);
-bool saveMailContent(const ProgramFolder &folder, const QString &content);
+bool saveMailContent(const ProgramFolder &folder, const QString &content, QString *error = nullptr);
 
-// SavePara: the settings and then the mail text. The result is that of the
-// settings; a mail text that cannot be written is passed over.
-bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, const QString &content);
+// SavePara: the settings and then the mail text, each tried; false when either
+// could not be written, the files named in "error".
+bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, const QString &content,
+                  QString *error = nullptr);
 
 } // namespace quor

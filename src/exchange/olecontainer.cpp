@@ -1,6 +1,6 @@
 #include "olecontainer.h"
 
-#include <QSaveFile>
+#include "common/safefile.h"
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -202,13 +202,7 @@ std::optional<QByteArray> CompoundFile::write(QString *error) const
 
 bool saveFileBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = u"无法写入文件 "_s + path + u"："_s + file.errorString();
-        return false;
-    }
-    return true;
+    return writeFileSafely(path, bytes, FileAccess::OwnerOnly, error);
 }
 
 } // namespace quor

@@ -41,7 +41,8 @@ private:
     QByteArray m_classId; // 16 bytes of the root storage, or empty
 };
 
-// Writes bytes to a file, replacing it as a whole.
+// Writes workbook bytes to a file, replacing it as a whole only when every byte
+// reached the disk; the file is its owner's alone (workbooks hold wage data).
 bool saveFileBytes(const QString &path, const QByteArray &bytes, QString *error);
 
 } // namespace quor

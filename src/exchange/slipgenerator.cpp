@@ -2,12 +2,14 @@
 
 #include "calc/cumulativetax.h"
 
+#include "docproperties.h"
 #include "slipmailer.h"
 #include "slipnames.h"
 #include "xlseditor.h"
 
 #include "data/datamodule.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 
@@ -46,6 +48,11 @@ QStringList itemsWithoutPlace(const XlsStringEditor &editor, const QList<SlipIte
 }
 
 } // namespace
+
+QString slipMonthProperty()
+{
+    return u"工资月度"_s;
+}
 
 QString SlipGenerationReport::closingMessage() const
 {
@@ -91,6 +98,8 @@ SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, 
         templateError = u"无法读取工资条模板："_s + templateError;
     else if (!base.keepRow(kSheet, 0))
         templateError = u"工资条模板中没有工作表 "_s + kSheet;
+    else if (!setDocumentProperty(base.container(), slipMonthProperty(), job.context.month, &templateError))
+        templateError = u"无法记录工资条的月度："_s + templateError;
     else
         report.itemsWithoutPlace = itemsWithoutPlace(base, *items);
 
@@ -112,8 +121,10 @@ SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, 
             else if (error.isEmpty())
                 error = u"无法写入文件"_s;
         }
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            QFile::remove(path);
             report.failed.append({n, QFileInfo(path).fileName(), error});
+        }
         if (progress)
             progress(n, report.total, path);
     }

@@ -41,6 +41,10 @@ struct SlipGenerationReport
     QString closingMessage() const;
 };
 
+// The document property in which a slip records the month it was made for,
+// so that mail never sends a slip of another month: "工资月度".
+QString slipMonthProperty();
+
 // Called after each record with its running number, the number of records
 // and the slip file's path.
 using SlipProgress = std::function<void(int number, int total, const QString &path)>;
@@ -48,7 +52,9 @@ using SlipProgress = std::function<void(int number, int total, const QString &pa
 // Writes one slip workbook per wage record of the month, in slip order: the
 // template with every placeholder of the record replaced, as
 // slipFilePath(folder, n, EmpName). Existing files of the same name are
-// replaced. A slip that cannot be written is counted and the run goes on.
+// replaced. A slip that cannot be written is counted and the run goes on; an
+// earlier file of its name is removed, so that no outdated slip is mailed in
+// its place.
 SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, const SlipProgress &progress = {});
 
 } // namespace quor

@@ -1,8 +1,11 @@
 #include "slipmailer.h"
 
+#include "docproperties.h"
 #include "mimemessage.h"
+#include "slipgenerator.h"
 #include "slipnames.h"
 #include "smtpsender.h"
+#include "spreadsheet.h"
 
 #include "data/datamodule.h"
 
@@ -56,6 +59,37 @@ bool isValidMailAddress(const QString &address)
     const QString domain = text.mid(at + 1);
     const qsizetype dot = domain.indexOf(u'.');
     return dot > 0 && !domain.endsWith(u'.') && !domain.contains(".."_L1);
+}
+
+CheckedSlip readSlipForMail(const QString &path, const QString &month)
+{
+    CheckedSlip slip;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        slip.problem = u"无法读取工资条文件：%1"_s.arg(file.errorString());
+        return slip;
+    }
+    slip.bytes = file.readAll();
+    if (file.error() != QFile::NoError) {
+        slip.problem = u"无法读取工资条文件：%1"_s.arg(file.errorString());
+        return slip;
+    }
+    if (slip.bytes.isEmpty()) {
+        slip.problem = u"工资条文件是空的，没有发送"_s;
+        return slip;
+    }
+    QString error;
+    const std::optional<CompoundFile> container = CompoundFile::read(slip.bytes, &error);
+    if (!container || !readWorkbookData(slip.bytes, &error)) {
+        slip.problem = u"工资条文件不完整或已损坏（%1），没有发送"_s.arg(error);
+        return slip;
+    }
+    const std::optional<QString> made = documentProperty(*container, slipMonthProperty());
+    if (!made)
+        slip.problem = u"工资条文件没有记录工资月度，没有发送；请重新生成 %1 月的工资条"_s.arg(month);
+    else if (*made != month)
+        slip.problem = u"工资条是 %1 月的，不是 %2 月的，没有发送"_s.arg(*made, month);
+    return slip;
 }
 
 QString SlipMailReport::problemList() const
@@ -121,6 +155,7 @@ SlipMailReport SlipMailer::run()
     server.user = settings.user;
     server.password = settings.pass;
     server.caFile = settings.caFile;
+    server.allowPlainLogin = settings.allowPlainLogin;
     SmtpSender sender(server);
     if (const SmtpResult opened = sender.open(); !opened) {
         report.outcome = SlipMailReport::Outcome::ConnectFailed;
@@ -153,19 +188,21 @@ SlipMailReport SlipMailer::run()
         }
 
         const QString address = recipient.email.trimmed();
-        QFile slip(path);
-        if (!slip.open(QIODevice::ReadOnly)) {
-            report.failed.append({count, recipient, u"无法读取工资条文件：%1"_s.arg(slip.errorString())});
-        } else {
-            message.setTo({recipient.name, address});
-            message.setDate({});
-            message.clearAttachments();
-            message.addAttachment({QFileInfo(path).fileName(), slip.readAll(), "application/vnd.ms-excel"});
-            if (const SmtpResult result = sender.send(from.address, address, message.toBytes()))
-                ++report.sent;
-            else
-                report.failed.append({count, recipient, result.error});
+        // What is checked is what is attached: the file is read once.
+        CheckedSlip slip = readSlipForMail(path, m_job.month);
+        if (!slip.problem.isEmpty()) {
+            report.failed.append({count, recipient, slip.problem});
+            setStatus(report, u"未发送 (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
+            continue;
         }
+        message.setTo({recipient.name, address});
+        message.setDate({});
+        message.clearAttachments();
+        message.addAttachment({QFileInfo(path).fileName(), std::move(slip.bytes), "application/vnd.ms-excel"});
+        if (const SmtpResult result = sender.send(from.address, address, message.toBytes()))
+            ++report.sent;
+        else
+            report.failed.append({count, recipient, result.error});
         setStatus(report, u"正在发送... (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
         pause();
     }

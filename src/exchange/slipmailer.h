@@ -32,9 +32,19 @@ std::optional<QList<SlipRecipient>> loadSlipRecipients(const TDM &dm, const QStr
 // characters that would end the address early. Blanks around it are ignored.
 bool isValidMailAddress(const QString &address);
 
+// A slip file as a mail would carry it: read once and checked with the
+// program's own reader (not empty, a whole workbook, made for the month).
+struct CheckedSlip
+{
+    QByteArray bytes;
+    QString problem; // why it must not be sent; empty when it may
+};
+CheckedSlip readSlipForMail(const QString &path, const QString &month);
+
 struct SlipMailJob
 {
     MailSettings settings;
+    QString month;        // the month the slips must be of
     QString content;      // the mail text
     QString senderName;   // shown with the sender address (the company); may be empty
     QString slipFolder;

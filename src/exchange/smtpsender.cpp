@@ -129,8 +129,9 @@ bool SmtpSender::configure()
     const QString url = (m_server.implicitTls() ? u"smtps://"_s : u"smtp://"_s) + host + u':'
                         + QString::number(m_server.port) + u'/' + greeting;
     curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+    // The password never goes out in clear unless the settings say it may.
     if (!m_server.implicitTls())
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_server.requiresTls() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!m_server.caFile.trimmed().isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_server.caFile.trimmed().toLocal8Bit().constData());
     if (m_server.login) {
@@ -156,6 +157,7 @@ SmtpResult SmtpSender::perform()
     m_replies.clear();
     m_errorBuffer.fill('\0');
     const CURLcode code = curl_easy_perform(handle(m_curl));
+    m_lastCode = code;
     if (code == CURLE_OK)
         return {true, {}};
     // The server's own words when it said no; they name the cause best.
@@ -180,8 +182,11 @@ SmtpResult SmtpSender::open()
     // refused login is known before the first mail.
     curl_easy_setopt(handle(m_curl), CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, "NOOP");
-    const SmtpResult result = perform();
+    SmtpResult result = perform();
     curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, nullptr);
+    if (!result && m_lastCode == CURLE_USE_SSL_FAILED && m_server.requiresTls())
+        result.error = u"邮件服务器不支持加密连接（STARTTLS），为保护登录密码，没有登录也没有发送。"
+                       u"请改用加密端口（如 465），或确需明文登录时在 comm.ini 的 [comm] 中加入 allowplainlogin=1。"_s;
     if (!result)
         close();
     return result;

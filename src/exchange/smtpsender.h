@@ -17,6 +17,9 @@ struct SmtpServer
     int port = 25;
     Security security = Security::Auto;
     bool login = false; // AUTH LOGIN with user and password
+    // A login needs an encrypted connection (implicit TLS or STARTTLS) unless
+    // this is set; without a login STARTTLS is used where the server offers it.
+    bool allowPlainLogin = false;
     QString user;
     QString password;
     QString caFile;     // PEM file of the certificate authorities to trust; empty: the system's
@@ -24,6 +27,7 @@ struct SmtpServer
     int transferTimeoutSeconds = 300;
 
     bool implicitTls() const { return security == Security::ImplicitTls || port == 465; }
+    bool requiresTls() const { return login && !allowPlainLogin; }
 };
 
 struct SmtpResult
@@ -64,6 +68,7 @@ private:
     void *m_curl = nullptr; // CURL*
     QStringList m_replies;  // reply lines of the current command exchange
     QByteArray m_errorBuffer;
+    int m_lastCode = 0; // CURLcode of the last exchange
     QByteArray m_upload;
     qsizetype m_uploadPos = 0;
 

@@ -54,6 +54,10 @@ public:
     // stay with the unchanged text at both ends. Returns how many changed.
     int replaceStrings(const std::function<QString(const QString &)> &replace);
 
+    // The compound file around the workbook stream: its other streams (the
+    // document properties) are saved as they are set here.
+    CompoundFile &container() { return m_file; }
+
     bool save(const QString &path, QString *error = nullptr) const;
     std::optional<QByteArray> saveData(QString *error = nullptr) const;
 

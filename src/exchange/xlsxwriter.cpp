@@ -2,14 +2,15 @@
 
 #include "spreadsheet.h"
 
+#include "common/safefile.h"
+
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -151,16 +152,16 @@ bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
             *error = u"工作表最多 1048576 行"_s;
         return false;
     }
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + u"/."_s + target.fileName() + u".XXXXXX"_s);
-    if (!temp.open()) {
+    // libxlsxwriter writes by name: into a private temporary file that is
+    // checked before it takes the workbook's name.
+    SafeFile file(path, FileAccess::OwnerOnly);
+    const QString temporary = file.open() ? file.temporaryPath() : QString();
+    if (temporary.isEmpty()) {
         if (error)
-            *error = u"无法在 %1 中建立文件"_s.arg(QDir::toNativeSeparators(target.absolutePath()));
+            *error = file.errorString();
         return false;
     }
-    temp.close();
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    lxw_workbook *wb = workbook_new(tempName.constData());
+    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
     if (!wb) {
         if (error)
             *error = u"无法建立工作簿"_s;
@@ -173,22 +174,24 @@ bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
         workbook_set_properties(wb, &properties);
     }
     const bool filled = fill(wb, sheet, error);
+    errno = 0;
     const lxw_error closed = workbook_close(wb); // frees the workbook in every case
+    const int systemError = errno;               // what made a file operation fail
     if (!filled)
         return false;
     if (closed != LXW_NO_ERROR) {
+        const QString reason = closed == LXW_ERROR_ZIP_FILE_OPERATION && systemError != 0
+                                   ? systemErrorText(systemError)
+                                   : QString::fromUtf8(lxw_strerror(closed));
         if (error)
-            *error = u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(closed)));
+            *error = u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
-    if (std::rename(tempName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    if (!file.commit()) {
         if (error)
-            *error = u"无法写入文件 %1"_s.arg(QDir::toNativeSeparators(path));
+            *error = file.errorString();
         return false;
     }
-    // The temporary file was private to its owner; the workbook is an ordinary file.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther);
     return true;
 }
 

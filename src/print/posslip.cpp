@@ -2,13 +2,13 @@
 
 #include "common/gbk.h"
 #include "common/numtext.h"
+#include "common/safefile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,7 @@ QStringList posSlipLines(const WageListView &list, const QList<WageRecord> &reco
     return lines;
 }
 
-PosSlipResult writePosSlips(const ProgramFolder &folder, WageListView list, bool selectedOnly)
+PosSlipResult writePosSlips(const ProgramFolder &folder, WageListView list, bool selectedOnly, QString *error)
 {
     if (list.month.isEmpty())
         return PosSlipResult::NoList;
@@ -108,8 +108,7 @@ PosSlipResult writePosSlips(const ProgramFolder &folder, WageListView list, bool
     QString text;
     for (const QString &line : posSlipLines(list, records))
         text += line + u"\r\n"_s;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeGbk(text)) < 0 || !file.commit())
+    if (!writeFileSafely(path, encodeGbk(text), FileAccess::OwnerOnly, error))
         return PosSlipResult::WriteFailed;
     return PosSlipResult::Written;
 }

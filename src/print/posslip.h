@@ -32,8 +32,10 @@ enum class PosSlipResult { Written, NoList, WriteFailed };
 // Writes the slips of every record of the list, or of the selected ones (the
 // selected rows, else the current row), to tmp.Txt in the program folder:
 // GBK, each line ended by CR LF; any old file is replaced. The list is a copy:
-// its print marks never reach the window's list.
-PosSlipResult writePosSlips(const ProgramFolder &folder, WageListView list, bool selectedOnly);
+// its print marks never reach the window's list. The file holds wages, so only
+// its owner may read it; a failed write names the file and the cause in "error".
+PosSlipResult writePosSlips(const ProgramFolder &folder, WageListView list, bool selectedOnly,
+                            QString *error = nullptr);
 
 // The font of the slip view at a size (9 or 11 points): 宋体, or a fixed-pitch
 // Chinese face where there is none.

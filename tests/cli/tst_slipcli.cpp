@@ -1,3 +1,4 @@
+#include "common/inifile.h"
 #include "exchange/mailsettings.h"
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
@@ -143,13 +144,25 @@ void TestSlipCli::mail()
     settings.emailTitle = u"1月工资条"_s;
     QVERIFY(quor::saveMailPara(tf.folder(), settings, u"您好，附件是您的工资条。"_s));
 
+    // The server offers no STARTTLS: the password is not sent in clear.
+    const Run refused = runCli(tf, {u"mail"_s, u"--month"_s, u"202401"_s, u"--dir"_s, out.path()});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(u"邮件服务器不支持加密连接（STARTTLS）"_s), qPrintable(refused.err));
+    QCOMPARE(server.logins(), QStringList());
+    QCOMPARE(server.received().size(), 0);
+    // Unless comm.ini allows it, which the run says.
+    quor::IniFile ini(tf.path(u"comm.ini"_s));
+    ini.setValue(u"comm"_s, u"allowplainlogin"_s, u"1"_s);
+    QVERIFY(ini.save(quor::FileAccess::OwnerOnly));
+
     const Run run = runCli(tf, {u"mail"_s, u"--month"_s, u"202401"_s, u"--dir"_s, out.path()});
     QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(u"comm.ini 中设置了 allowplainlogin=1"_s), qPrintable(run.err));
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines.first(), u"正在发送... (1/4) "_s + people.at(0).email);
     QCOMPARE(lines.last(), u"发送完成... 已发送 3 封，1 封发送失败"_s);
-    QVERIFY2(run.err.startsWith(u"0002 "_s + people.at(1).name), qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"\n0002 "_s + people.at(1).name), qPrintable(run.err));
     const QList<QJsonObject> received = server.received();
     QCOMPARE(received.size(), 3);
     const QJsonObject attachment = received.at(2).value(u"attachments"_s).toArray().first().toObject();
@@ -157,6 +170,14 @@ void TestSlipCli::mail()
     QFile slip(quor::slipFilePath(out.path(), 4, people.at(3).name));
     QVERIFY(slip.open(QIODevice::ReadOnly));
     QCOMPARE(QByteArray::fromBase64(attachment.value(u"data"_s).toString().toLatin1()), slip.readAll());
+
+    // The same people's slips of January are no slips of February.
+    const Run february = runCli(tf, {u"demo"_s, u"--month"_s, u"202402"_s, u"--employees"_s, u"4"_s});
+    QCOMPARE(february.status, 0);
+    const Run wrongMonth = runCli(tf, {u"mail"_s, u"--month"_s, u"202402"_s, u"--dir"_s, out.path()});
+    QCOMPARE(wrongMonth.status, 1);
+    QCOMPARE(wrongMonth.err.count(u"工资条是 202401 月的，不是 202402 月的，没有发送"_s), 4);
+    QCOMPARE(server.received().size(), 3);
 
     // Without the slips the run stops at the first one.
     const Run missing = runCli(tf, {u"mail"_s, u"--month"_s, u"202401"_s, u"--dir"_s, tf.path(QString())});

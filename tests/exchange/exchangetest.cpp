@@ -1,6 +1,9 @@
 #include "exchangetest.h"
 
+#include "exchange/docproperties.h"
 #include "exchange/olecontainer.h"
+#include "exchange/slipgenerator.h"
+#include "exchange/xlseditor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +32,17 @@ QList<quor::ImportTarget> importTargets()
 QString fixture(const QString &name)
 {
     return QStringLiteral(QUOR_EXCHANGE_FIXTURES) + u'/' + name;
+}
+
+QByteArray slipWorkbook(const QString &month, const QString &text)
+{
+    quor::XlsStringEditor slip;
+    if (!slip.open(fixture(u"slip.xls"_s)))
+        qFatal("cannot open the slip fixture");
+    slip.replaceFirst(u"[Desp]"_s, text);
+    if (!month.isEmpty() && !quor::setDocumentProperty(slip.container(), quor::slipMonthProperty(), month))
+        qFatal("cannot set the month of a slip");
+    return slip.saveData().value_or(QByteArray());
 }
 
 QByteArray fixtureBytes(const QString &name)

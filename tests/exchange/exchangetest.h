@@ -17,6 +17,11 @@ namespace exchangetest {
 
 QString fixture(const QString &name);
 
+// A slip workbook as the slip generation writes it: the slip fixture with
+// "[Desp]" replaced by the text and the month recorded in its document
+// properties (none when "month" is empty).
+QByteArray slipWorkbook(const QString &month, const QString &text);
+
 // The import targets of a record list with the captions of the import fixture
 // (the e-mail column's caption matches no heading).
 QList<quor::ImportTarget> importTargets();

@@ -122,6 +122,7 @@ void TestEleEleGZBill::controls()
         QCOMPARE(pass->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, pass), int(u'#'));
         QCOMPARE(child<QPlainTextEdit>(d, u"me_content"_s)->toPlainText(), u"工资条"_s);
         QCOMPARE(child<QStatusBar>(d, u"StatusBar1"_s)->currentMessage(), u"就绪..."_s);
+        QVERIFY(child<QLabel>(d, u"lblPlainLogin"_s)->isHidden()); // logins need encryption
         child<QLabel>(d, u"lblHint"_s);
         child<QProgressBar>(d, u"ProgressBar1"_s);
         for (const QString &name : {u"le_user"_s, u"le_email"_s})
@@ -185,6 +186,8 @@ void TestEleEleGZBill::generateAndSend()
     QTemporaryDir out;
     SmtpTestServer server({u"--user"_s, u"hr"_s, u"--password"_s, u"secret"_s});
     QVERIFY(server.port() > 0);
+    // The test server offers no STARTTLS: a plain login only as comm.ini allows it.
+    QVERIFY(tf.write(u"comm.ini"_s, "[comm]\r\nallowplainlogin=1\r\n"));
 
     FakeMessages messages;
     messages.folders = {out.path()};
@@ -193,6 +196,10 @@ void TestEleEleGZBill::generateAndSend()
     quor::loadParameters(session.dm, session.state);
     QStringList statuses;
     open(session, [&](QDialog &d) {
+        QLabel *plain = child<QLabel>(d, u"lblPlainLogin"_s);
+        QVERIFY(!plain->isHidden());
+        QCOMPARE(plain->text(), u"comm.ini 中设置了 allowplainlogin=1：邮件服务器不支持加密连接时，"
+                                u"SMTP用户名和密码将以明文发送。"_s);
         click(d, u"Button1"_s);
         QCOMPARE(child<QLineEdit>(d, u"EditPath"_s)->text(), out.path());
         click(d, u"Button2"_s);
@@ -233,6 +240,7 @@ void TestEleEleGZBill::generateAndSend()
     const quor::MailSettings saved = quor::loadMailSettings(tf.folder());
     QCOMPARE(saved.port, QString::number(server.port()));
     QVERIFY(saved.authentication);
+    QVERIFY(saved.allowPlainLogin); // the user's line stays
     QCOMPARE(quor::loadMailContent(tf.folder()), u"您好：\n附件是您的工资条。"_s);
 }
 

@@ -1,8 +1,10 @@
+#include "exchange/docproperties.h"
 #include "exchange/mimemessage.h"
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
 #include "exchange/smtpsender.h"
 
+#include "exchangetest.h"
 #include "smtptestserver.h"
 
 #include <QDir>
@@ -24,6 +26,7 @@ namespace {
 const QString kPython = u"/usr/bin/python3"_s;
 const QString kUser = u"hr@example.com"_s;
 const QString kPassword = u"秘密-pass 1"_s;
+const QString kMonth = u"202611"_s;
 
 QStringList strings(const QJsonValue &value)
 {
@@ -52,6 +55,9 @@ private Q_SLOTS:
     void missingSlipStops();
     void passesOverAndReports();
     void implicitTls();
+    void refusesSlips_data();
+    void refusesSlips();
+    void loginNeedsEncryption();
 
 private:
     std::unique_ptr<SmtpTestServer> startServer(const QString &mode, const QStringList &extra = {});
@@ -114,6 +120,9 @@ quor::SlipMailJob TestSlipMailer::job(int port, const QList<quor::SlipRecipient>
     job.settings.email = u"hr@example.com"_s;
     job.settings.emailTitle = u"岚舟科技 2026年11月工资条（请勿转发，如有疑问请于五个工作日内联系人事部）"_s;
     job.settings.caFile = m_cert;
+    // The plain test server offers no STARTTLS; loginNeedsEncryption() goes without.
+    job.settings.allowPlainLogin = true;
+    job.month = kMonth;
     job.content = u"您好：\n附件是您 2026 年 11 月的电子工资条，请查收。\n.\n人事部"_s;
     job.senderName = u"岚舟科技有限公司"_s;
     job.slipFolder = m_slips->path();
@@ -123,10 +132,10 @@ quor::SlipMailJob TestSlipMailer::job(int port, const QList<quor::SlipRecipient>
 
 QByteArray TestSlipMailer::writeSlip(int number, const QString &name)
 {
-    // Binary like a workbook, with what SMTP treats specially: a lone dot line and bare line ends.
-    QByteArray data("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\r\n.\r\n\n.\r");
-    for (int i = 0; i < 3000 + number; ++i)
-        data.append(char(QRandomGenerator::global()->bounded(256)));
+    // A slip of the month that holds what SMTP treats specially: a lone dot line and bare line ends.
+    const QByteArray data = exchangetest::slipWorkbook(kMonth, u"%1\r\n.\r\n\n.\r%2"_s.arg(number).arg(name.size()));
+    if (!data.contains("\r\n.\r\n\n.\r"))
+        qFatal("the slip does not hold the dot line");
     QFile file(quor::slipFilePath(m_slips->path(), number, name));
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         qFatal("cannot write a slip");
@@ -167,7 +176,8 @@ void TestSlipMailer::sendsEverySlip()
     for (int i = 0; i < recipients.size(); ++i)
         slips.append(writeSlip(i + 1, recipients.at(i).name));
 
-    const quor::SlipMailJob mailJob = job(server->port(), recipients);
+    quor::SlipMailJob mailJob = job(server->port(), recipients);
+    mailJob.settings.allowPlainLogin = mode == u"plain"_s;
     const quor::SlipMailReport report = run(mailJob);
     QCOMPARE(report.message, QString());
     QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::Finished);
@@ -428,6 +438,87 @@ void TestSlipMailer::implicitTls()
     QVERIFY(received.first().value(u"meta"_s).toObject().value(u"tls"_s).toBool());
     QCOMPARE(received.first().value(u"subject"_s).toString(), u"工资条"_s);
     QCOMPARE(received.first().value(u"body"_s).toString(), u"正文\n"_s);
+}
+
+// Each slip is read with the program's own reader before its mail: one that
+// is empty, cut short, no workbook or of another month is named and not sent;
+// the others go out.
+void TestSlipMailer::refusesSlips_data()
+{
+    QTest::addColumn<QByteArray>("slip");
+    QTest::addColumn<QString>("reason");
+    const QByteArray whole = exchangetest::slipWorkbook(kMonth, u"2"_s);
+    QTest::newRow("empty") << QByteArray() << u"工资条文件是空的，没有发送"_s;
+    QTest::newRow("cut short") << whole.left(whole.size() / 2) << u"工资条文件不完整或已损坏"_s;
+    QTest::newRow("last bytes missing") << whole.chopped(700) << u"工资条文件不完整或已损坏"_s;
+    QTest::newRow("not a workbook") << QByteArray(4096, 'x') << u"工资条文件不完整或已损坏"_s;
+    QTest::newRow("another month") << exchangetest::slipWorkbook(u"202610"_s, u"2"_s)
+                                   << u"工资条是 202610 月的，不是 202611 月的，没有发送"_s;
+    QTest::newRow("month not recorded") << exchangetest::slipWorkbook(QString(), u"2"_s)
+                                        << u"工资条文件没有记录工资月度，没有发送；请重新生成 202611 月的工资条"_s;
+}
+
+void TestSlipMailer::refusesSlips()
+{
+    QFETCH(QByteArray, slip);
+    QFETCH(QString, reason);
+    auto server = startServer(u"plain"_s);
+    QVERIFY(server->port() > 0);
+    const QList<quor::SlipRecipient> recipients{
+        {u"张三"_s, u"A001"_s, u"zhangsan@example.com"_s},
+        {u"李四"_s, u"A002"_s, u"lisi@example.com"_s},
+        {u"王五"_s, u"A003"_s, u"wangwu@example.com"_s},
+    };
+    writeSlip(1, u"张三"_s);
+    QFile bad(quor::slipFilePath(m_slips->path(), 2, u"李四"_s));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    QCOMPARE(bad.write(slip), slip.size());
+    bad.close();
+    writeSlip(3, u"王五"_s);
+
+    const quor::SlipMailReport report = run(job(server->port(), recipients));
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::Finished);
+    QCOMPARE(report.sent, 2);
+    QCOMPARE(report.failed.size(), 1);
+    QCOMPARE(report.failed.first().number, 2);
+    QVERIFY2(report.failed.first().reason.startsWith(reason), qPrintable(report.failed.first().reason));
+    QVERIFY2(report.problemList().startsWith(u"0002 李四 <lisi@example.com>："_s + reason), qPrintable(report.problemList()));
+    QCOMPARE(m_statuses.at(1), u"未发送 (2/3) lisi@example.com"_s);
+    QCOMPARE(m_statuses.last(), u"发送完成... 已发送 2 封，1 封发送失败"_s);
+
+    const QList<QJsonObject> received = server->received();
+    QCOMPARE(received.size(), 2);
+    QCOMPARE(received.at(0).value(u"to"_s).toString(), u"zhangsan@example.com"_s);
+    QCOMPARE(received.at(1).value(u"to"_s).toString(), u"wangwu@example.com"_s);
+}
+
+// With a login the password goes only over an encrypted connection, unless
+// comm.ini allows a plain login; without a login a plain server is fine.
+void TestSlipMailer::loginNeedsEncryption()
+{
+    auto server = startServer(u"plain"_s);
+    QVERIFY(server->port() > 0);
+    writeSlip(1, u"张三"_s);
+    quor::SlipMailJob mailJob = job(server->port(), {{u"张三"_s, u"A001"_s, u"zhangsan@example.com"_s}});
+    mailJob.settings.allowPlainLogin = false;
+
+    quor::SlipMailReport report = run(mailJob);
+    QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::ConnectFailed);
+    QVERIFY2(report.message.contains(u"邮件服务器不支持加密连接（STARTTLS），为保护登录密码，没有登录也没有发送。"_s),
+             qPrintable(report.message));
+    QVERIFY2(report.message.contains(u"allowplainlogin=1"_s), qPrintable(report.message));
+    QCOMPARE(server->logins(), QStringList());
+    QCOMPARE(server->received().size(), 0);
+
+    // A server that wants no login.
+    SmtpTestServer open(QStringList{});
+    QVERIFY(open.port() > 0);
+    mailJob.settings.port = QString::number(open.port());
+    mailJob.settings.authentication = false;
+    report = run(mailJob);
+    QCOMPARE(report.sent, 1);
+    QCOMPARE(open.received().size(), 1);
+    QVERIFY(open.received().first().value(u"meta"_s).toObject().value(u"login"_s).isNull());
 }
 
 QTEST_GUILESS_MAIN(TestSlipMailer)

@@ -45,8 +45,9 @@ TfrmZWDict::TfrmZWDict(Session &session, QWidget *parent)
 
 void TfrmZWDict::save()
 {
-    if (!saveJobTitles(m_session.folder, m_editZW->toPlainText())) {
-        m_session.messages.showMessage(QString::fromUtf16(jobTitlesSaveFailed), MessageIcon::Error);
+    QString error;
+    if (!saveJobTitles(m_session.folder, m_editZW->toPlainText(), &error)) {
+        m_session.messages.showMessage(QString::fromUtf16(jobTitlesSaveFailed) + u'\n' + error, MessageIcon::Error);
         return;
     }
     accept();

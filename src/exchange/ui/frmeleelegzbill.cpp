@@ -93,6 +93,13 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     m_content->setPlainText(defaultMailContent());
     m_attachment = namedEdit(group, u"ledAttachment"_s);
     m_attachment->setReadOnly(true);
+    m_lblPlainLogin = new QLabel(u"comm.ini 中设置了 allowplainlogin=1：邮件服务器不支持加密连接时，"
+                                 u"SMTP用户名和密码将以明文发送。"_s,
+                                 group);
+    m_lblPlainLogin->setObjectName(u"lblPlainLogin"_s);
+    m_lblPlainLogin->setWordWrap(true);
+    m_lblPlainLogin->setStyleSheet(u"color: #b00000;"_s);
+    m_lblPlainLogin->setVisible(false);
 
     auto *settings = new QGridLayout(group);
     settings->addWidget(buddyLabel(group, u"SMTP："_s, m_smtp), 0, 0);
@@ -112,6 +119,7 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     settings->addWidget(m_content, 5, 1, 1, 3);
     settings->addWidget(buddyLabel(group, u"附件："_s, m_attachment), 6, 0);
     settings->addWidget(m_attachment, 6, 1, 1, 3);
+    settings->addWidget(m_lblPlainLogin, 7, 0, 1, 4);
     settings->setColumnStretch(1, 3);
     settings->setColumnStretch(3, 2);
     settings->setRowStretch(5, 1);
@@ -159,6 +167,7 @@ void TfrmEleEleGZBill::FormShow()
     m_title->setText(m_saved.emailTitle);
     m_attachment->setText(m_saved.attachment);
     m_content->setPlainText(m_savedContent);
+    m_lblPlainLogin->setVisible(m_saved.allowPlainLogin);
 }
 
 MailSettings TfrmEleEleGZBill::settingsFromControls() const
@@ -179,8 +188,11 @@ bool TfrmEleEleGZBill::SavePara()
 {
     const MailSettings settings = settingsFromControls();
     const QString content = m_content->toPlainText();
-    if (!saveMailPara(m_session.folder, settings, content))
+    QString error;
+    if (!saveMailPara(m_session.folder, settings, content, &error)) {
+        m_session.messages.showMessage(u"邮件设置没有保存：\n"_s + error, MessageIcon::Warning);
         return false;
+    }
     m_saved = settings;
     m_savedContent = content;
     return true;
@@ -262,6 +274,7 @@ void TfrmEleEleGZBill::sendMail()
 {
     SlipMailJob job;
     job.settings = settingsFromControls();
+    job.month = m_month;
     job.content = m_content->toPlainText();
     job.senderName = m_session.state.entName;
     job.slipFolder = m_editPath->text();

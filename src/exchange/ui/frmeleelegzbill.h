@@ -28,8 +28,8 @@ public:
     // Reads the mail settings and the mail text into their controls.
     void FormShow();
 
-    // Saves the mail settings and the mail text (SavePara); false when the
-    // settings could not be written.
+    // Saves the mail settings and the mail text (SavePara); a file that could
+    // not be written is named in a message and the result is false.
     bool SavePara();
 
     void done(int result) override;
@@ -67,6 +67,7 @@ private:
     QLineEdit *m_title;
     QPlainTextEdit *m_content;
     QLineEdit *m_attachment;
+    QLabel *m_lblPlainLogin; // shown while comm.ini allows a login without encryption
     QStatusBar *m_statusBar;
 };
 

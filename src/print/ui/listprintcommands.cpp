@@ -45,12 +45,13 @@ void ListPrintCommands::printDetailList()
 
 void ListPrintCommands::printPosSlips(bool selectedOnly)
 {
-    switch (writePosSlips(session().folder, list(), selectedOnly)) {
+    QString error;
+    switch (writePosSlips(session().folder, list(), selectedOnly, &error)) {
     case PosSlipResult::NoList:
         session().messages.showMessage(u"没有用于打印的工资数据！"_s);
         return;
     case PosSlipResult::WriteFailed:
-        session().messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
+        session().messages.showMessage(u"存储数据发生错误！\n"_s + error, MessageIcon::Error);
         return;
     case PosSlipResult::Written:
         ShowPosPrint(session().folder, session().messages, parentWidget());
