@@ -42,7 +42,8 @@ bool runSkinChoice(const ProgramFolder &folder, int number, Messages &messages,
     QString error;
     const std::optional<QString> sheet = chooseSkin(folder, number, &error) ? activeSkin(folder) : std::nullopt;
     if (!sheet) {
-        messages.showMessage(QString::fromUtf16(skinCopyFailed) + u'\n' + error, MessageIcon::Error);
+        const QString copyFailed = QString::fromUtf16(skinCopyFailed);
+        messages.showMessage(error.isEmpty() ? copyFailed : copyFailed + u'\n' + error, MessageIcon::Error);
         return false;
     }
     if (apply)

@@ -2,6 +2,7 @@
 
 #include "exchange/mailsettings.h"
 
+#include "support/filemode.h"
 #include "support/smalldisk.h"
 
 #include <QDir>
@@ -11,21 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
 const QString kMonth = u"202401"_s;
-
-unsigned modeOf(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0xffff;
-    return info.st_mode & 07777;
-}
 
 // Every file under a folder with its size, hidden ones too: a 0-byte slip or a
 // left temporary file shows here.
@@ -39,16 +31,6 @@ QMap<QString, qint64> filesIn(const QString &folder)
     }
     return files;
 }
-
-class ScopedUmask
-{
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
 
 // A program folder with the slip templates and a demo month of four.
 void prepare(const TestFolder &tf)
@@ -177,8 +159,8 @@ void TestCliFiles::privateUnderAnyUmask()
 
     QStringList wide;
     const auto check = [&](const QString &path, unsigned expected) {
-        if (modeOf(path) != expected)
-            wide.append(u"%1 %2"_s.arg(QString::number(modeOf(path), 8), path));
+        if (fileMode(path) != expected)
+            wide.append(u"%1 %2"_s.arg(QString::number(fileMode(path), 8), path));
     };
     check(tf.path(u"DB"_s), 0700);
     check(tf.databasePath(), 0600);

@@ -1,6 +1,7 @@
 #include "common/safefile.h"
 #include "common/textfile.h"
 
+#include "support/filemode.h"
 #include "support/smalldisk.h"
 
 #include <QDir>
@@ -10,19 +11,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-unsigned modeOf(const QString &path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return 0xffff;
-    return info.st_mode & 07777;
-}
 
 QByteArray contentOf(const QString &path)
 {
@@ -35,17 +27,6 @@ QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Sets the process umask for the scope of a test.
-class ScopedUmask
-{
-public:
-    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(m_old); }
-
-private:
-    mode_t m_old;
-};
 
 } // namespace
 
@@ -184,7 +165,7 @@ void TestSafeFile::writtenByName()
     QCOMPARE(file.commit(), reason.isEmpty());
     if (reason.isEmpty()) {
         QCOMPARE(contentOf(path), written);
-        QCOMPARE(modeOf(path), 0600u);
+        QCOMPARE(fileMode(path), 0600u);
     } else {
         QCOMPARE(file.errorString(), u"无法写入文件 %1：%2"_s.arg(path, reason));
         QCOMPARE(contentOf(path), QByteArray("earlier"));
@@ -215,27 +196,27 @@ void TestSafeFile::permissions()
         ScopedUmask scoped(mask);
         const QString secret = dir.filePath(u"comm.ini"_s);
         QVERIFY(quor::writeFileSafely(secret, "pass=1", quor::FileAccess::OwnerOnly));
-        QCOMPARE(modeOf(secret), privateFile);
+        QCOMPARE(fileMode(secret), privateFile);
         const QString shared = dir.filePath(u"ZW.Txt"_s);
         QVERIFY(quor::writeFileSafely(shared, "经理", quor::FileAccess::Default));
-        QCOMPARE(modeOf(shared), sharedFile);
+        QCOMPARE(fileMode(shared), sharedFile);
 
         const QString nested = dir.filePath(u"slips/202611"_s);
         QString error;
         QVERIFY2(quor::makeFolder(nested, quor::FileAccess::OwnerOnly, &error), qPrintable(error));
-        QCOMPARE(modeOf(dir.filePath(u"slips"_s)), privateFolder);
-        QCOMPARE(modeOf(nested), privateFolder);
+        QCOMPARE(fileMode(dir.filePath(u"slips"_s)), privateFolder);
+        QCOMPARE(fileMode(nested), privateFolder);
         QVERIFY(quor::makeFolder(nested, quor::FileAccess::OwnerOnly)); // already there
     }
     const QString kept = dir.filePath(u"kept.txt"_s);
     QVERIFY(quor::writeFileSafely(kept, "a", quor::FileAccess::Default));
     QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     QVERIFY(quor::writeFileSafely(kept, "b", quor::FileAccess::Default));
-    QCOMPARE(modeOf(kept), 0640u);
+    QCOMPARE(fileMode(kept), 0640u);
     // A wage file written over a world-readable one is private all the same.
     QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     QVERIFY(quor::writeFileSafely(kept, "c", quor::FileAccess::OwnerOnly));
-    QCOMPARE(modeOf(kept), 0600u);
+    QCOMPARE(fileMode(kept), 0600u);
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)

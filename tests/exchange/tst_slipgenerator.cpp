@@ -1,3 +1,5 @@
+#include "common/safefile.h"
+#include "exchange/docproperties.h"
 #include "exchange/slipgenerator.h"
 #include "exchange/slipnames.h"
 #include "exchange/xlseditor.h"
@@ -9,6 +11,7 @@
 #include "support/testfolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -16,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,6 +108,7 @@ private Q_SLOTS:
     void fillsEverySlip();
     void cellRules();
     void unwritableSlipIsNamed();
+    void failedWriteLeavesNoOutdatedSlip();
     void missingTemplate();
     void itemWithoutPlaceIsReported();
 
@@ -299,6 +304,33 @@ void TestSlipGenerator::unwritableSlipIsNamed()
     QVERIFY(QFileInfo(out.filePath(u"0003_张三.xls"_s)).isFile());
     const QString message = report.closingMessage();
     QVERIFY2(message.startsWith(u"生成工资条结束！\n\n1 份工资条未能生成：\n0002_张三.xls："_s), qPrintable(message));
+}
+
+// Generating again after the wages changed: a slip that cannot be written
+// takes its earlier file with it, which mail would otherwise send as this
+// month's. Every written slip records its month.
+void TestSlipGenerator::failedWriteLeavesNoOutdatedSlip()
+{
+    TestFolder tf;
+    addRecords(tf);
+    QTemporaryDir out;
+    QCOMPARE(generate(tf, templatePath(u"GZBill.xls"_s), out.path()).written, 3);
+
+    quor::injectFileFault(quor::FileFault::Write, ENOSPC); // the first slip's write
+    const quor::SlipGenerationReport report = generate(tf, templatePath(u"GZBill.xls"_s), out.path());
+    QCOMPARE(report.written, 2);
+    QCOMPARE(report.failed.size(), 1);
+    QCOMPARE(report.failed.first().reason,
+             u"无法写入文件 %1：磁盘空间不足"_s.arg(out.filePath(u"0001_A_B 组.xls"_s)));
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"0002_张三.xls"_s, u"0003_张三.xls"_s}));
+    for (const QString &name : {u"0002_张三.xls"_s, u"0003_张三.xls"_s}) {
+        QFile slip(out.filePath(name));
+        QVERIFY(slip.open(QIODevice::ReadOnly));
+        const std::optional<quor::CompoundFile> file = quor::CompoundFile::read(slip.readAll());
+        QVERIFY(file);
+        QCOMPARE(quor::documentProperty(*file, quor::slipMonthProperty()), std::optional<QString>(u"202611"_s));
+    }
 }
 
 void TestSlipGenerator::missingTemplate()

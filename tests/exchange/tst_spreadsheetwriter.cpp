@@ -1,12 +1,17 @@
+#include "common/safefile.h"
 #include "exchange/biffrecords.h"
 #include "exchange/olecontainer.h"
 #include "exchange/spreadsheet.h"
 #include "exchangetest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace exchangetest;
@@ -27,6 +32,8 @@ private Q_SLOTS:
     void xlsRowIndexPointsAtRowBlocks();
     void refused_data();
     void refused();
+    void failingDisk_data();
+    void failingDisk();
     void libreOfficeOpensWhatWeWrite();
     void awkwardTexts_data();
     void awkwardTexts();
@@ -294,6 +301,44 @@ void TestSpreadsheetWriter::refused()
     QVERIFY(!quor::writeWorkbook(m_dir.filePath(file), sheet, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!QFile::exists(m_dir.filePath(file)));
+}
+
+// A disk that fails at any step of the writing: the workbook is not
+// published, the earlier file stays and the error names the file and why.
+void TestSpreadsheetWriter::failingDisk_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<quor::FileFault>("fault");
+    QTest::addColumn<int>("errorNumber");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("xls, disk full") << u"list.xls"_s << quor::FileFault::Write << ENOSPC << u"磁盘空间不足"_s;
+    QTest::newRow("xls, flush") << u"list.xls"_s << quor::FileFault::Sync << EIO << u"磁盘读写错误"_s;
+    QTest::newRow("xlsx, flush") << u"list.xlsx"_s << quor::FileFault::Sync << EIO << u"磁盘读写错误"_s;
+    QTest::newRow("xlsx, close") << u"list.xlsx"_s << quor::FileFault::Close << EDQUOT << u"超出磁盘配额"_s;
+    QTest::newRow("xlsx, rename") << u"list.xlsx"_s << quor::FileFault::Rename << EROFS << u"磁盘只读，不能写入"_s;
+}
+
+void TestSpreadsheetWriter::failingDisk()
+{
+    QFETCH(QString, file);
+    QFETCH(quor::FileFault, fault);
+    QFETCH(int, errorNumber);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(file);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    earlier.close();
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"姓名"_s, u"实发工资"_s}, {u"张三"_s, 5180.25}};
+
+    quor::injectFileFault(fault, errorNumber);
+    QString error;
+    QVERIFY(!quor::writeWorkbook(path, sheet, &error));
+    QCOMPARE(error, u"无法写入文件 %1：%2"_s.arg(path, reason));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
 }
 
 void TestSpreadsheetWriter::libreOfficeOpensWhatWeWrite()
