@@ -100,7 +100,7 @@ bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, con
     const bool contentSaved = saveMailContent(folder, content, &contentError);
     if (error)
         *error = saved ? contentError : contentSaved ? settingsError : settingsError + u'\n' + contentError;
-    return saved && contentSaved;
+    return saved;
 }
 
 } // namespace quor

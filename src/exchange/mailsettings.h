@@ -43,8 +43,9 @@ bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings,
 QString loadMailContent(const ProgramFolder &folder);
 bool saveMailContent(const ProgramFolder &folder, const QString &content, QString *error = nullptr);
 
-// SavePara: the settings and then the mail text, each tried; false when either
-// could not be written, the files named in "error".
+// SavePara: the settings and then the mail text, each tried. The result is that
+// of the settings; a file that could not be written is named in "error", the
+// mail text too.
 bool saveMailPara(const ProgramFolder &folder, const MailSettings &settings, const QString &content,
                   QString *error = nullptr);
 

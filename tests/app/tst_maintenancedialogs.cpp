@@ -264,7 +264,8 @@ void TestMaintenanceDialogs::zwDictionarySaveFailureStays()
     QVERIFY(!quor::ShowZWDict(session, nullptr));
     QVERIFY(driver.stayedOpen);
     QCOMPARE(messages.messages(),
-             QStringList{u"存储数据发生错误，确认当前系统操作员有对本软件安装路径下的写入权限！"_s});
+             QStringList{u"存储数据发生错误，确认当前系统操作员有对本软件安装路径下的写入权限！\n无法写入文件 %1：已有同名的文件夹"_s
+                             .arg(tf.path(u"ZW.Txt"_s))});
 }
 
 void TestMaintenanceDialogs::aboutBox()

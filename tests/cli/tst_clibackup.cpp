@@ -92,10 +92,11 @@ void TestCliBackup::backupToUnwritableTarget()
     QVERIFY(QDir().mkpath(tf.path(u"blocked.GZBK"_s))); // a folder stands where the archive should go
     const Run run = cli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, tf.path(u"blocked.GZBK"_s)});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, u"备份文件发生错误，确认目标位置可写入！\n"_s);
+    QCOMPARE(run.err, u"备份文件发生错误，确认目标位置可写入！\n无法写入文件 %1：已有同名的文件夹\n"_s
+                          .arg(tf.path(u"blocked.GZBK"_s)));
     const Run missing = cli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to=/nonexistent/x.GZBK"_s});
     QCOMPARE(missing.status, 1);
-    QCOMPARE(missing.err, u"备份文件发生错误，确认目标位置可写入！\n"_s);
+    QCOMPARE(missing.err, u"备份文件发生错误，确认目标位置可写入！\n无法写入文件 /nonexistent/x.GZBK：文件夹不存在\n"_s);
 }
 
 void TestCliBackup::restoreOfBadFiles_data()

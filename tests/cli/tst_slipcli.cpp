@@ -171,10 +171,17 @@ void TestSlipCli::mail()
     QVERIFY(slip.open(QIODevice::ReadOnly));
     QCOMPARE(QByteArray::fromBase64(attachment.value(u"data"_s).toString().toLatin1()), slip.readAll());
 
-    // The same people's slips of January are no slips of February.
+    // January's slips under the names of February's are no slips of February.
     const Run february = runCli(tf, {u"demo"_s, u"--month"_s, u"202402"_s, u"--employees"_s, u"4"_s});
     QCOMPARE(february.status, 0);
-    const Run wrongMonth = runCli(tf, {u"mail"_s, u"--month"_s, u"202402"_s, u"--dir"_s, out.path()});
+    QTemporaryDir stale;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    const QList<quor::SlipRecipient> februaryPeople = quor::loadSlipRecipients(session.dm, u"202402"_s).value();
+    for (int n = 1; n <= 4; ++n)
+        QVERIFY(QFile::copy(quor::slipFilePath(out.path(), n, people.at(n - 1).name),
+                            quor::slipFilePath(stale.path(), n, februaryPeople.at(n - 1).name)));
+    const Run wrongMonth = runCli(tf, {u"mail"_s, u"--month"_s, u"202402"_s, u"--dir"_s, stale.path()});
     QCOMPARE(wrongMonth.status, 1);
     QCOMPARE(wrongMonth.err.count(u"工资条是 202401 月的，不是 202402 月的，没有发送"_s), 4);
     QCOMPARE(server.received().size(), 3);
@@ -182,7 +189,7 @@ void TestSlipCli::mail()
     // Without the slips the run stops at the first one.
     const Run missing = runCli(tf, {u"mail"_s, u"--month"_s, u"202401"_s, u"--dir"_s, tf.path(QString())});
     QCOMPARE(missing.status, 1);
-    QVERIFY(missing.err.startsWith(u"指定工资条存放路径下没找到工资条Excel文件。"_s));
+    QVERIFY2(missing.err.contains(u"\n指定工资条存放路径下没找到工资条Excel文件。"_s), qPrintable(missing.err));
 }
 
 QTEST_GUILESS_MAIN(TestSlipCli)

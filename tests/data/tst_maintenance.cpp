@@ -290,7 +290,7 @@ void TestMaintenance::closeOffer()
     if (asked)
         expected << question;
     if (blocked)
-        expected << u"备份文件发生错误，确认目标位置可写入！"_s;
+        expected << u"备份文件发生错误，确认目标位置可写入！\r无法写入文件 %1：已有同名的文件夹"_s.arg(archive);
     QCOMPARE(messages.texts(), expected);
     if (asked)
         QCOMPARE(messages.entries.first().icon, quor::MessageIcon::Information);

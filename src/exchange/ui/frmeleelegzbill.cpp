@@ -189,10 +189,11 @@ bool TfrmEleEleGZBill::SavePara()
     const MailSettings settings = settingsFromControls();
     const QString content = m_content->toPlainText();
     QString error;
-    if (!saveMailPara(m_session.folder, settings, content, &error)) {
+    const bool saved = saveMailPara(m_session.folder, settings, content, &error);
+    if (!error.isEmpty())
         m_session.messages.showMessage(u"邮件设置没有保存：\n"_s + error, MessageIcon::Warning);
+    if (!saved)
         return false;
-    }
     m_saved = settings;
     m_savedContent = content;
     return true;
