@@ -83,6 +83,30 @@ bool isNameChar(QChar c)
     return isNameStart(c) || isDigit(c);
 }
 
+// The full-width forms an input method types, read as the plain characters.
+QChar plainChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19) // ０..９
+        return QChar(char16_t(u'0' + (u - 0xFF10)));
+    switch (u) {
+    case 0xFF08: return u'(';  // （
+    case 0xFF09: return u')';  // ）
+    case 0xFF3B: return u'[';  // ［
+    case 0xFF3D: return u']';  // ］
+    case 0xFF0B: return u'+';  // ＋
+    case 0xFF0D: return u'-';  // －
+    case 0x00D7: return u'*';  // ×
+    case 0xFF0A: return u'*';  // ＊
+    case 0x00F7: return u'/';  // ÷
+    case 0xFF0F: return u'/';  // ／
+    case 0xFF3E: return u'^';  // ＾
+    case 0xFF0E: return u'.';  // ．
+    case 0x3000: return u' ';  // the ideographic space
+    default: return c;
+    }
+}
+
 // Only ASCII letters: double-byte characters and letters such as the Kelvin sign,
 // which Unicode lowers to an ASCII "k", stay as they are.
 QString lowerAscii(const QString &text)
@@ -438,9 +462,32 @@ TCalcExpress::TCalcExpress(Messages *messages)
     setFormula(u"0"_s);
 }
 
+QString withPlainBrackets(const QString &formula)
+{
+    QString result = formula;
+    for (QChar &c : result) {
+        if (c.unicode() == 0xFF3B || c.unicode() == 0xFF3D)
+            c = plainChar(c);
+    }
+    return result;
+}
+
+QStringList TCalcExpress::undefinedNames() const
+{
+    QStringList names;
+    for (const Node &node : m_nodes) {
+        if (node.kind == Variable && node.index < 0 && !names.contains(node.name))
+            names.append(node.name);
+    }
+    return names;
+}
+
 void TCalcExpress::setFormula(const QString &formula)
 {
-    m_formula = lowerAscii(formula);
+    QString plain = formula;
+    for (QChar &c : plain)
+        c = plainChar(c);
+    m_formula = lowerAscii(plain);
     parse();
 }
 

@@ -27,6 +27,10 @@ private:
     QByteArray m_what; // UTF-8 of the reason
 };
 
+// The formula with the full-width "［" and "］" of an input method as "[" and "]",
+// the brackets around item names; nothing else changes.
+QString withPlainBrackets(const QString &formula);
+
 // Parses an arithmetic formula into an expression tree and evaluates it in
 // extended precision. Setting the formula parses it at once; a formula that does
 // not parse shows "Error in formula." once and leaves the tree empty.
@@ -40,8 +44,10 @@ public:
     // The formula starts as "0". Without a message interface parse errors are silent.
     explicit TCalcExpress(Messages *messages = nullptr);
 
+    // Full-width characters of an input method (（ ） ＋ － × ÷ ＊ ／ ． ０–９ and
+    // the ideographic space) are read as their plain forms.
     void setFormula(const QString &formula);
-    // The formula as set, with ASCII letters lowered.
+    // The formula as set, in plain characters with ASCII letters lowered.
     QString formula() const { return m_formula; }
 
     // Entry i names values[i] of Calc. Setting them parses the formula again.
@@ -50,6 +56,8 @@ public:
 
     // The last parse failed; Calc throws.
     bool hasError() const { return m_error; }
+    // Names the formula uses that are neither functions nor variables.
+    QStringList undefinedNames() const;
 
     // Evaluates the tree with values for the variables. Returns a finite value
     // or throws CalcError.

@@ -6,6 +6,7 @@
 #include "wagecalc.h"
 #include "data/monthclose.h"
 #include "data/monthops.h"
+#include "data/monthstale.h"
 #include "data/session.h"
 
 #include <QLocale>
@@ -105,6 +106,9 @@ std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringLi
                 totals.kkTotal += record->kkTotal;
                 totals.gzTotal += record->gzTotal;
             }
+            // The whole month follows its formulas again; one employee's records do not make it so.
+            if (!employee && !clearMonthStale(dm, month))
+                return false;
             result.append(totals);
         }
         return true;

@@ -30,6 +30,7 @@ std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, Q
 // The same for several months, in the order given, as one transaction: a later
 // month's cumulative income tax sees the months recomputed before it. With an
 // employee, only that employee's records (by code, by name without one).
+// A month recomputed whole loses its mark of needing recomputation.
 std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringList &months, QString *error,
                                                const CumulativeRecord *employee = nullptr);
 

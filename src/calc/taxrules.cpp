@@ -167,4 +167,10 @@ QVariant TaxBracketModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+TaxRulesSnapshot takeTaxRulesSnapshot(const TDM &dm)
+{
+    return {loadTaxBrackets(dm), loadTaxBrackets(dm, nullptr, TaxTable::Annual),
+            dm.GetDataBySQL(u"Select GSLimit from TPara"_s)};
+}
+
 } // namespace quor

@@ -17,6 +17,8 @@ struct TaxBracket
     double ynsTotal = 0;
     double slRate = 0; // percent
     double sqkcs = 0;
+
+    bool operator==(const TaxBracket &) const = default;
 };
 
 inline constexpr int kMaxTaxBrackets = 9;
@@ -39,6 +41,15 @@ long double taxForIncome(const QList<TaxBracket> &brackets, long double taxable)
 
 // The bracket table and the tax-free threshold as the rules dialog edits them.
 // Changes go to the database at once.
+// Both bracket tables and the threshold as stored, to tell whether a dialog changed them.
+struct TaxRulesSnapshot
+{
+    QList<TaxBracket> monthly;
+    QList<TaxBracket> annual;
+    QString threshold;
+};
+TaxRulesSnapshot takeTaxRulesSnapshot(const TDM &dm);
+
 class TaxRules
 {
 public:

@@ -109,8 +109,9 @@ void WageCalculation::report(const ConversionError &error)
                            MessageIcon::Error);
 }
 
-long double WageCalculation::GetCalcValue(const QString &formula)
+long double WageCalculation::GetCalcValue(const QString &typed)
 {
+    const QString formula = withPlainBrackets(typed); // "［基本工资］" names the item too
     if (formula == taxFormula())
         return GetGS();
     if (formula == cumulativeTaxFormula())

@@ -15,6 +15,7 @@ int runExport(const CommandContext &context, const QStringList &arguments)
     QString out;
     bool styled = false;
     QStringList args = arguments;
+    const bool allowStale = takeAllowStale(args);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (option == "--month"_L1 || option == "--out"_L1) {
@@ -45,6 +46,8 @@ int runExport(const CommandContext &context, const QStringList &arguments)
         messages.showMessage(u"查询过程没有执行，没有数据库可以发送！"_s);
         return 1;
     }
+    if (refuseStaleMonth(context, *list->session, list->model->month(), allowStale))
+        return 1;
     const ExportList exported = wageExportList(list->model->listView(-1, {}));
     const QString title = u"工资表"_s;
     SheetOutput sheet = styled ? styledExportSheet(exported, title) : plainExportSheet(exported, title);

@@ -11,13 +11,15 @@ namespace quor::cli {
 
 int runMail(const CommandContext &context, const QStringList &arguments)
 {
-    const auto options = requiredOptions(context, "mail"_L1, arguments, {u"--month"_s, u"--dir"_s});
+    QStringList args = arguments;
+    const bool allowStale = takeAllowStale(args);
+    const auto options = requiredOptions(context, "mail"_L1, args, {u"--month"_s, u"--dir"_s});
     if (!options)
         return ExitUsage;
     ConsoleMessages messages(context.err);
     QString month;
     const std::unique_ptr<Session> session = openMonthSession(context, messages, options->value(u"--month"_s), &month);
-    if (!session)
+    if (!session || refuseStaleMonth(context, *session, month, allowStale))
         return 1;
 
     SlipMailJob job;

@@ -1,6 +1,7 @@
 #include "monthlist.h"
 
 #include "data/monthops.h"
+#include "data/monthstale.h"
 #include "data/structupdate.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -48,6 +49,22 @@ std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &con
         }
     }
     return values;
+}
+
+bool takeAllowStale(QStringList &arguments)
+{
+    return arguments.removeAll(u"--allow-stale"_s) > 0;
+}
+
+bool refuseStaleMonth(const CommandContext &context, const Session &session, const QString &month, bool allowStale)
+{
+    const std::optional<QString> stale = staleMonthRefusal(session.dm, month);
+    if (!stale || allowStale)
+        return false;
+    context.err << *stale << '\n'
+                << u"请先执行 quor-cli recalc --month "_s << month
+                << u"，或加 --allow-stale 按现存数据输出。"_s << '\n';
+    return true;
 }
 
 std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month)

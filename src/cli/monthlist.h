@@ -30,6 +30,13 @@ std::unique_ptr<Session> openMonthSession(const CommandContext &context, Message
 std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &context, QLatin1StringView command,
                                                        const QStringList &arguments, const QStringList &names);
 
+// Takes the flag "--allow-stale" out of the arguments; whether it was there.
+bool takeAllowStale(QStringList &arguments);
+
+// A month marked as needing recomputation is not printed or sent unless the
+// caller allows it: true (after saying so in Chinese) when the command must stop.
+bool refuseStaleMonth(const CommandContext &context, const Session &session, const QString &month, bool allowStale);
+
 // Opens the folder's database and loads the month's list. No value (after
 // saying why on the error stream) when the database or the month is not there.
 std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month);

@@ -47,6 +47,7 @@ int runPos(const CommandContext &context, const QStringList &arguments)
     int rollWidth = 58;
     std::optional<QList<int>> ids;
     QStringList args = arguments;
+    const bool allowStale = takeAllowStale(args);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (option == "--month"_L1) {
@@ -104,6 +105,8 @@ int runPos(const CommandContext &context, const QStringList &arguments)
         messages.showMessage(u"没有用于打印的工资数据！"_s);
         return 1;
     }
+    if (refuseStaleMonth(context, *list->session, list->model->month(), allowStale))
+        return 1;
     QList<int> rows;
     if (ids) {
         for (int id : std::as_const(*ids)) {

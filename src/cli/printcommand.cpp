@@ -19,6 +19,7 @@ struct PrintRequest
     QString month;
     QString pdf;
     std::optional<QList<int>> selectedIds; // "打印选定行": the records of these IDs
+    bool allowStale = false;
 };
 
 // "list": the detail list ("打印明细表") as the preview lays it out.
@@ -29,6 +30,8 @@ int printList(const CommandContext &context, Messages &messages, const PrintRequ
         messages.showMessage(u"无查询结果！"_s);
         return 1;
     }
+    if (refuseStaleMonth(context, *list->session, list->model->month(), request.allowStale))
+        return 1;
     const RecordListModel &model = *list->model;
     QList<bool> hidden;
     for (int column = 0; column < model.columnCount(); ++column)
@@ -56,7 +59,7 @@ template<BillKind kind>
 int printBills(const CommandContext &context, Messages &messages, const PrintRequest &request)
 {
     std::optional<MonthList> list = loadMonthList(context, messages, request.month);
-    if (!list)
+    if (!list || refuseStaleMonth(context, *list->session, list->model->month(), request.allowStale))
         return 1;
     QList<int> rows;
     for (int id : request.selectedIds.value_or(QList<int>())) {
@@ -103,6 +106,7 @@ int runPrint(const CommandContext &context, const QStringList &arguments)
     QString what;
     PrintRequest request;
     QStringList args = arguments;
+    request.allowStale = takeAllowStale(args);
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (option == "--selected-ids"_L1) {

@@ -14,14 +14,16 @@ namespace quor::cli {
 
 int runSlips(const CommandContext &context, const QStringList &arguments)
 {
-    const auto options = requiredOptions(context, "slips"_L1, arguments, {u"--month"_s, u"--out"_s});
+    QStringList args = arguments;
+    const bool allowStale = takeAllowStale(args);
+    const auto options = requiredOptions(context, "slips"_L1, args, {u"--month"_s, u"--out"_s});
     if (!options)
         return ExitUsage;
     const QString folder = options->value(u"--out"_s);
     ConsoleMessages messages(context.err);
     QString month;
     const std::unique_ptr<Session> session = openMonthSession(context, messages, options->value(u"--month"_s), &month);
-    if (!session)
+    if (!session || refuseStaleMonth(context, *session, month, allowStale))
         return 1;
     QString error;
     if (!makeFolder(folder, FileAccess::OwnerOnly, &error)) {

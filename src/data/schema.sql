@@ -2,10 +2,12 @@
 -- case, as every query of the program expects. One statement per ";" line end.
 
 -- JZStu: 1 when the month is closed (结账) and its records can no longer change.
+-- CXJSStu: 1 when a change of formulas or rules was not followed by a recomputation.
 CREATE TABLE TGZMonth (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   GZMonth VARCHAR(50) COLLATE NOCASE,
-  JZStu INTEGER DEFAULT 0
+  JZStu INTEGER DEFAULT 0,
+  CXJSStu INTEGER DEFAULT 0
 );
 CREATE UNIQUE INDEX TGZMonth_GZMonth ON TGZMonth (GZMonth COLLATE NOCASE);
 

@@ -89,6 +89,15 @@ void addMonthClosedColumn(TDM &dm)
     dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN JZStu INTEGER DEFAULT 0"_s);
 }
 
+// The mark of a month awaiting recomputation, for a database made before it existed.
+void addMonthStaleColumn(TDM &dm)
+{
+    if (!dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='CXJSStu' collate nocase"_s)
+             .isEmpty())
+        return;
+    dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN CXJSStu INTEGER DEFAULT 0"_s);
+}
+
 } // namespace
 
 void StructUpdate(TDM &dm)
@@ -97,6 +106,7 @@ void StructUpdate(TDM &dm)
         return;
     addCumulativeTaxTables(dm);
     addMonthClosedColumn(dm);
+    addMonthStaleColumn(dm);
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());

@@ -16,6 +16,7 @@
 #include "common/textfile.h"
 #include "common/ui/commands.h"
 #include "data/monthclose.h"
+#include "data/monthstale.h"
 #include "data/session.h"
 #include "data/skins.h"
 #include "data/structupdate.h"
@@ -245,7 +246,8 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
     // A freshly loaded list stands on its first record, which the commands act on.
     selectRecordRow(0);
     m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s
-                          + (isMonthClosed(m_session.dm, month) ? u"（已结账）"_s : QString()));
+                          + (isMonthClosed(m_session.dm, month) ? u"（已结账）"_s : QString())
+                          + (isMonthStale(m_session.dm, month) ? u"（需重新计算）"_s : QString()));
     return true;
 }
 

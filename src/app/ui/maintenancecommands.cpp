@@ -6,6 +6,7 @@
 #include "frmselecthismonth.h"
 #include "frmzwdict.h"
 
+#include "calc/ui/recalcoffer.h"
 #include "data/datacopy.h"
 #include "data/maintenance.h"
 #include "data/monthclose.h"
@@ -167,6 +168,11 @@ void MaintenanceCommands::copyMonth()
         messages.showMessage(copyResultMessage(result, CopyKind::Month, view.month), MessageIcon::Error);
         return;
     }
+    // The copies carry the source month's tax and totals, computed with its items and its year.
+    offerRecalc(session(),
+                u"月度["_s + *source + u"]的数据已复制到月度["_s + view.month + u"]，复制来的计算项目、个人所得税和合计还是月度["_s
+                    + *source + u"]的。"_s,
+                withLaterCumulativeMonths(session(), {view.month}));
     Q_EMIT monthCopied();
 }
 

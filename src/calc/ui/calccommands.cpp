@@ -3,15 +3,21 @@
 #include "frmgsbaseset.h"
 #include "frmgzbaseset.h"
 #include "frmzxkcset.h"
+#include "recalcoffer.h"
 #include "yearrecalc.h"
 
 #include "calc/cumulativetax.h"
+#include "calc/itemsetchange.h"
+#include "calc/taxrules.h"
+#include "calc/wagecalc.h"
 
 #include "data/monthclose.h"
 #include "data/session.h"
 #include "data/wageitems.h"
 
 #include <QDate>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -36,8 +42,8 @@ void CalcCommands::openSpecialDeductions()
         return;
     Q_EMIT taxRulesChanged();
     // The stored tax of the year's months was computed with the old deductions.
-    if (offerYearRecalcForDeductions(session(), year))
-        Q_EMIT recordsRecomputed();
+    offerYearRecalcForDeductions(session(), year);
+    Q_EMIT recordsRecomputed(); // recomputed, or the list's title tells of the mark
 }
 
 void CalcCommands::openItemSetUp()
@@ -45,14 +51,33 @@ void CalcCommands::openItemSetUp()
     const QString month = list().month;
     if (refuseClosedMonth(session().dm, session().messages, month))
         return;
-    ShowGZBaseSet(session(), month.isEmpty() ? baseMonthKey() : month, parentWidget());
+    const QString key = month.isEmpty() ? baseMonthKey() : month;
+    bool changed = false;
+    ShowGZBaseSet(session(), key, parentWidget(), &changed);
+    if (changed) {
+        offerRecalc(session(), u"工资项目的名称、计算公式或启用状态改变了，已存的工资还是按原来的设置计算的。"_s,
+                    withLaterCumulativeMonths(session(), monthsUsingItemSet(session().dm, key)));
+    }
     Q_EMIT itemsChanged();
 }
 
 void CalcCommands::openTaxRules()
 {
+    const TaxRulesSnapshot before = takeTaxRulesSnapshot(session().dm);
     ShowGSBaseSet(session(), parentWidget());
     Q_EMIT taxRulesChanged();
+    const TaxRulesSnapshot after = takeTaxRulesSnapshot(session().dm);
+    QStringList months;
+    if (after.monthly != before.monthly || after.threshold != before.threshold)
+        months += monthsComputing(session().dm, WageCalculation::taxFormula());
+    if (after.annual != before.annual)
+        months += monthsComputing(session().dm, cumulativeTaxFormula());
+    std::sort(months.begin(), months.end());
+    if (months.isEmpty())
+        return;
+    offerRecalc(session(), u"个人所得税规则（税率表或不纳税上限）改变了，已存的个人所得税还是按原来的规则计算的。"_s,
+                months);
+    Q_EMIT recordsRecomputed(); // recomputed, or the list's title tells of the mark
 }
 
 } // namespace quor

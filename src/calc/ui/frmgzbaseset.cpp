@@ -1,5 +1,7 @@
 #include "frmgzbaseset.h"
 
+#include "calc/itemsetchange.h"
+
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
 #include "common/ui/elidedtooltips.h"
@@ -361,10 +363,37 @@ bool TfrmGZBaseSet::ReadyData(const QString &month)
     return ok;
 }
 
+void TfrmGZBaseSet::offerFormulaRewrite()
+{
+    QList<ItemRename> accepted;
+    for (const ItemRename &rename : renamedItems(m_set)) {
+        const QStringList users = itemsWithFormulaNaming(m_set, rename.from);
+        if (users.isEmpty())
+            continue;
+        if (m_messages.askYesNo(u"工资项目["_s + rename.from + u"]改名为["_s + rename.to + u"]，以下项目的计算公式引用了["_s
+                                    + rename.from + u"]：\r"_s + users.join(u'、') + u"\r是否将这些公式中的["_s + rename.from
+                                    + u"]改为["_s + rename.to + u"]？"_s,
+                                MessageIcon::Question))
+            accepted.append(rename);
+    }
+    if (!accepted.isEmpty())
+        rewriteFormulas(m_set, accepted);
+}
+
 bool TfrmGZBaseSet::SaveData()
 {
-    if (m_set.save())
+    plainFormulaBrackets(m_set);
+    offerFormulaRewrite();
+    // A formula that cannot be computed would give 0 in every record without a word.
+    if (const std::optional<FormulaProblem> problem = findFormulaProblem(m_set)) {
+        m_messages.showMessage(formulaProblemMessage(*problem), MessageIcon::Warning);
+        return false;
+    }
+    const bool modified = m_set.isModified();
+    if (m_set.save()) {
+        m_figuresChanged = m_figuresChanged || modified;
         return true;
+    }
     m_messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
     return false;
 }
@@ -402,13 +431,16 @@ void TfrmGZBaseSet::editRow(ItemSide side, int row)
     }
 }
 
-bool ShowGZBaseSet(Session &session, const QString &month, QWidget *parent)
+bool ShowGZBaseSet(Session &session, const QString &month, QWidget *parent, bool *figuresChanged)
 {
     TfrmGZBaseSet dialog(session.dm, session.messages, parent);
     if (!dialog.ReadyData(month))
         return false;
     centreOnScreen(&dialog);
-    return runDialog(dialog) == QDialog::Accepted;
+    const bool saved = runDialog(dialog) == QDialog::Accepted;
+    if (figuresChanged)
+        *figuresChanged = dialog.figuresChanged();
+    return saved;
 }
 
 } // namespace quor

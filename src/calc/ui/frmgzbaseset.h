@@ -60,10 +60,14 @@ public:
     // Loads the item set of the month, falling back to the base set; says so and
     // returns false when the database cannot be read.
     bool ReadyData(const QString &month);
-    // Stores the pending edits; says so and returns false on failure.
+    // Stores the pending edits; says so and returns false on failure. Renamed
+    // items offer to rewrite the formulas naming them; a formula that does not
+    // parse or names an item the month has not enabled is refused, named.
     bool SaveData();
 
     const ItemDefinitionSet &itemSet() const { return m_set; }
+    // Whether a save stored a changed name, formula or enabled state.
+    bool figuresChanged() const { return m_figuresChanged; }
 
 public Q_SLOTS:
     void saveAndClose();    // "保存(&S)"
@@ -73,6 +77,7 @@ public Q_SLOTS:
 private:
     // Runs the item dialog on a row and puts a saved edit into the cache.
     void editRow(ItemSide side, int row);
+    void offerFormulaRewrite();
     QTableView *makeGrid(const QString &name, ItemDefinitionModel &model);
     // Column widths from the captions and the loaded names, within "room"
     // where the captions allow; the grid's size from them.
@@ -84,14 +89,16 @@ private:
     QTableView *m_gridGZ;
     QTableView *m_gridKK;
     int m_gridRoom = QWIDGETSIZE_MAX; // the width each grid may take on the screen
+    bool m_figuresChanged = false;
 };
 
 // The single-item dialog: fills it from the three values and writes them back in
 // any case; true when the user saved.
 bool EditGZSet(Messages &messages, QString &name, QString &formula, int &enabledIndex, QWidget *parent = nullptr);
 
-// The item list dialog for a month; true when the user saved. A set that cannot be
-// read is reported and the dialog is not shown.
-bool ShowGZBaseSet(Session &session, const QString &month, QWidget *parent = nullptr);
+// The item list dialog for a month; true when the user saved, "*figuresChanged"
+// whether what was stored changes the computed pay. A set that cannot be read is
+// reported and the dialog is not shown.
+bool ShowGZBaseSet(Session &session, const QString &month, QWidget *parent = nullptr, bool *figuresChanged = nullptr);
 
 } // namespace quor

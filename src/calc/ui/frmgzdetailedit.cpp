@@ -1,5 +1,7 @@
 #include "frmgzdetailedit.h"
 
+#include "detailfields.h"
+
 #include "frmbmycalcedit.h"
 #include "yearrecalc.h"
 #include "yeartodaterow.h"
@@ -54,33 +56,6 @@ constexpr std::array<RowY, 6> kEarningRows = {{{16, 32}, {56, 73}, {97, 114}, {1
 constexpr std::array<RowY, 3> kDeductionRows = {{{13, 29}, {53, 69}, {93, 109}}};
 constexpr int kDesignCaptionBottom = 13;
 constexpr int kBoxRoom = 8; // below the last field of the deduction box
-
-// The attendance figures take this many digits before and after the point.
-// A validator rather than an input mask: the value reads as a number, right-aligned.
-struct NumberShape
-{
-    int whole;
-    int decimals;
-};
-constexpr NumberShape kDaysShape{3, 2};
-constexpr NumberShape kHoursShape{4, 1};
-constexpr NumberShape kPiecesShape{4, 1};
-
-void setNumberShape(QLineEdit *edit, NumberShape shape)
-{
-    const QString pattern = u"^ *\\d{0,"_s + QString::number(shape.whole) + u"}(\\.\\d{0,"_s
-        + QString::number(shape.decimals) + u"})? *$"_s;
-    delete edit->validator();
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-    edit->setProperty("decimals", shape.decimals);
-    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
-
-// A value for an attendance field, rounded to the decimals it takes.
-QString shapedNumber(double value, const QLineEdit *edit)
-{
-    return formatFixed(value, edit->property("decimals").toInt());
-}
 
 // Column widths of TGZ.
 constexpr int kDepartLength = 50;
@@ -175,6 +150,9 @@ QComboBox *TfrmGZDetailEdit::combo(const QString &name, int x, int y, int width,
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->lineEdit()->setMaxLength(maxLength);
+    // Enter moves on (eventFilter) before the combo box or its completer can put an entry in.
+    c->lineEdit()->installEventFilter(this);
+    c->installEventFilter(this);
     c->setGeometry(scaled(x, y, width, kItemHeight));
     return c;
 }
@@ -306,9 +284,10 @@ void TfrmGZDetailEdit::arrangeTabOrder()
         order.append(itemEdit(ItemSide::Earning, p >= 21 && p <= 25 ? 46 - p : p));
     for (int p = 1; p <= kMaxDeductionItems; ++p)
         order.append(itemEdit(ItemSide::Deduction, p >= 6 && p <= 10 ? 16 - p : p));
-    order << m_editYF << m_editKK << m_editSF << m_button1 << m_button2 << m_button3 << m_button4
-          << m_editWorkDays << m_editWorkHours << m_editOneDayMOney << m_button5 << m_editMobileCode
-          << m_editBankNo << m_editQM << m_editEMail;
+    // The contact fields come before 保存, so that a record is filled in one pass.
+    order << m_editYF << m_editKK << m_editSF << m_editMobileCode << m_editBankNo << m_editQM << m_editEMail
+          << m_button1 << m_button2 << m_button3 << m_button4 << m_editWorkDays << m_editWorkHours
+          << m_editOneDayMOney << m_button5;
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -397,7 +376,7 @@ void TfrmGZDetailEdit::fillLists(const QString &month)
         const QString text = combo->currentText();
         combo->clear();
         combo->addItems(items);
-        combo->setCurrentText(text);
+        setComboText(combo, text);
     };
     fill(m_cmbDepart, lists.departs);
     fill(m_cmbEmpName, lists.names);
@@ -419,10 +398,10 @@ bool TfrmGZDetailEdit::ReadyData(int id, const QString &month)
     m_record = *record;
     m_items = *items;
 
-    m_cmbDepart->setCurrentText(m_record.departName);
-    m_cmbEmpName->setCurrentText(m_record.empName);
+    setComboText(m_cmbDepart, m_record.departName);
+    setComboText(m_cmbEmpName, m_record.empName);
     m_editBM->setText(m_record.empCode);
-    m_cmbZWName->setCurrentText(m_record.zwName);
+    setComboText(m_cmbZWName, m_record.zwName);
     m_editEMail->setText(m_record.email);
     m_editQM->setText(m_record.qm);
     m_editMobileCode->setText(m_record.mobileCode);
@@ -643,6 +622,13 @@ void TfrmGZDetailEdit::rateTimesTime()
 
 bool TfrmGZDetailEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter in a drop-down's text moves to the next field with the text as it
+    // stands; in its open list it still picks the entry.
+    if (isEnterKey(event) && watched->isWidgetType()
+        && (qobject_cast<QComboBox *>(watched) || qobject_cast<QComboBox *>(static_cast<QWidget *>(watched)->parentWidget()))) {
+        focusNextChild();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && m_numericEdits.contains(watched)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();

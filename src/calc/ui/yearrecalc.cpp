@@ -1,5 +1,7 @@
 #include "yearrecalc.h"
 
+#include "recalcoffer.h"
+
 #include "calc/cumulativetax.h"
 #include "calc/monthrecalc.h"
 
@@ -26,26 +28,6 @@ QStringList cumulativeMonths(Session &session, QStringList months)
 QString rangeText(const QStringList &months)
 {
     return months.size() == 1 ? months.constFirst() : months.constFirst() + u"至"_s + months.constLast();
-}
-
-// Asks "question"; on yes recomputes the months (of the employee only, with one) and says how many records.
-bool askAndRecalc(Session &session, const QStringList &months, const QString &question,
-                  const CumulativeRecord *employee)
-{
-    if (!session.messages.askYesNo(question, MessageIcon::Question))
-        return false;
-    QString error;
-    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, months, &error, employee);
-    if (!totals) {
-        session.messages.showMessage(error, MessageIcon::Error);
-        return false;
-    }
-    int records = 0;
-    for (const MonthTotals &t : *totals)
-        records += t.records;
-    session.messages.showMessage(u"已重新计算"_s + rangeText(months) + u"的 "_s + QString::number(records)
-                                 + u" 条工资记录。"_s);
-    return true;
 }
 
 } // namespace

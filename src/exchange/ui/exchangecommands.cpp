@@ -9,6 +9,7 @@
 
 #include "common/messages.h"
 #include "data/monthclose.h"
+#include "data/monthstale.h"
 #include "data/session.h"
 
 #include <QMenu>
@@ -43,6 +44,8 @@ void ExchangeCommands::openElectronicSlips()
         session().messages.showMessage(u"请首先建立/选择工资发放月度！"_s);
         return;
     }
+    if (!proceedWithStaleMonth(session().dm, session().messages, month))
+        return;
     ShowEleGZBill(session(), month, session().folder.path(slipTemplateForMonth(session().dm, month)),
                   parentWidget());
 }
@@ -64,6 +67,8 @@ void ExchangeCommands::send(ListExportKind kind, const QString &title)
         session().messages.showMessage(u"查询过程没有执行，没有数据库可以发送！"_s, MessageIcon::Warning);
         return;
     }
+    if (!proceedWithStaleMonth(session().dm, session().messages, view.month))
+        return;
     sendToExcel(session().messages, session().folder.path(u"DB"_s), wageExportList(view), kind, title);
 }
 

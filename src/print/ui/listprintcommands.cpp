@@ -6,6 +6,7 @@
 
 #include "print/posslip.h"
 
+#include "data/monthstale.h"
 #include "data/session.h"
 
 #include <QTableView>
@@ -32,6 +33,8 @@ ListPrintCommands::ListPrintCommands(Session &session, WageListSource list, Grid
 void ListPrintCommands::printDetailList()
 {
     const WageListView list = this->list();
+    if (!proceedWithStaleMonth(session().dm, session().messages, list.month))
+        return;
     const QTableView *view = m_grid();
     std::optional<GridSnapshot> grid;
     if (!list.month.isEmpty() && view) {
@@ -45,6 +48,8 @@ void ListPrintCommands::printDetailList()
 
 void ListPrintCommands::printPosSlips(bool selectedOnly)
 {
+    if (!proceedWithStaleMonth(session().dm, session().messages, list().month))
+        return;
     QString error;
     switch (writePosSlips(session().folder, list(), selectedOnly, &error)) {
     case PosSlipResult::NoList:
@@ -67,6 +72,8 @@ void ListPrintCommands::printSelectedRows()
         session().messages.showMessage(u"无查询结果！"_s);
         return;
     }
+    if (!proceedWithStaleMonth(session().dm, session().messages, list.month))
+        return;
     QList<int> rows = list.selectedRows;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

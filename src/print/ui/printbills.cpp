@@ -2,6 +2,7 @@
 
 #include "printrunner.h"
 
+#include "data/monthstale.h"
 #include "data/session.h"
 #include "print/printinput.h"
 
@@ -12,6 +13,8 @@ namespace quor {
 bool printWageBills(Session &session, const WageListView &list, BillKind kind, PrintRows rows,
                     QWidget *parent)
 {
+    if (!proceedWithStaleMonth(session.dm, session.messages, list.month))
+        return false;
     const std::optional<PrintMonth> month = loadPrintMonth(session.dm, session.state, list);
     if (!month) {
         session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
