@@ -176,6 +176,8 @@ private Q_SLOTS:
     void rateTimesTime();
     void enterFollowsTheTabOrder();
     void enterPressesButtons();
+    void enterInDropDownKeepsText_data();
+    void enterInDropDownKeepsText();
     void largerFontScalesTheLayout();
     void calculatorStartsTheFirstFound();
 };
@@ -801,7 +803,8 @@ void TestDetailEdit::enterFollowsTheTabOrder()
         QStringList{u"cmbDepart"_s, u"EditBM"_s, u"cmbEmpName"_s, u"cmbZWName"_s}
         + edits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 55, 54, 53, 52, 51, 56, 57,
                  58, 59, 60, 11, 12, 13, 14, 15, 45, 44, 43, 42, 41, 71, 72, 73, 74, 75})
-        + QStringList{u"EditYF"_s, u"EditKK"_s, u"EditSF"_s, u"Button1"_s};
+        + QStringList{u"EditYF"_s,     u"EditKK"_s, u"EditSF"_s, u"EditMobileCode"_s, u"EditBankNo"_s,
+                      u"EditQM"_s,     u"EditEMail"_s, u"Button1"_s};
     QStringList visited{QApplication::focusWidget()->objectName()};
     while (visited.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -809,7 +812,7 @@ void TestDetailEdit::enterFollowsTheTabOrder()
     }
     QCOMPARE(visited, expected);
 
-    // After the buttons: attendance, the rate, then the contact rows, wrapping round.
+    // After the buttons: attendance and the rate, wrapping round.
     const auto walk = [](QWidget *from, int steps) {
         from->setFocus();
         QStringList names{QApplication::focusWidget()->objectName()};
@@ -821,8 +824,8 @@ void TestDetailEdit::enterFollowsTheTabOrder()
     };
     QCOMPARE(walk(e.find(u"EditWorkDays"_s), 3),
              (QStringList{u"EditWorkDays"_s, u"EditWorkHours"_s, u"EditOneDayMOney"_s, u"Button5"_s}));
-    QCOMPARE(walk(e.find(u"EditMobileCode"_s), 5), (QStringList{u"EditMobileCode"_s, u"EditBankNo"_s, u"EditQM"_s,
-                                                                 u"EditEMail"_s, u"EditMonth"_s, u"cmbDepart"_s}));
+    QTest::keyClick(e.find(u"Button5"_s), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), u"EditMonth"_s);
     QVERIFY(e.messages.entries.isEmpty());
 }
 
@@ -844,6 +847,76 @@ void TestDetailEdit::enterPressesButtons()
     QTest::keyClick(e.find(u"Button2"_s), Qt::Key_Return);
     QVERIFY(!e.dialog->isVisible());
     QCOMPARE(e.dialog->result(), int(QDialog::Rejected));
+}
+
+void TestDetailEdit::enterInDropDownKeepsText_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("before"); // the field Tab leaves to reach it
+    QTest::addColumn<QString>("after");  // where Enter goes
+    QTest::addColumn<QString>("how");    // "tab": as loaded; "typed"; "selected": the list's second entry
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("expected");
+    const QList<std::tuple<QString, QString, QString, QString, QString, QString>> combos = {
+        {u"部门"_s, u"cmbDepart"_s, u"EditMonth"_s, u"EditBM"_s, u"DepartName"_s, u"研发部"_s},
+        {u"姓名"_s, u"cmbEmpName"_s, u"EditBM"_s, u"cmbZWName"_s, u"EmpName"_s, u"陈静"_s},
+        {u"职务"_s, u"cmbZWName"_s, u"cmbEmpName"_s, u"MaskEdit1"_s, u"ZWName"_s, u"工程师"_s},
+    };
+    for (const auto &[caption, combo, before, after, column, stored] : combos) {
+        QTest::addRow("%s reached by Tab", qPrintable(caption)) << combo << before << after << u"tab"_s << column
+                                                               << stored;
+        QTest::addRow("%s typed", qPrintable(caption)) << combo << before << after << u"typed"_s << column
+                                                      << u"新填写"_s;
+        QTest::addRow("%s selected from the list", qPrintable(caption)) << combo << before << after << u"selected"_s
+                                                                       << column << QString();
+    }
+}
+
+// Enter in a drop-down of an opened record moves on and keeps the text; a
+// record whose values are not in the lists was saved with their first entry
+// (陈静 as 柏娟).
+void TestDetailEdit::enterInDropDownKeepsText()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, how);
+    QFETCH(QString, column);
+    QFETCH(QString, expected);
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202312'), ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, ZWName) values "
+            "('202312', '财务部', '柏娟', '会计'), ('202312', '生产部', '李四', '技工')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, ZWName, GZ1) values "
+            "('202401', '研发部', 'E07', '陈静', '工程师', 5000)"_s);
+    Editor e(tf);
+    const int id = e.sql(u"select ID from TGZ where EmpName='陈静'"_s).toInt();
+    QVERIFY(e.open(id));
+    auto *box = e.find<QComboBox>(combo);
+    QCOMPARE(box->count(), 2);
+    if (how == u"typed"_s) {
+        typeInto(box, expected);
+    } else if (how == u"selected"_s) {
+        box->setCurrentIndex(1);
+        expected = box->itemText(1);
+    }
+    e.find(before)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->parentWidget(), box);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(box->currentText(), expected);
+    QCOMPARE(QApplication::focusWidget()->objectName(), after);
+    // Back and Enter once more: still the same text.
+    box->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    QCOMPARE(box->currentText(), expected);
+
+    e.click(u"Button1"_s);
+    QVERIFY(e.dialog->saved());
+    QStringList stored{u"研发部"_s, u"陈静"_s, u"工程师"_s};
+    stored[QStringList{u"DepartName"_s, u"EmpName"_s, u"ZWName"_s}.indexOf(column)] = expected;
+    QCOMPARE(e.sql(u"select DepartName || '|' || EmpName || '|' || ZWName from TGZ where ID=?"_s, {id}),
+             stored.join(u'|'));
 }
 
 void TestDetailEdit::largerFontScalesTheLayout()

@@ -202,6 +202,10 @@ private Q_SLOTS:
     void emptyNameRefused();
     void taxCheckOnLeavingName_data();
     void taxCheckOnLeavingName();
+    void renameOffersToRewriteFormulas_data();
+    void renameOffersToRewriteFormulas();
+    void formulaThatCannotBeComputedRefused_data();
+    void formulaThatCannotBeComputedRefused();
 };
 
 void TestItemDefs::loadsMonthOrBase_data()
@@ -662,6 +666,113 @@ void TestItemDefs::taxCheckOnLeavingName()
         QCOMPARE(e.icon, MessageIcon::Information);
     QCOMPARE(result, formula);
     QCOMPARE(name, typed);
+}
+
+void TestItemDefs::renameOffersToRewriteFormulas_data()
+{
+    QTest::addColumn<bool>("rewrite");
+    QTest::newRow("yes: the formulas follow the new name") << true;
+    QTest::newRow("no: the formulas would name an item no more, the save is refused") << false;
+}
+
+// Renaming 岗位工资 to 岗位津贴 left "[岗位工资]" counting 0; the set-up now
+// offers to rewrite every formula of the set that names it, also a disabled one.
+void TestItemDefs::renameOffersToRewriteFormulas()
+{
+    QFETCH(bool, rewrite);
+    Fixture f;
+    const QStringList before = f.table();
+    f.messages.yesNo = {rewrite};
+    Driver driver;
+    driver.edits = {ItemEdit{u"岗位津贴"_s, {}, {}}};
+    bool saved = false;
+    driver.onList = [&](quor::TfrmGZBaseSet &d) {
+        selectRow(d, u"DBGridEh1"_s, 1);
+        click(d, u"Button3"_s);
+        click(d, u"Button1"_s);
+        saved = d.result() == QDialog::Accepted;
+        if (!saved)
+            d.reject();
+    };
+    quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr);
+    QCOMPARE(f.messages.entries.constFirst().text,
+             u"工资项目[岗位工资]改名为[岗位津贴]，以下项目的计算公式引用了[岗位工资]：\r"
+             "养老保险、医疗保险、失业保险、住房公积金\r是否将这些公式中的[岗位工资]改为[岗位津贴]？"_s);
+    QCOMPARE(saved, rewrite);
+    if (rewrite) {
+        QCOMPARE(f.baseItem(u"KK1"_s), u"养老保险|([基本工资]+[岗位津贴])*0.08|0"_s);
+        QCOMPARE(f.baseItem(u"KK4"_s), u"住房公积金|([基本工资]+[岗位津贴])*0.07|0"_s);
+        QCOMPARE(f.baseItem(u"GZ2"_s), u"岗位津贴|<NULL>|0"_s);
+        QCOMPARE(f.baseItem(u"KK5"_s), u"个人所得税|[&个税]|0"_s);
+    } else {
+        QCOMPARE(f.messages.messages(),
+                 QStringList{u"工资项目[养老保险]的计算公式“([基本工资]+[岗位工资])*0.08”中的“岗位工资”不是本月度启用的工资项目"
+                             "（工资项目须写在方括号中，名称与项目名称完全相同）。工资项目设置没有保存。"_s});
+        QCOMPARE(f.table(), before);
+    }
+}
+
+void TestItemDefs::formulaThatCannotBeComputedRefused_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("refusal"); // empty: stored as "stored"
+    QTest::addColumn<QString>("stored");
+    const QString notSaved = u"工资项目设置没有保存。"_s;
+    const QString head = u"工资项目[养老保险]的计算公式“"_s;
+    QTest::newRow("an unclosed parenthesis") << u"([基本工资]+[岗位工资]*0.08"_s
+        << head + u"([基本工资]+[岗位工资]*0.08”无法解析，请检查括号、运算符和数字。"_s + notSaved << QString();
+    QTest::newRow("an unclosed bracket") << u"[基本工资*0.08"_s
+        << head + u"[基本工资*0.08”中的“基本工资*0.08”不是本月度启用的工资项目（工资项目须写在方括号中，名称与项目名称完全相同）。"_s
+               + notSaved
+        << QString();
+    QTest::newRow("an item the month does not have") << u"[基本工资]*0.08+[提成]"_s
+        << head + u"[基本工资]*0.08+[提成]”中的“提成”不是本月度启用的工资项目（工资项目须写在方括号中，名称与项目名称完全相同）。"_s
+               + notSaved
+        << QString();
+    QTest::newRow("a disabled item") << u"[工资项目]*2"_s
+        << head + u"[工资项目]*2”中的“工资项目”不是本月度启用的工资项目（工资项目须写在方括号中，名称与项目名称完全相同）。"_s
+               + notSaved
+        << QString();
+    QTest::newRow("a name without brackets") << u"基本工资*0.08"_s
+        << head + u"基本工资*0.08”无法解析，请检查括号、运算符和数字。"_s + notSaved << QString();
+    QTest::newRow("a latin name without brackets") << u"jbgz*0.08"_s
+        << head + u"jbgz*0.08”中的“jbgz”不是本月度启用的工资项目（工资项目须写在方括号中，名称与项目名称完全相同）。"_s
+               + notSaved
+        << QString();
+    QTest::newRow("typed in full width: brackets stored plain") << u"（［基本工资］＋［岗位工资］）×０．０８"_s
+        << QString() << u"养老保险|([基本工资]+[岗位工资])×０．０８|0"_s;
+    QTest::newRow("a function") << u"abs([基本工资])*0.08"_s << QString() << u"养老保险|abs([基本工资])*0.08|0"_s;
+}
+
+// One message names the item, the formula and what is wrong, and nothing is stored.
+void TestItemDefs::formulaThatCannotBeComputedRefused()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, refusal);
+    QFETCH(QString, stored);
+    Fixture f;
+    const QStringList before = f.table();
+    Driver driver;
+    driver.edits = {ItemEdit{{}, formula, {}}};
+    bool saved = false;
+    driver.onList = [&](quor::TfrmGZBaseSet &d) {
+        selectRow(d, u"DBGridEh2"_s, 0);
+        click(d, u"Button4"_s);
+        click(d, u"Button1"_s);
+        saved = d.result() == QDialog::Accepted;
+        if (!saved)
+            d.reject();
+    };
+    quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr);
+    if (refusal.isEmpty()) {
+        QVERIFY(saved);
+        QVERIFY(f.messages.entries.isEmpty());
+        QCOMPARE(f.baseItem(u"KK1"_s), stored);
+        return;
+    }
+    QVERIFY(!saved);
+    QCOMPARE(f.messages.messages(), QStringList{refusal});
+    QCOMPARE(f.table(), before);
 }
 
 QTEST_MAIN(TestItemDefs)

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void recalcErrorsChangeNothing();
     void cumulativeYearMatchesIndependentComputation();
     void closedMonth();
+    void staleMonth();
 };
 
 void TestCli::run_data()
@@ -73,6 +74,15 @@ void TestCli::run_data()
     QTest::newRow("folder accepted") << QStringList{u"--folder"_s, u"/nonexistent"_s, u"calc"_s, u"1+1"_s} << 0
                                      << u"2\n"_s << none;
     QTest::newRow("folder with =") << QStringList{u"--folder=."_s, u"calc"_s, u"h(0)"_s} << 0 << u"1\n"_s << none;
+    // The characters a Chinese input method types.
+    QTest::newRow("full-width parentheses, plus and times") << QStringList{u"calc"_s, u"（1＋2）×3"_s} << 0 << u"9\n"_s
+                                                            << none;
+    QTest::newRow("full-width digits and point") << QStringList{u"calc"_s, u"０．５＊４"_s} << 0 << u"2\n"_s << none;
+    QTest::newRow("full-width division and minus") << QStringList{u"calc"_s, u"１０÷４－９／３"_s} << 0 << u"-0.5\n"_s
+                                                   << none;
+    QTest::newRow("full-width minus before a number") << QStringList{u"calc"_s, u"－５×２"_s} << 0 << u"-10\n"_s
+                                                      << none;
+    QTest::newRow("ideographic space") << QStringList{u"calc"_s, u"1\u3000+\u30002"_s} << 0 << u"3\n"_s << none;
 
     QTest::newRow("parse error") << QStringList{u"calc"_s, u"1+"_s} << 1 << none << u"Error in formula.\n"_s;
     QTest::newRow("chinese text") << QStringList{u"calc"_s, u"[基本工资]*0.15"_s} << 1 << none
@@ -412,6 +422,48 @@ void TestCli::recalcErrorsChangeNothing()
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, u"月度[202499]不存在。\n"_s);
     QCOMPARE(runCli({u"--folder"_s, tf.path(QString()), u"recalc"_s}).status, 64);
+}
+
+// A month whose figures await recomputation is printed, exported or mailed
+// only with --allow-stale; a recompute clears the mark.
+void TestCli::staleMonth()
+{
+    TestFolder tf;
+    const QString folder = tf.path(QString());
+    QCOMPARE(runCli({u"--folder"_s, folder, u"demo"_s, u"--month"_s, u"202611"_s, u"--employees"_s, u"6"_s}).status,
+             0);
+    tf.exec(u"update TGZMonth set CXJSStu=1 where GZMonth='202611'"_s);
+    const auto cli = [&](const QStringList &arguments) { return runCli(QStringList{u"--folder"_s, folder} + arguments); };
+    const QString workbook = tf.path(u"list.xlsx"_s);
+    const QString pdf = tf.path(u"list.pdf"_s);
+    const QList<QStringList> outputs = {
+        {u"export"_s, u"--month"_s, u"202611"_s, u"--out"_s, workbook},
+        {u"print"_s, u"--what"_s, u"list"_s, u"--month"_s, u"202611"_s, u"--pdf"_s, pdf},
+        {u"print"_s, u"--what"_s, u"slips"_s, u"--month"_s, u"202611"_s, u"--pdf"_s, pdf},
+        {u"pos"_s, u"--month"_s, u"202611"_s},
+        {u"slips"_s, u"--month"_s, u"202611"_s, u"--out"_s, tf.path(u"slips"_s)},
+        {u"mail"_s, u"--month"_s, u"202611"_s, u"--dir"_s, tf.path(u"slips"_s)},
+    };
+    for (const QStringList &output : outputs) {
+        const Run run = cli(output);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.startsWith(u"月度[202611]的工资需要重新计算"_s), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"quor-cli recalc --month 202611"_s) && run.err.contains(u"--allow-stale"_s),
+                 qPrintable(run.err));
+    }
+    QVERIFY(!QFileInfo::exists(workbook) && !QFileInfo::exists(pdf) && !QFileInfo::exists(tf.path(u"tmp.Txt"_s)));
+    QVERIFY(!QFileInfo::exists(tf.path(u"slips"_s)));
+
+    for (const QStringList &output : outputs.mid(0, 4)) {
+        const Run run = cli(output + QStringList{u"--allow-stale"_s});
+        QVERIFY2(run.status == 0, qPrintable(output.join(u' ') + u": "_s + run.err));
+    }
+    QVERIFY(QFileInfo::exists(workbook) && QFileInfo::exists(pdf));
+    QCOMPARE(sql(tf, u"select CXJSStu from TGZMonth"_s), u"1"_s);
+
+    QCOMPARE(cli({u"recalc"_s, u"--month"_s, u"202611"_s}).status, 0);
+    QCOMPARE(sql(tf, u"select CXJSStu from TGZMonth"_s), u"0"_s);
+    QCOMPARE(cli(outputs.constFirst()).status, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,4 +1,5 @@
 #include "data/monthclose.h"
+#include "data/monthstale.h"
 #include "data/session.h"
 #include "data/structupdate.h"
 
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void monthsWithAndWithoutItems();
     void keepsExistingAndDuplicateRows();
     void olderDatabaseGainsClosedState();
+    void olderDatabaseGainsStaleMark();
 
 private:
     static QString count(const quor::TDM &dm, const QString &where)
@@ -117,6 +119,35 @@ void TestStructUpdate::olderDatabaseGainsClosedState()
     QVERIFY(quor::isMonthClosed(session.dm, u"202401"_s));
     quor::StructUpdate(session.dm); // a second run keeps the state
     QVERIFY(quor::isMonthClosed(session.dm, u"202401"_s));
+    QVERIFY(messages.entries.isEmpty());
+}
+
+// A database from before the mark of months awaiting recomputation: no month
+// is marked, marking fails until the start-up adds the column; a new database has it.
+void TestStructUpdate::olderDatabaseGainsStaleMark()
+{
+    TestFolder fresh;
+    FakeMessages messages;
+    {
+        quor::Session session(fresh.folder(), messages);
+        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from pragma_table_info('TGZMonth') where name='CXJSStu'"_s),
+                 u"1"_s);
+    }
+
+    TestFolder tf;
+    tf.exec(u"ALTER TABLE TGZMonth DROP COLUMN CXJSStu"_s);
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(!quor::isMonthStale(session.dm, u"202401"_s));
+    QVERIFY(quor::clearMonthStale(session.dm, u"202401"_s)); // nothing to clear
+    QVERIFY(!quor::markMonthsStale(session.dm, {u"202401"_s}));
+
+    quor::StructUpdate(session.dm);
+    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(CXJSStu) from TGZMonth"_s), u"0,0"_s);
+    QVERIFY(quor::markMonthsStale(session.dm, {u"202401"_s}));
+    quor::StructUpdate(session.dm); // a second run keeps the mark
+    QVERIFY(quor::isMonthStale(session.dm, u"202401"_s));
+    QVERIFY(!quor::isMonthStale(session.dm, u"202402"_s));
     QVERIFY(messages.entries.isEmpty());
 }
 
