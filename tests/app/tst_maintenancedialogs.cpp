@@ -388,7 +388,7 @@ void TestMaintenanceDialogs::monthCopyOntoItself()
     tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
             "values ('202611', 'GZ1', '本月基本', ' ', 0, 1, 0)"_s);
     FakeMessages messages;
-    messages.yesNo = {true};
+    messages.yesNo = {true, false};
     quor::Session session(tf.folder(), messages);
     quor::WageListView view;
     view.month = u"202611"_s;
@@ -402,8 +402,13 @@ void TestMaintenanceDialogs::monthCopyOntoItself()
         click(d, u"cmdSelect"_s);
     });
     c.action(u"Button9"_s)->trigger();
-    QCOMPARE(messages.texts(), QStringList{u"月度数据复制应针对新的月度！您确认继续复制吗？\r选定月度下已经有数据，可能会造成数据重复！"_s});
+    QCOMPARE(messages.texts(),
+             (QStringList{u"月度数据复制应针对新的月度！您确认继续复制吗？\r选定月度下已经有数据，可能会造成数据重复！"_s,
+                          u"月度[202611]的数据已复制到月度[202611]，复制来的计算项目、个人所得税和合计还是月度[202611]的。"
+                          "\r是否现在重新计算以下月度的工资：\r202611\r选择“否”，这些月度标记为“需重新计算”，打印、发送前会提示。"_s}));
     QCOMPARE(copied.count(), 1);
+    // Not recomputed: the month says so.
+    QCOMPARE(session.dm.GetDataBySQL(u"select CXJSStu from TGZMonth where GZMonth='202611'"_s), u"1"_s);
     QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202611' and EmpName='张三'"_s), u"2"_s);
     // The copy carries a blank job title as one blank; the item set stays the month's own.
     QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where ZWName=' '"_s), u"1"_s);
