@@ -740,7 +740,7 @@ void TestItemDefs::formulaThatCannotBeComputedRefused_data()
                + notSaved
         << QString();
     QTest::newRow("typed in full width: brackets stored plain") << u"（［基本工资］＋［岗位工资］）×０．０８"_s
-        << QString() << u"养老保险|([基本工资]+[岗位工资])×０．０８|0"_s;
+        << QString() << u"养老保险|（[基本工资]＋[岗位工资]）×０．０８|0"_s;
     QTest::newRow("a function") << u"abs([基本工资])*0.08"_s << QString() << u"养老保险|abs([基本工资])*0.08|0"_s;
 }
 

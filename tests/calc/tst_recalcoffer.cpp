@@ -23,6 +23,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+using Runner = std::function<int(QDialog &)>;
+Q_DECLARE_METATYPE(Runner)
+
 namespace {
 
 quor::TDM *g_dm = nullptr; // the database of the running case, for the dialog runners
@@ -87,7 +90,7 @@ T *child(QDialog &d, const QString &name)
 
 // The item set-up: the list dialog opens the item of "row" in the grid and
 // "edit" changes it, then the list is saved.
-std::function<int(QDialog &)> itemSetUp(const QString &grid, int row, std::function<void(QDialog &)> edit)
+Runner itemSetUp(const QString &grid, int row, std::function<void(QDialog &)> edit)
 {
     return [=](QDialog &d) {
         if (d.objectName() == u"TfrmGZSetEdit"_s) {
@@ -122,7 +125,6 @@ private Q_SLOTS:
 
 void TestRecalcOffer::offerAfterChange_data()
 {
-    using Runner = std::function<int(QDialog &)>;
     QTest::addColumn<QString>("listMonth");
     QTest::addColumn<bool>("taxRules"); // the tax rules command, not the item set-up
     QTest::addColumn<Runner>("runner");
@@ -196,7 +198,7 @@ void TestRecalcOffer::offerAfterChange()
 {
     QFETCH(QString, listMonth);
     QFETCH(bool, taxRules);
-    QFETCH(std::function<int(QDialog &)>, runner);
+    QFETCH(Runner, runner);
     QFETCH(QList<bool>, answers);
     QFETCH(QString, named);
     QFETCH(QString, column);

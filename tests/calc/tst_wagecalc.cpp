@@ -102,6 +102,9 @@ void TestWageCalc::missingNamesCountZero_data()
     QTest::newRow("tax token in brackets is a name") << u"([&个税])"_s << u"0.00"_s;
     QTest::newRow("unclosed bracket") << u"[A"_s << u"0.00"_s;
     QTest::newRow("name with blanks") << u"[底 薪]*2"_s << u"6.00"_s;
+    // An input method's full-width brackets and operators name and compute as the plain ones.
+    QTest::newRow("full-width brackets and operators") << u"（［A］＋［底 薪］）×２"_s << u"26.00"_s;
+    QTest::newRow("full-width brackets, plain operators") << u"［A］/4"_s << u"2.50"_s;
 }
 
 void TestWageCalc::missingNamesCountZero()

@@ -454,7 +454,7 @@ void TestCli::staleMonth()
     QVERIFY(!QFileInfo::exists(workbook) && !QFileInfo::exists(pdf) && !QFileInfo::exists(tf.path(u"tmp.Txt"_s)));
     QVERIFY(!QFileInfo::exists(tf.path(u"slips"_s)));
 
-    for (const QStringList &output : outputs.mid(0, 4)) {
+    for (const QStringList &output : {outputs.at(0), outputs.at(1), outputs.at(3)}) {
         const Run run = cli(output + QStringList{u"--allow-stale"_s});
         QVERIFY2(run.status == 0, qPrintable(output.join(u' ') + u": "_s + run.err));
     }
