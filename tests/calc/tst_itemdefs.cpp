@@ -179,6 +179,24 @@ QString cell(const QWidget &dialog, const QString &grid, int row, int column)
     return find<QTableView>(dialog, grid)->model()->index(row, column).data().toString();
 }
 
+// One item of the base set edited and "保存" pressed once; whether the list dialog saved.
+bool editAndSave(Fixture &f, const QString &grid, int row, const ItemEdit &edit)
+{
+    Driver driver;
+    driver.edits = {edit};
+    bool saved = false;
+    driver.onList = [&](quor::TfrmGZBaseSet &d) {
+        selectRow(d, grid, row);
+        click(d, grid == u"DBGridEh1"_s ? u"Button3"_s : u"Button4"_s);
+        click(d, u"Button1"_s);
+        saved = d.result() == QDialog::Accepted;
+        if (!saved)
+            d.reject();
+    };
+    quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr);
+    return saved;
+}
+
 } // namespace
 
 class TestItemDefs : public QObject
@@ -683,18 +701,7 @@ void TestItemDefs::renameOffersToRewriteFormulas()
     Fixture f;
     const QStringList before = f.table();
     f.messages.yesNo = {rewrite};
-    Driver driver;
-    driver.edits = {ItemEdit{u"岗位津贴"_s, {}, {}}};
-    bool saved = false;
-    driver.onList = [&](quor::TfrmGZBaseSet &d) {
-        selectRow(d, u"DBGridEh1"_s, 1);
-        click(d, u"Button3"_s);
-        click(d, u"Button1"_s);
-        saved = d.result() == QDialog::Accepted;
-        if (!saved)
-            d.reject();
-    };
-    quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr);
+    const bool saved = editAndSave(f, u"DBGridEh1"_s, 1, ItemEdit{u"岗位津贴"_s, {}, {}});
     QCOMPARE(f.messages.entries.constFirst().text,
              u"工资项目[岗位工资]改名为[岗位津贴]，以下项目的计算公式引用了[岗位工资]：\r"
              "养老保险、医疗保险、失业保险、住房公积金\r是否将这些公式中的[岗位工资]改为[岗位津贴]？"_s);
@@ -752,18 +759,7 @@ void TestItemDefs::formulaThatCannotBeComputedRefused()
     QFETCH(QString, stored);
     Fixture f;
     const QStringList before = f.table();
-    Driver driver;
-    driver.edits = {ItemEdit{{}, formula, {}}};
-    bool saved = false;
-    driver.onList = [&](quor::TfrmGZBaseSet &d) {
-        selectRow(d, u"DBGridEh2"_s, 0);
-        click(d, u"Button4"_s);
-        click(d, u"Button1"_s);
-        saved = d.result() == QDialog::Accepted;
-        if (!saved)
-            d.reject();
-    };
-    quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr);
+    const bool saved = editAndSave(f, u"DBGridEh2"_s, 0, ItemEdit{{}, formula, {}});
     if (refusal.isEmpty()) {
         QVERIFY(saved);
         QVERIFY(f.messages.entries.isEmpty());
