@@ -902,7 +902,7 @@ void TestDetailEdit::enterInDropDownKeepsText()
     }
     e.find(before)->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget()->parentWidget(), box);
+    QCOMPARE(QApplication::focusWidget(), box);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(box->currentText(), expected);
     QCOMPARE(QApplication::focusWidget()->objectName(), after);

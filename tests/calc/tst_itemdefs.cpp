@@ -393,8 +393,8 @@ void TestItemDefs::saveWritesEditedColumnsOnly_data()
         << u"DBGridEh1"_s << 6 << false << u"交通补贴"_s << u"[基本工资]*0.1"_s << 0 << u"GZ7"_s
         << u"交通补贴|[基本工资]*0.1|0"_s;
     QTest::newRow("name with brackets, quotes and blanks")
-        << u"DBGridEh1"_s << 1 << true << u" 岗位]工资 'A' \"B\" "_s << QString() << -1 << u"GZ2"_s
-        << u" 岗位]工资 'A' \"B\" |<NULL>|0"_s;
+        << u"DBGridEh1"_s << 2 << true << u" 绩效]工资 'A' \"B\" "_s << QString() << -1 << u"GZ3"_s
+        << u" 绩效]工资 'A' \"B\" |<NULL>|0"_s;
     QTest::newRow("disable a deduction")
         << u"DBGridEh2"_s << 2 << false << QString() << QString() << 1 << u"KK3"_s
         << u"失业保险|([基本工资]+[岗位工资])*0.005|1"_s;
@@ -547,11 +547,13 @@ void TestItemDefs::failedSaveKeepsDialogAndEdits()
         f.tf.exec(u"drop trigger refuse"_s);
         click(d, u"Button1"_s);
     };
+    f.messages.yesNo = {true}; // the formulas follow the renamed 基本工资
     QVERIFY(quor::ShowGZBaseSet(f.session, u"BASE"_s, nullptr));
     QVERIFY(stayedOpen);
     QCOMPARE(f.messages.messages().size(), 1);
+    QCOMPARE(f.messages.unscripted, 0);
     QCOMPARE(f.baseItem(u"GZ1"_s), u"计件工资|<NULL>|0"_s);
-    QCOMPARE(f.baseItem(u"KK2"_s), u"社保|([基本工资]+[岗位工资])*0.02|1"_s);
+    QCOMPARE(f.baseItem(u"KK2"_s), u"社保|([计件工资]+[岗位工资])*0.02|1"_s);
 }
 
 void TestItemDefs::itemDialogShowsAndReturnsValues()

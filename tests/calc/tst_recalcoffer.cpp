@@ -1,3 +1,4 @@
+#include "calc/cumulativetax.h"
 #include "calc/monthrecalc.h"
 #include "calc/taxrules.h"
 #include "calc/ui/calccommands.h"

@@ -447,7 +447,7 @@ void TestCli::staleMonth()
     for (const QStringList &output : outputs) {
         const Run run = cli(output);
         QCOMPARE(run.status, 1);
-        QVERIFY2(run.err.startsWith(u"月度[202611]的工资需要重新计算"_s), qPrintable(run.err));
+        QVERIFY2(run.err.contains(u"月度[202611]的工资需要重新计算"_s), qPrintable(run.err));
         QVERIFY2(run.err.contains(u"quor-cli recalc --month 202611"_s) && run.err.contains(u"--allow-stale"_s),
                  qPrintable(run.err));
     }

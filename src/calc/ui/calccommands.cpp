@@ -12,6 +12,7 @@
 #include "calc/wagecalc.h"
 
 #include "data/monthclose.h"
+#include "data/programstate.h"
 #include "data/session.h"
 #include "data/wageitems.h"
 
@@ -65,6 +66,7 @@ void CalcCommands::openTaxRules()
 {
     const TaxRulesSnapshot before = takeTaxRulesSnapshot(session().dm);
     ShowGSBaseSet(session(), parentWidget());
+    loadParameters(session().dm, session().state); // the threshold a recomputation uses
     Q_EMIT taxRulesChanged();
     const TaxRulesSnapshot after = takeTaxRulesSnapshot(session().dm);
     QStringList months;
