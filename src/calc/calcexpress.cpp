@@ -484,10 +484,7 @@ QStringList TCalcExpress::undefinedNames() const
 
 void TCalcExpress::setFormula(const QString &formula)
 {
-    QString plain = formula;
-    for (QChar &c : plain)
-        c = plainChar(c);
-    m_formula = lowerAscii(plain);
+    m_formula = lowerAscii(formula);
     parse();
 }
 
@@ -505,7 +502,10 @@ void TCalcExpress::parse()
     try {
         if (m_formula.size() > MaxFormulaLength)
             throw ParseFailure();
-        CalcParser parser(m_formula, m_variables, m_nodes);
+        QString plain = m_formula;
+        for (QChar &c : plain)
+            c = plainChar(c);
+        CalcParser parser(plain, m_variables, m_nodes);
         m_root = parser.parse();
     } catch (const ParseFailure &) {
         m_error = true;

@@ -47,7 +47,7 @@ public:
     // Full-width characters of an input method (（ ） ＋ － × ÷ ＊ ／ ． ０–９ and
     // the ideographic space) are read as their plain forms.
     void setFormula(const QString &formula);
-    // The formula as set, in plain characters with ASCII letters lowered.
+    // The formula as set, with ASCII letters lowered.
     QString formula() const { return m_formula; }
 
     // Entry i names values[i] of Calc. Setting them parses the formula again.

@@ -130,6 +130,17 @@ void TestCalcExpress::values_data()
     QTest::newRow("blank before argument") << u"sqrt (16)"_s << 4.0;
     QTest::newRow("nested functions") << u"abs(sgn(-2)*sqrt(abs(-9)))"_s << 3.0;
     QTest::newRow("function result raised") << u"sqrt(9)^2"_s << 9.0;
+
+    // What a Chinese input method types reads as the plain characters.
+    QTest::newRow("full-width digits") << u"１２"_s << 12.0;
+    QTest::newRow("full-width parentheses, plus and times") << u"（1＋2）×3"_s << 9.0;
+    QTest::newRow("full-width point") << u"０．５＊４"_s << 2.0;
+    QTest::newRow("division sign") << u"１０÷４"_s << 2.5;
+    QTest::newRow("full-width slash and minus") << u"９／３－５"_s << -2.0;
+    QTest::newRow("full-width minus before a number") << u"－５×２"_s << -10.0;
+    QTest::newRow("full-width minus after (") << u"2＋（－３）"_s << -1.0;
+    QTest::newRow("ideographic spaces") << u"\u30001\u3000+\u30002\u3000"_s << 3.0;
+    QTest::newRow("full-width in a function") << u"abs（－３）"_s << 3.0;
 }
 
 void TestCalcExpress::values()
@@ -285,8 +296,6 @@ void TestCalcExpress::parseErrors_data()
     QTest::newRow("item name left in") << u"[基本工资]*0.15"_s;
     QTest::newRow("tax token left in") << u"[&个税]"_s;
     QTest::newRow("chinese") << u"工资"_s;
-    QTest::newRow("full-width digits") << u"１２"_s;
-    QTest::newRow("full-width parenthesis") << u"（1）"_s;
     QTest::newRow("arabic-indic digit") << u"\u0663"_s;
     QTest::newRow("kelvin sign") << u"\u212A"_s;
     QTest::newRow("latin-1 letter") << u"\u00E9"_s;
@@ -448,6 +457,13 @@ void TestCalcExpress::variables()
     calc.setFormula(u"x"_s);
     const long double notANumber[] = {std::numeric_limits<long double>::quiet_NaN()};
     QVERIFY_THROWS_EXCEPTION(quor::CalcError, calc.Calc(notANumber));
+
+    // Names no variable answers to are listed once each.
+    calc.setVariables({u"x"_s});
+    calc.setFormula(u"x+jbgz*2+jbgz+abs(z)"_s);
+    QCOMPARE(calc.undefinedNames(), (QStringList{u"jbgz"_s, u"z"_s}));
+    calc.setFormula(u"x*2"_s);
+    QVERIFY(calc.undefinedNames().isEmpty());
 
     // Function names win over variables of the same name.
     calc.setVariables({u"h"_s});
