@@ -183,7 +183,9 @@ void plainFormulaBrackets(ItemDefinitionSet &set)
 
 QStringList monthsUsingItemSet(const TDM &dm, const QString &setMonth)
 {
-    if (setMonth.compare(baseMonthKey(), Qt::CaseInsensitive) != 0)
+    // A month without items of its own edits the base set, as the set-up shows.
+    if (setMonth.compare(baseMonthKey(), Qt::CaseInsensitive) != 0
+        && dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {setMonth}).toInt() > 0)
         return {setMonth};
     return monthsWhere(dm, u"Select GZMonth from TGZMonth where GZMonth not in (Select GZMonth from TGZSet) "
                            "Order by GZMonth"_s);

@@ -46,8 +46,9 @@ QString formulaProblemMessage(const FormulaProblem &problem);
 // so that the income tax formulas are known as such wherever they are looked for.
 void plainFormulaBrackets(ItemDefinitionSet &set);
 
-// The months whose records compute with the item set of "setMonth": the month
-// itself, or for the base set every month without item rows of its own; in key order.
+// The months whose records compute with the item set edited for "setMonth": the
+// month itself, or for the base set (and a month without item rows, which edits
+// it) every month without item rows of its own; in key order.
 QStringList monthsUsingItemSet(const TDM &dm, const QString &setMonth);
 
 // The months whose displayed items hold "formula" exactly (an income tax

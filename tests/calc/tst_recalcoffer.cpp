@@ -145,6 +145,9 @@ void TestRecalcOffer::offerAfterChange_data()
     QTest::newRow("base set formula: the months without items of their own")
         << QString() << false << formula << QList<bool>{true} << u"202604"_s << u"KK1"_s << u"480.00"_s
         << u"420.00"_s << QStringList();
+    QTest::newRow("month without items of its own: the base set")
+        << u"202604"_s << false << formula << QList<bool>{true} << u"202604"_s << u"KK1"_s << u"480.00"_s
+        << u"420.00"_s << QStringList();
     QTest::newRow("item disabled, yes")
         << u"202606"_s << false
         << itemSetUp(u"DBGridEh1"_s, 1, [](QDialog &d) { child<QComboBox>(d, u"cmbUseStu"_s)->setCurrentIndex(1); })

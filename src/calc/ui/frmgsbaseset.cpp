@@ -1,6 +1,7 @@
 #include "frmgsbaseset.h"
 
 #include "frmzxkcset.h"
+#include "yearrecalc.h"
 
 #include "exchange/ui/listsender.h"
 #include "print/ui/frmpreview.h"
@@ -314,7 +315,12 @@ void ShowGSBaseSet(Session &session, QWidget *parent)
 {
     TfrmGSBaseSet dialog(session.dm, session.messages, parent);
     QObject::connect(&dialog, &TfrmGSBaseSet::specialDeductionsRequested, &dialog,
-                     [&session, &dialog] { ShowZXKCSet(session, QDate::currentDate().year(), &dialog); });
+                     [&session, &dialog] {
+                         // Changed deductions make the year's stored tax stale, as from the menu.
+                         const int year = QDate::currentDate().year();
+                         if (ShowZXKCSet(session, year, &dialog))
+                             offerYearRecalcForDeductions(session, year);
+                     });
     dialog.ReadyData();
     runDialog(dialog);
 }
