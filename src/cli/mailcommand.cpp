@@ -4,6 +4,8 @@
 #include "monthlist.h"
 
 #include "exchange/slipmailer.h"
+#include "exchange/slipsendlog.h"
+#include "slippdf/pdfslipwriter.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,9 +15,18 @@ int runMail(const CommandContext &context, const QStringList &arguments)
 {
     QStringList args = arguments;
     const bool allowStale = takeAllowStale(args);
-    const auto options = requiredOptions(context, "mail"_L1, args, {u"--month"_s, u"--dir"_s});
+    const auto options = commandOptions(context, "mail"_L1, args, {u"--month"_s, u"--dir"_s}, {u"--format"_s},
+                                        {u"--all"_s});
     if (!options)
         return ExitUsage;
+    std::optional<SlipFormat> format;
+    if (options->contains(u"--format"_s)) {
+        format = slipFormatFromKey(options->value(u"--format"_s));
+        if (!format) {
+            context.err << "quor-cli mail: --format is pdf or xls\n";
+            return ExitUsage;
+        }
+    }
     ConsoleMessages messages(context.err);
     QString month;
     const std::unique_ptr<Session> session = openMonthSession(context, messages, options->value(u"--month"_s), &month);
@@ -37,6 +48,11 @@ int runMail(const CommandContext &context, const QStringList &arguments)
         return 1;
     }
     job.recipients = std::move(*recipients);
+    job.writer = allSlipWriters()(format.value_or(job.settings.slipFormat));
+    job.showDecimals = session->state.showDecimals();
+    const SlipSendLog log(session->dm);
+    job.log = &log;
+    job.sendAll = options->contains(u"--all"_s);
 
     SlipMailer::Hooks hooks;
     hooks.status = [&context](const QString &status) { context.out << status << Qt::endl; };
@@ -47,6 +63,10 @@ int runMail(const CommandContext &context, const QStringList &arguments)
             context.err << report.missingSlip << '\n';
         return 1;
     }
+    if (!report.skipped.isEmpty())
+        context.out << report.skipped.size() << " 人的工资条已发送过，未重复发送（--all 全部重发）\n";
+    if (!report.logError.isEmpty())
+        context.err << "发送记录没有保存：" << report.logError << '\n';
     const QString problems = report.problemList();
     if (problems.isEmpty())
         return 0;

@@ -29,12 +29,24 @@ std::unique_ptr<Session> openMonthSession(const CommandContext &context, Message
 std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &context, QLatin1StringView command,
                                                        const QStringList &arguments, const QStringList &names)
 {
+    return commandOptions(context, command, arguments, names);
+}
+
+std::optional<QHash<QString, QString>> commandOptions(const CommandContext &context, QLatin1StringView command,
+                                                      const QStringList &arguments, const QStringList &required,
+                                                      const QStringList &optional, const QStringList &flags)
+{
     QHash<QString, QString> values;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &option = arguments.at(i);
-        if (!names.contains(option) || values.contains(option)) {
+        const bool flag = flags.contains(option);
+        if ((!flag && !required.contains(option) && !optional.contains(option)) || values.contains(option)) {
             context.err << "quor-cli " << command << ": unexpected argument " << option << '\n';
             return std::nullopt;
+        }
+        if (flag) {
+            values.insert(option, u"1"_s);
+            continue;
         }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty()) {
             context.err << "quor-cli " << command << ": " << option << " needs a value\n";
@@ -42,7 +54,7 @@ std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &con
         }
         values.insert(option, arguments.at(++i));
     }
-    for (const QString &name : names) {
+    for (const QString &name : required) {
         if (!values.contains(name)) {
             context.err << "quor-cli " << command << ": " << name << " is required\n";
             return std::nullopt;

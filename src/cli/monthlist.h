@@ -29,6 +29,11 @@ std::unique_ptr<Session> openMonthSession(const CommandContext &context, Message
 // required. No value (after saying why) on anything else.
 std::optional<QHash<QString, QString>> requiredOptions(const CommandContext &context, QLatin1StringView command,
                                                        const QStringList &arguments, const QStringList &names);
+// The same with options that may be left out and flags without a value (given: "1").
+std::optional<QHash<QString, QString>> commandOptions(const CommandContext &context, QLatin1StringView command,
+                                                      const QStringList &arguments, const QStringList &required,
+                                                      const QStringList &optional = {},
+                                                      const QStringList &flags = {});
 
 // Takes the flag "--allow-stale" out of the arguments; whether it was there.
 bool takeAllowStale(QStringList &arguments);

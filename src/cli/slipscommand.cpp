@@ -3,8 +3,10 @@
 #include "consolemessages.h"
 #include "monthlist.h"
 
+#include "exchange/mailsettings.h"
 #include "exchange/slipgenerator.h"
 #include "exchange/slipnames.h"
+#include "slippdf/pdfslipwriter.h"
 
 #include "common/safefile.h"
 
@@ -16,9 +18,20 @@ int runSlips(const CommandContext &context, const QStringList &arguments)
 {
     QStringList args = arguments;
     const bool allowStale = takeAllowStale(args);
-    const auto options = requiredOptions(context, "slips"_L1, args, {u"--month"_s, u"--out"_s});
+    const auto options =
+        commandOptions(context, "slips"_L1, args, {u"--month"_s, u"--out"_s}, {u"--format"_s});
     if (!options)
         return ExitUsage;
+    const MailSettings settings = loadMailSettings(context.folder);
+    SlipFormat format = settings.slipFormat;
+    if (options->contains(u"--format"_s)) {
+        const std::optional<SlipFormat> chosen = slipFormatFromKey(options->value(u"--format"_s));
+        if (!chosen) {
+            context.err << "quor-cli slips: --format is pdf or xls\n";
+            return ExitUsage;
+        }
+        format = *chosen;
+    }
     const QString folder = options->value(u"--out"_s);
     ConsoleMessages messages(context.err);
     QString month;
@@ -35,6 +48,8 @@ int runSlips(const CommandContext &context, const QStringList &arguments)
     job.templatePath = context.folder.path(slipTemplateForMonth(session->dm, month));
     job.folder = folder;
     job.context = {session->state.entName, month, session->state.showDecimals()};
+    job.writer = allSlipWriters()(format);
+    job.password = settings.pdfPassword;
     const SlipGenerationReport report = generateSlips(session->dm, job, [&context](int n, int total, const QString &path) {
         context.out << n << '/' << total << ' ' << path << Qt::endl;
     });

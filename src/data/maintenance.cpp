@@ -39,7 +39,7 @@ QStringList rebuildWarningLines()
 
 QStringList clearingStatements()
 {
-    return {u"Delete from TGZMonth"_s, u"Delete from TGZ"_s};
+    return {u"Delete from TGZMonth"_s, u"Delete from TGZ"_s, u"Delete from TSlipSend"_s};
 }
 
 bool maintenancePasswordAccepted(const ProgramState &state, Messages &messages)

@@ -155,3 +155,20 @@ CREATE TABLE TZXKCEmp (
   FirstJob INTEGER
 );
 CREATE UNIQUE INDEX TZXKCEmp_Key ON TZXKCEmp (EmpCode COLLATE NOCASE, GZYear);
+
+-- Every attempt to mail an employee his or her slip: the record (TGZ.ID), the
+-- address, the SHA-256 digest of what the slip showed, the time, whether the
+-- server accepted it (Sent 1) and the server's reply. A later run sends only
+-- the records without a successful send of the same digest.
+CREATE TABLE TSlipSend (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  GZMonth VARCHAR(50) COLLATE NOCASE,
+  GZID INTEGER,
+  EmpCode VARCHAR(20) COLLATE NOCASE,
+  EMail VARCHAR(100),
+  SlipHash VARCHAR(64),
+  SendTime DATETIME,
+  Sent INTEGER,
+  Reply VARCHAR(500)
+);
+CREATE INDEX TSlipSend_Month ON TSlipSend (GZMonth COLLATE NOCASE, GZID);

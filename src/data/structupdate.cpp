@@ -98,6 +98,17 @@ void addMonthStaleColumn(TDM &dm)
     dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN CXJSStu INTEGER DEFAULT 0"_s);
 }
 
+// The log of mailed slips, for a database made before it existed.
+void addSlipSendTable(TDM &dm)
+{
+    dm.inTransaction([&] {
+        return dm.ExecSQL(u"CREATE TABLE IF NOT EXISTS TSlipSend (ID INTEGER PRIMARY KEY AUTOINCREMENT, GZMonth "
+                          "VARCHAR(50) COLLATE NOCASE, GZID INTEGER, EmpCode VARCHAR(20) COLLATE NOCASE, EMail "
+                          "VARCHAR(100), SlipHash VARCHAR(64), SendTime DATETIME, Sent INTEGER, Reply VARCHAR(500))"_s)
+               && dm.ExecSQL(u"CREATE INDEX IF NOT EXISTS TSlipSend_Month ON TSlipSend (GZMonth COLLATE NOCASE, GZID)"_s);
+    });
+}
+
 } // namespace
 
 void StructUpdate(TDM &dm)
@@ -107,6 +118,7 @@ void StructUpdate(TDM &dm)
     addCumulativeTaxTables(dm);
     addMonthClosedColumn(dm);
     addMonthStaleColumn(dm);
+    addSlipSendTable(dm);
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());

@@ -3,6 +3,8 @@
 #include "common/inifile.h"
 #include "common/textfile.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -60,6 +62,11 @@ MailSettings loadMailSettings(const ProgramFolder &folder)
     s.authentication = ini.value(kSection, u"pass1"_s).trimmed().toInt() != 0;
     s.caFile = ini.value(kSection, u"cafile"_s);
     s.allowPlainLogin = ini.value(kSection, u"allowplainlogin"_s).trimmed().toInt() != 0;
+    s.slipFormat = slipFormatFromKey(ini.value(kSection, u"slipformat"_s)).value_or(defaults.slipFormat);
+    s.pdfPassword = slipPasswordFromKey(ini.value(kSection, u"pdfpassword"_s)).value_or(defaults.pdfPassword);
+    bool ok = false;
+    const double pause = ini.value(kSection, u"mailpause"_s).trimmed().toDouble(&ok);
+    s.mailPause = ok && pause > 0 ? std::min(pause, 600.0) : 0;
     return s;
 }
 
@@ -75,7 +82,9 @@ bool saveMailSettings(const ProgramFolder &folder, const MailSettings &settings,
     ini.setValue(kSection, u"ledAttachment"_s, iniText(settings.attachment));
     ini.setValue(kSection, u"pass1"_s, settings.authentication ? u"1"_s : u"0"_s);
     ini.setValue(kSection, u"cafile"_s, iniText(settings.caFile));
-    // "allowplainlogin" is the user's own line; it is kept as it stands.
+    ini.setValue(kSection, u"slipformat"_s, slipFormatKey(settings.slipFormat));
+    ini.setValue(kSection, u"pdfpassword"_s, slipPasswordKey(settings.pdfPassword));
+    // "allowplainlogin" and "mailpause" are the user's own lines; they are kept as they stand.
     return ini.save(FileAccess::OwnerOnly, error);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slipwriter.h"
+
 #include "common/programfolder.h"
 
 #include <QString>
@@ -21,6 +23,11 @@ struct MailSettings
     // "allowplainlogin": the login may go over an unencrypted connection. Only
     // set by hand in the file; without it a login needs TLS or STARTTLS.
     bool allowPlainLogin = false;
+    SlipFormat slipFormat = SlipFormat::Xls;        // "slipformat": xls or pdf
+    SlipPassword pdfPassword = SlipPassword::None;  // "pdfpassword": none, idcard6, mobile6, empcode
+    // "mailpause": seconds to wait between two mails, for servers that limit
+    // the rate (QQ, 163). Only set by hand in the file.
+    double mailPause = 0;
 
     static QString defaultSmtpHost() { return QStringLiteral("smtp.qq.com"); }
 

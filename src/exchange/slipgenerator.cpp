@@ -2,10 +2,8 @@
 
 #include "calc/cumulativetax.h"
 
-#include "docproperties.h"
 #include "slipmailer.h"
 #include "slipnames.h"
-#include "xlseditor.h"
 
 #include "data/datamodule.h"
 
@@ -19,33 +17,8 @@ namespace quor {
 
 namespace {
 
-// The sheet the placeholders stand in; its first row is a caption.
-const QString kSheet = u"Sheet1"_s;
-
 // A message box holds so many names before it runs off the screen.
 constexpr int kListedFailures = 20;
-
-bool templateHolds(const XlsStringEditor &editor, const QString &placeholder)
-{
-    for (qsizetype i = 0; i < editor.stringCount(); ++i) {
-        if (editor.string(i).contains(placeholder))
-            return true;
-    }
-    return false;
-}
-
-QStringList itemsWithoutPlace(const XlsStringEditor &editor, const QList<SlipItem> &items)
-{
-    QStringList missing;
-    for (const SlipItem &item : items) {
-        const QString prefix = item.field.left(2).toUpper();
-        if (!item.visible || (prefix != "GZ"_L1 && prefix != "KK"_L1))
-            continue;
-        if (!templateHolds(editor, u'[' + prefix + item.field.mid(2) + u']'))
-            missing.append(item.name + u'(' + item.field + u')');
-    }
-    return missing;
-}
 
 } // namespace
 
@@ -89,34 +62,27 @@ SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, 
         records.append(query.record());
     report.total = int(records.size());
 
-    // The template is read once; each slip is a copy of it in memory.
-    XlsStringEditor base;
-    QString templateError;
-    if (!QFileInfo(job.templatePath).isFile())
-        templateError = u"找不到工资条模板 "_s + job.templatePath;
-    else if (!base.open(job.templatePath, &templateError))
-        templateError = u"无法读取工资条模板："_s + templateError;
-    else if (!base.keepRow(kSheet, 0))
-        templateError = u"工资条模板中没有工作表 "_s + kSheet;
-    else if (!setDocumentProperty(base.container(), slipMonthProperty(), job.context.month, &templateError))
-        templateError = u"无法记录工资条的月度："_s + templateError;
-    else
-        report.itemsWithoutPlace = itemsWithoutPlace(base, *items);
+    std::shared_ptr<SlipWriter> writer = job.writer ? job.writer : std::shared_ptr<SlipWriter>(makeXlsSlipWriter());
+    const QString prepareError = writer->prepare(job.templatePath, job.context, *items);
+    if (prepareError.isEmpty())
+        report.itemsWithoutPlace = writer->itemsWithoutPlace();
+    const SlipPassword rule = writer->protects() ? job.password : SlipPassword::None;
 
     // The year-to-date figures of months taxed by the cumulative method.
     YearToDateReader yearToDate(dm);
     for (int n = 1; n <= report.total; ++n) {
         const QSqlRecord &record = records.at(n - 1);
-        const QString path = slipFilePath(job.folder, n, record.value(u"EmpName"_s).toString());
-        QString error = templateError;
+        const QString path = slipFilePath(job.folder, n, record.value(u"EmpName"_s).toString(), writer->extension());
+        QString error = prepareError;
+        SlipSheet sheet{record, n, std::nullopt, {}};
         if (error.isEmpty()) {
-            XlsStringEditor slip = base;
-            std::optional<SlipYearToDate> figures;
+            if (const std::optional<QString> password = slipPasswordOf(record, rule, &error))
+                sheet.password = *password;
+        }
+        if (error.isEmpty()) {
             if (const auto stored = yearToDate.storedFigures(record.value(u"ID"_s).toInt()))
-                figures = SlipYearToDate{stored->taxable, stored->withheldBefore + stored->tax};
-            for (const SlipReplacement &r : slipReplacements(record, *items, job.context, n, figures))
-                slip.replaceFirst(r.placeholder, placeholderValue(r.value));
-            if (slip.save(path, &error))
+                sheet.yearToDate = SlipYearToDate{stored->taxable, stored->withheldBefore + stored->tax};
+            if (writer->write(sheet, path, &error))
                 ++report.written;
             else if (error.isEmpty())
                 error = u"无法写入文件"_s;

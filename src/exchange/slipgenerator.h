@@ -1,12 +1,14 @@
 #pragma once
 
 #include "slipplaceholders.h"
+#include "slipwriter.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quor {
 
@@ -14,9 +16,11 @@ class TDM;
 
 struct SlipGenerationJob
 {
-    QString templatePath; // the workbook every slip is made from
+    QString templatePath; // the workbook every Excel slip is made from
     QString folder;       // where the slips go
     SlipContext context;  // company, month key, amount format
+    std::shared_ptr<SlipWriter> writer; // the file kind; nullptr: Excel
+    SlipPassword password = SlipPassword::None; // for writers that protect their files
 };
 
 struct SlipFailure
@@ -41,20 +45,20 @@ struct SlipGenerationReport
     QString closingMessage() const;
 };
 
-// The document property in which a slip records the month it was made for,
-// so that mail never sends a slip of another month: "工资月度".
+// The property in which a slip records the month it was made for, so that
+// mail never sends a slip of another month: "工资月度" (a document property of
+// a workbook, an entry of a PDF's document information).
 QString slipMonthProperty();
 
 // Called after each record with its running number, the number of records
 // and the slip file's path.
 using SlipProgress = std::function<void(int number, int total, const QString &path)>;
 
-// Writes one slip workbook per wage record of the month, in slip order: the
-// template with every placeholder of the record replaced, as
-// slipFilePath(folder, n, EmpName). Existing files of the same name are
-// replaced. A slip that cannot be written is counted and the run goes on; an
-// earlier file of its name is removed, so that no outdated slip is mailed in
-// its place.
+// Writes one slip per wage record of the month, in slip order, as
+// slipFilePath(folder, n, EmpName, extension). Existing files of the same name
+// are replaced. A slip that cannot be written, or whose employee lacks the
+// field of the password, is counted and the run goes on; an earlier file of
+// its name is removed, so that no outdated slip is mailed in its place.
 SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, const SlipProgress &progress = {});
 
 } // namespace quor

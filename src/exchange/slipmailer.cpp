@@ -1,12 +1,12 @@
 #include "slipmailer.h"
 
-#include "docproperties.h"
+#include "mailtemplate.h"
 #include "mimemessage.h"
-#include "slipgenerator.h"
 #include "slipnames.h"
+#include "slipsendlog.h"
 #include "smtpsender.h"
-#include "spreadsheet.h"
 
+#include "common/numtext.h"
 #include "data/datamodule.h"
 
 #include <QFile>
@@ -35,14 +35,17 @@ QString slipRecordOrder()
 std::optional<QList<SlipRecipient>> loadSlipRecipients(const TDM &dm, const QString &month, QString *error)
 {
     QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, u"Select EmpName,EmpCode,EMail from TGZ where GZMonth=?"_s + slipRecordOrder(), {month})) {
+    if (!runQuery(query, u"Select * from TGZ where GZMonth=?"_s + slipRecordOrder(), {month})) {
         if (error)
             *error = query.lastError().text();
         return std::nullopt;
     }
     QList<SlipRecipient> recipients;
-    while (query.next())
-        recipients.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString()});
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        recipients.append({record.value(u"EmpName"_s).toString(), record.value(u"EmpCode"_s).toString(),
+                           record.value(u"EMail"_s).toString(), record.value(u"ID"_s).toInt(), record});
+    }
     return recipients;
 }
 
@@ -61,7 +64,8 @@ bool isValidMailAddress(const QString &address)
     return dot > 0 && !domain.endsWith(u'.') && !domain.contains(".."_L1);
 }
 
-CheckedSlip readSlipForMail(const QString &path, const QString &month)
+CheckedSlip readSlipForMail(const QString &path, const QString &month, const SlipWriter &writer,
+                            const QString &password)
 {
     CheckedSlip slip;
     QFile file(path);
@@ -78,18 +82,29 @@ CheckedSlip readSlipForMail(const QString &path, const QString &month)
         slip.problem = u"工资条文件是空的，没有发送"_s;
         return slip;
     }
-    QString error;
-    const std::optional<CompoundFile> container = CompoundFile::read(slip.bytes, &error);
-    if (!container || !readWorkbookData(slip.bytes, &error)) {
-        slip.problem = u"工资条文件不完整或已损坏（%1），没有发送"_s.arg(error);
-        return slip;
-    }
-    const std::optional<QString> made = documentProperty(*container, slipMonthProperty());
-    if (!made)
-        slip.problem = u"工资条文件没有记录工资月度，没有发送；请重新生成 %1 月的工资条"_s.arg(month);
-    else if (*made != month)
-        slip.problem = u"工资条是 %1 月的，不是 %2 月的，没有发送"_s.arg(*made, month);
+    const SlipCheck check = writer.readBack(slip.bytes, month, password);
+    slip.problem = check.problem;
+    slip.digest = check.digest;
     return slip;
+}
+
+QHash<QString, QString> mailPlaceholderValues(const SlipMailJob &job, const SlipRecipient &recipient)
+{
+    const auto amount = [&](const QString &field) {
+        return formatAmount(recipient.record.value(field).toDouble(), job.showDecimals);
+    };
+    const bool protectedSlips = job.writer && job.writer->protects();
+    return {
+        {u"[EmpName]"_s, recipient.name},
+        {u"[EmpCode]"_s, recipient.code},
+        {u"[DepartName]"_s, recipient.record.value(u"DepartName"_s).toString()},
+        {u"[GZMonth]"_s, job.month},
+        {u"[YFTotal]"_s, amount(u"YFTotal"_s)},
+        {u"[KKTotal]"_s, amount(u"KKTotal"_s)},
+        {u"[GZTotal]"_s, amount(u"GZTotal"_s)},
+        {u"[EntName]"_s, job.senderName},
+        {u"[PasswordHint]"_s, slipPasswordHint(protectedSlips ? job.settings.pdfPassword : SlipPassword::None)},
+    };
 }
 
 QString SlipMailReport::problemList() const
@@ -102,6 +117,21 @@ QString SlipMailReport::problemList() const
         lines.append(u"%1 %2：邮件地址无效（%3）"_s.arg(numberText(problem.number), problem.recipient.name,
                                                       problem.recipient.email));
     return lines.join(u'\n');
+}
+
+QString SlipMailReport::summary() const
+{
+    QString text = status;
+    if (const QString problems = problemList(); !problems.isEmpty())
+        text += u"\n\n"_s + problems;
+    if (!skipped.isEmpty()) {
+        text += u"\n\n%1 人的工资条已发送过，未重复发送："_s.arg(skipped.size());
+        for (const SlipMailProblem &s : skipped)
+            text += u"\n%1 %2 <%3>"_s.arg(numberText(s.number), s.recipient.name, s.recipient.email.trimmed());
+    }
+    if (!logError.isEmpty())
+        text += u"\n\n发送记录没有保存：%1"_s.arg(logError);
+    return text;
 }
 
 SlipMailer::SlipMailer(SlipMailJob job, Hooks hooks)
@@ -119,6 +149,9 @@ QString SlipMailer::checkInput(const SlipMailJob &job)
     // Every mail would be refused without a sender, or carry a broken header.
     if (!isValidMailAddress(job.settings.email))
         return u"请输入有效的发送者(回复地址)！"_s;
+    if (const QStringList unknown = unknownMailPlaceholders({job.settings.emailTitle, job.content}); !unknown.isEmpty())
+        return u"邮件标题或内容中有无法识别的占位符：%1\n可以使用的占位符：%2"_s.arg(unknown.join(u"、"_s),
+                                                                                   mailPlaceholders().join(u' '));
     return {};
 }
 
@@ -131,10 +164,26 @@ void SlipMailer::setStatus(SlipMailReport &report, const QString &status)
 
 void SlipMailer::pause()
 {
+    const int milliseconds = int(m_job.settings.mailPause * 1000);
+    if (milliseconds <= 0)
+        return;
     if (m_hooks.pause)
-        m_hooks.pause(m_pauseMilliseconds);
-    else if (m_pauseMilliseconds > 0)
-        QThread::msleep(m_pauseMilliseconds);
+        m_hooks.pause(milliseconds);
+    else
+        QThread::msleep(milliseconds);
+}
+
+void SlipMailer::logAttempt(SlipMailReport &report, const SlipRecipient &recipient, const QByteArray &digest,
+                            bool sent, const QString &reply)
+{
+    if (!m_job.log)
+        return;
+    QString error;
+    if (!m_job.log->record({m_job.month, recipient.id, recipient.code, recipient.email.trimmed(), digest,
+                            QDateTime::currentDateTime(), sent, reply},
+                           &error)
+        && report.logError.isEmpty())
+        report.logError = error;
 }
 
 SlipMailReport SlipMailer::run()
@@ -163,48 +212,84 @@ SlipMailReport SlipMailer::run()
         return report;
     }
 
+    QHash<int, SlipSendState> states;
+    if (m_job.log) {
+        QString error;
+        std::optional<QHash<int, SlipSendState>> read = m_job.log->states(m_job.month, &error);
+        if (!read) {
+            report.outcome = SlipMailReport::Outcome::LogUnreadable;
+            report.message = u"无法读取工资条发送记录，没有发送。\n%1"_s.arg(error);
+            return report;
+        }
+        states = std::move(*read);
+    }
+    const std::shared_ptr<SlipWriter> writer = m_job.writer ? m_job.writer : std::shared_ptr<SlipWriter>(makeXlsSlipWriter());
+    const SlipPassword rule = writer->protects() ? settings.pdfPassword : SlipPassword::None;
+
     const MailAddress from{m_job.senderName, settings.email.trimmed()};
     MimeMessage message;
     message.setFrom(from);
     message.setReplyTo(from);
-    message.setSubject(settings.emailTitle);
-    message.setBody(m_job.content);
 
     int count = 0;
+    bool mailed = false;
     for (const SlipRecipient &recipient : std::as_const(m_job.recipients)) {
         ++count;
-        const QString path = slipFilePath(m_job.slipFolder, count, recipient.name);
+        const QString path = slipFilePath(m_job.slipFolder, count, recipient.name, writer->extension());
         if (m_hooks.attachment)
             m_hooks.attachment(path);
+        QString missing;
+        const std::optional<QString> password = slipPasswordOf(recipient.record, rule, &missing);
+        if (!password) {
+            // Generation wrote no slip for this employee.
+            report.failed.append({count, recipient, missing + u"，没有工资条"_s});
+            logAttempt(report, recipient, {}, false, report.failed.last().reason);
+            continue;
+        }
         if (!QFileInfo(path).isFile()) {
             report.outcome = SlipMailReport::Outcome::SlipMissing;
-            report.message = u"指定工资条存放路径下没找到工资条Excel文件。"_s;
+            report.message = u"指定工资条存放路径下没找到工资条%1文件。"_s.arg(
+                writer->format() == SlipFormat::Pdf ? u"PDF"_s : u"Excel"_s);
             report.missingSlip = path;
             return report;
         }
         if (!isValidMailAddress(recipient.email)) {
             report.invalidAddresses.append({count, recipient, {}});
+            logAttempt(report, recipient, {}, false, u"邮件地址无效"_s);
             continue;
         }
 
         const QString address = recipient.email.trimmed();
         // What is checked is what is attached: the file is read once.
-        CheckedSlip slip = readSlipForMail(path, m_job.month);
+        CheckedSlip slip = readSlipForMail(path, m_job.month, *writer, *password);
         if (!slip.problem.isEmpty()) {
             report.failed.append({count, recipient, slip.problem});
+            logAttempt(report, recipient, {}, false, slip.problem);
             setStatus(report, u"未发送 (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
             continue;
         }
+        if (!m_job.sendAll && states.value(recipient.id).sentDigests.contains(slip.digest)) {
+            report.skipped.append({count, recipient, {}});
+            setStatus(report, u"已发送过 (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
+            continue;
+        }
+        if (mailed)
+            pause();
+        mailed = true;
+        const QHash<QString, QString> values = mailPlaceholderValues(m_job, recipient);
+        message.setSubject(fillMailPlaceholders(settings.emailTitle, values));
+        message.setBody(fillMailPlaceholders(m_job.content, values));
         message.setTo({recipient.name, address});
         message.setDate({});
         message.clearAttachments();
-        message.addAttachment({QFileInfo(path).fileName(), std::move(slip.bytes), "application/vnd.ms-excel"});
-        if (const SmtpResult result = sender.send(from.address, address, message.toBytes()))
+        message.addAttachment({QFileInfo(path).fileName(), std::move(slip.bytes), writer->mimeType()});
+        const SmtpResult result = sender.send(from.address, address, message.toBytes());
+        if (result)
             ++report.sent;
         else
             report.failed.append({count, recipient, result.error});
+        logAttempt(report, recipient, slip.digest, bool(result), result ? result.reply : result.error);
         setStatus(report, u"正在发送... (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
-        pause();
     }
 
     QString closing = u"发送完成... 已发送 %1 封"_s.arg(report.sent);
@@ -212,6 +297,8 @@ SlipMailReport SlipMailer::run()
         closing += u"，%1 封发送失败"_s.arg(report.failed.size());
     if (!report.invalidAddresses.isEmpty())
         closing += u"，%1 人邮件地址无效"_s.arg(report.invalidAddresses.size());
+    if (!report.skipped.isEmpty())
+        closing += u"，%1 人已发送过"_s.arg(report.skipped.size());
     setStatus(report, closing);
     return report;
 }

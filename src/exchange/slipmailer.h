@@ -1,15 +1,19 @@
 #pragma once
 
 #include "mailsettings.h"
+#include "slipwriter.h"
 
 #include <QList>
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quor {
 
+class SlipSendLog;
 class TDM;
 
 struct SlipRecipient
@@ -17,6 +21,8 @@ struct SlipRecipient
     QString name;  // EmpName: names the slip file
     QString code;  // EmpCode
     QString email; // EMail
+    int id = 0;    // TGZ.ID, the record the send log files attempts under
+    QSqlRecord record; // the whole row: department, totals, the fields of a password
 };
 
 // The wage records of a month in slip order: the n-th record owns slip n. The
@@ -32,23 +38,31 @@ std::optional<QList<SlipRecipient>> loadSlipRecipients(const TDM &dm, const QStr
 // characters that would end the address early. Blanks around it are ignored.
 bool isValidMailAddress(const QString &address);
 
-// A slip file as a mail would carry it: read once and checked with the
-// program's own reader (not empty, a whole workbook, made for the month).
+// A slip file as a mail would carry it: read once and read back by its
+// writer as the employee would open it (not empty, whole, made for the month).
 struct CheckedSlip
 {
     QByteArray bytes;
-    QString problem; // why it must not be sent; empty when it may
+    QString problem;   // why it must not be sent; empty when it may
+    QByteArray digest; // what it shows (SlipCheck::digest)
 };
-CheckedSlip readSlipForMail(const QString &path, const QString &month);
+CheckedSlip readSlipForMail(const QString &path, const QString &month, const SlipWriter &writer,
+                            const QString &password);
 
 struct SlipMailJob
 {
     MailSettings settings;
     QString month;        // the month the slips must be of
-    QString content;      // the mail text
+    QString content;      // the mail text; it and the subject may hold mailPlaceholders()
     QString senderName;   // shown with the sender address (the company); may be empty
     QString slipFolder;
     QList<SlipRecipient> recipients; // in slip order
+    std::shared_ptr<SlipWriter> writer; // the slips' file kind; nullptr: Excel
+    bool showDecimals = true;           // amounts of the placeholders with two decimals
+    // Records every attempt; without one nothing is skipped or logged.
+    const SlipSendLog *log = nullptr;
+    // False: records whose slip, as it is now, the server accepted before are skipped.
+    bool sendAll = false;
 };
 
 struct SlipMailProblem
@@ -58,6 +72,9 @@ struct SlipMailProblem
     QString reason; // why the mail failed; empty for an invalid address
 };
 
+// What a recipient's mail fills the placeholders of subject and text with.
+QHash<QString, QString> mailPlaceholderValues(const SlipMailJob &job, const SlipRecipient &recipient);
+
 struct SlipMailReport
 {
     enum class Outcome {
@@ -65,6 +82,7 @@ struct SlipMailReport
         InputMissing,  // no mail text, no folder or no sender: nothing connected
         ConnectFailed, // the server could not be reached or refused the login
         SlipMissing,   // a slip file was not found; the records after it were not sent
+        LogUnreadable, // the send log could not be read: nothing was sent
     };
 
     Outcome outcome = Outcome::Finished;
@@ -75,10 +93,14 @@ struct SlipMailReport
     int sent = 0;        // mails the server accepted
     QList<SlipMailProblem> failed;
     QList<SlipMailProblem> invalidAddresses;
+    QList<SlipMailProblem> skipped; // sent before with the same slip
+    QString logError;               // an attempt the log could not keep
 
     // One line per employee whose mail failed or whose address is invalid;
     // empty when there is none.
     QString problemList() const;
+    // The closing account: sent, failed with reasons, skipped as already sent.
+    QString summary() const;
 };
 
 // Mails every employee his or her slip over one SMTP connection. The send
@@ -90,16 +112,15 @@ public:
     {
         std::function<void(const QString &)> status;     // the status line
         std::function<void(const QString &)> attachment; // the slip being looked at
-        // The pause between mails; the window processes its events in it.
-        // Without one the run just waits.
+        // The pause between mails (comm.ini "mailpause"); the window
+        // processes its events in it. Without one the run just waits.
         std::function<void(int milliseconds)> pause;
     };
 
     explicit SlipMailer(SlipMailJob job, Hooks hooks = {});
 
-    void setPauseMilliseconds(int milliseconds) { m_pauseMilliseconds = milliseconds; }
-
-    // The message that keeps the run from starting, or empty.
+    // The message that keeps the run from starting, or empty: missing input,
+    // or a placeholder of subject or text that is none.
     static QString checkInput(const SlipMailJob &job);
 
     SlipMailReport run();
@@ -107,10 +128,11 @@ public:
 private:
     void setStatus(SlipMailReport &report, const QString &status);
     void pause();
+    void logAttempt(SlipMailReport &report, const SlipRecipient &recipient, const QByteArray &digest, bool sent,
+                    const QString &reply);
 
     SlipMailJob m_job;
     Hooks m_hooks;
-    int m_pauseMilliseconds = 300;
 };
 
 } // namespace quor

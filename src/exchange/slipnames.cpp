@@ -9,23 +9,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-QString slipFileName(int number, const QString &empName)
+QString slipFileName(int number, const QString &empName, const QString &extension)
 {
     QString name = empName;
     for (QChar &c : name) {
         if (c.unicode() < 0x20 || u"/\\:*?\"<>|"_s.contains(c))
             c = u'_';
     }
-    return QString::number(number).rightJustified(4, u'0') + u'_' + name + u".xls"_s;
+    return QString::number(number).rightJustified(4, u'0') + u'_' + name + u'.' + extension;
 }
 
-QString slipFilePath(const QString &folder, int number, const QString &empName)
+QString slipFilePath(const QString &folder, int number, const QString &empName, const QString &extension)
 {
     QString base = folder;
     base.replace(u'\\', u'/');
     if (!base.isEmpty() && !base.endsWith(u'/'))
         base += u'/';
-    return base + slipFileName(number, empName);
+    return base + slipFileName(number, empName, extension);
 }
 
 QString slipTemplateName(int printDays, int visibleDeductions, int visibleEarnings)

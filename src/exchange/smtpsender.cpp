@@ -1,5 +1,7 @@
 #include "smtpsender.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
@@ -158,8 +160,11 @@ SmtpResult SmtpSender::perform()
     m_errorBuffer.fill('\0');
     const CURLcode code = curl_easy_perform(handle(m_curl));
     m_lastCode = code;
-    if (code == CURLE_OK)
-        return {true, {}};
+    if (code == CURLE_OK) {
+        const auto last = std::find_if(m_replies.crbegin(), m_replies.crend(),
+                                       [](const QString &line) { return line.startsWith(u'2'); });
+        return {true, {}, last == m_replies.crend() ? QString() : last->trimmed()};
+    }
     // The server's own words when it said no; they name the cause best.
     const QString reply = lastErrorReply(m_replies);
     if (!reply.isEmpty())

@@ -35,6 +35,7 @@ struct SmtpResult
     bool ok = false;
     // Why it failed: the server's own reply when it gave one, else the client's reason.
     QString error;
+    QString reply; // on success: the server's last reply, "250 2.0.0 Message accepted"
 
     explicit operator bool() const { return ok; }
 };

@@ -287,6 +287,13 @@ bool RavProject::open()
     return true;
 }
 
+void RavProject::setReport(std::unique_ptr<RavReport> report, const QString &title)
+{
+    m_report = std::move(report);
+    m_file = title;
+    m_error.clear();
+}
+
 RavComponent *RavProject::findPage(const QString &path) const
 {
     if (!m_report)

@@ -119,6 +119,9 @@ public:
     // Loads the file. On failure the project stays closed and errorString() says
     // which file could not be read and why.
     bool open();
+    // Takes a report built in code (an electronic slip) in place of a file;
+    // "title" names it in a PDF's document information.
+    void setReport(std::unique_ptr<RavReport> report, const QString &title);
     QString errorString() const { return m_error; }
 
     // "Report1.Page1": a report of the project and a page of it, without regard to case.

@@ -4,11 +4,21 @@
 
 #include "data/session.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 Run runCli(const QStringList &arguments, int timeoutMs, const QByteArray &input)
 {
     QProcess process;
+    // Commands that draw start Qt's GUI side, which warns on stderr without a
+    // runtime folder; a session of a desktop always has one.
+    static QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
     process.write(input);
     process.closeWriteChannel();

@@ -148,9 +148,7 @@ quor::SlipMailReport TestSlipMailer::run(const quor::SlipMailJob &job)
     hooks.status = [this](const QString &s) { m_statuses.append(s); };
     hooks.attachment = [this](const QString &a) { m_attachments.append(a); };
     hooks.pause = [this](int ms) { m_pauses.append(ms); };
-    quor::SlipMailer mailer(job, hooks);
-    mailer.setPauseMilliseconds(0);
-    return mailer.run();
+    return quor::SlipMailer(job, hooks).run();
 }
 
 void TestSlipMailer::sendsEverySlip_data()
@@ -189,7 +187,8 @@ void TestSlipMailer::sendsEverySlip()
                                       u"正在发送... (2/3) ouyang@mail.example.com.cn"_s,
                                       u"正在发送... (3/3) li.si@example.com"_s, u"发送完成... 已发送 3 封"_s}));
     QCOMPARE(report.status, m_statuses.last());
-    QCOMPARE(m_pauses, (QList<int>{0, 0, 0}));
+    // Without "mailpause" the mails follow each other at once.
+    QCOMPARE(m_pauses, QList<int>());
     QCOMPARE(m_attachments.size(), 3);
 
     const QList<QJsonObject> received = server->received();
@@ -368,7 +367,9 @@ void TestSlipMailer::passesOverAndReports()
     for (int i = 0; i < recipients.size(); ++i)
         slips.append(writeSlip(i + 1, recipients.at(i).name));
 
-    const quor::SlipMailReport report = run(job(server->port(), recipients));
+    quor::SlipMailJob mailJob = job(server->port(), recipients);
+    mailJob.settings.mailPause = 0.25;
+    const quor::SlipMailReport report = run(mailJob);
     QCOMPARE(report.outcome, quor::SlipMailReport::Outcome::Finished);
     QCOMPARE(report.message, QString());
     QCOMPARE(report.sent, 2);
@@ -383,13 +384,14 @@ void TestSlipMailer::passesOverAndReports()
     QCOMPARE(report.invalidAddresses.size(), 2);
     QCOMPARE(report.invalidAddresses.at(0).recipient.name, u"李四"_s);
     QCOMPARE(report.invalidAddresses.at(1).recipient.name, u"赵六"_s);
-    // The refused recipients still show; the passed-over ones show nothing and do not pause.
+    // The refused recipients still show; the passed-over ones show nothing. The
+    // pause of "mailpause" comes between two mails only.
     QCOMPARE(m_statuses, (QStringList{u"正在发送... (1/6) zhangsan@example.com"_s,
                                       u"正在发送... (3/6) wangwu@reject.example.com"_s,
                                       u"正在发送... (5/6) sunba@bounce.example.com"_s,
                                       u"正在发送... (6/6) qian.qi@example.com"_s,
                                       u"发送完成... 已发送 2 封，2 封发送失败，2 人邮件地址无效"_s}));
-    QCOMPARE(m_pauses.size(), 4);
+    QCOMPARE(m_pauses, (QList<int>{250, 250, 250}));
 
     const QStringList problems = report.problemList().split(u'\n');
     QCOMPARE(problems.size(), 4);
