@@ -29,6 +29,16 @@ QString SlipSendState::text() const
     return u"失败 (%1)"_s.arg(lastReply);
 }
 
+QList<SlipSendRow> slipSendRows(const QList<SlipRecipient> &recipients, const QHash<int, SlipSendState> &states)
+{
+    QList<SlipSendRow> rows;
+    rows.reserve(recipients.size());
+    int number = 0;
+    for (const SlipRecipient &r : recipients)
+        rows.append({++number, r.name, r.email.trimmed(), states.value(r.id).text()});
+    return rows;
+}
+
 bool SlipSendLog::record(const SlipSendAttempt &attempt, QString *error) const
 {
     QSqlQuery query(m_dm.ADOLocal());

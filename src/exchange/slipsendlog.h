@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slipmailer.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -54,5 +56,16 @@ private:
 
 // The status of a record without any attempt.
 QString unsentText(); // "未发送"
+
+// One line of the slip dialog's send status list.
+struct SlipSendRow
+{
+    int number = 0;  // the slip's running number
+    QString name;
+    QString address;
+    QString status;  // SlipSendState::text()
+};
+// The recipients of a month (in slip order) with what the log knows of each.
+QList<SlipSendRow> slipSendRows(const QList<SlipRecipient> &recipients, const QHash<int, SlipSendState> &states);
 
 } // namespace quor

@@ -24,6 +24,18 @@ QString pdfText(const QString &pdf)
     return run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
 }
 
+std::optional<QString> pdfTextWithPassword(const QString &pdf, const QString &password)
+{
+    QProcess p;
+    QStringList arguments{u"-layout"_s};
+    if (!password.isNull())
+        arguments << u"-upw"_s << password;
+    p.start(u"pdftotext"_s, arguments << pdf << u"-"_s);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 int pdfPages(const QString &pdf)
 {
     const QStringList lines = run(u"pdfinfo"_s, {pdf}).split(u'\n');

@@ -23,6 +23,7 @@
 #include "exchange/ui/exchangecommands.h"
 #include "print/ui/listprintcommands.h"
 #include "print/ui/printcommands.h"
+#include "slippdf/pdfslipwriter.h"
 #include "stats/ui/statscommands.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     const WageListSource list = [this] { return listView(); };
     m_listPrint = new ListPrintCommands(session, list, [this] { return m_grid ? m_grid->view() : nullptr; }, this);
     m_print = new PrintCommands(session, list, *m_listPrint, this);
-    m_exchange = new ExchangeCommands(session, list, this);
+    m_exchange = new ExchangeCommands(session, list, this, allSlipWriters());
     m_stats = new StatsCommands(session, list, this);
     m_calc = new CalcCommands(session, list, this);
     m_maintenance = new MaintenanceCommands(session, list, this);

@@ -18,8 +18,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidget *parent)
+ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidget *parent,
+                                   SlipWriterFactory slipWriters)
     : CommandSet(session, std::move(list), parent)
+    , m_slipWriters(std::move(slipWriters))
 {
     QAction *fast = newCommand(this, u"mnuExcelFast"_s, u"发送Excel2010以下版本(快速)"_s);
     QAction *plain = newCommand(this, u"mnuExcelStyled"_s, u"发送Excel （较慢）"_s);
@@ -47,7 +49,7 @@ void ExchangeCommands::openElectronicSlips()
     if (!proceedWithStaleMonth(session().dm, session().messages, month))
         return;
     ShowEleGZBill(session(), month, session().folder.path(slipTemplateForMonth(session().dm, month)),
-                  parentWidget());
+                  parentWidget(), m_slipWriters);
 }
 
 void ExchangeCommands::sendQuick()

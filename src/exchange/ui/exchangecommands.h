@@ -2,6 +2,7 @@
 
 #include "data/ui/commandset.h"
 #include "exchange/listexport.h"
+#include "exchange/slipwriter.h"
 
 namespace quor {
 
@@ -13,7 +14,9 @@ class ExchangeCommands final : public CommandSet
     Q_OBJECT
 
 public:
-    ExchangeCommands(Session &session, WageListSource list, QWidget *parent);
+    // "slipWriters" makes the electronic slips (the window hands in PDF as well).
+    ExchangeCommands(Session &session, WageListSource list, QWidget *parent,
+                     SlipWriterFactory slipWriters = excelSlipWriters());
 
     // "发送Excel": the toolbar menu of the two ways of sending the list to Excel.
     QAction *excelMenu() const { return m_excelMenu; }
@@ -42,6 +45,7 @@ private:
     QAction *m_sendList;
     QAction *m_sendListTemporary;
     QAction *m_electronicSlips;
+    SlipWriterFactory m_slipWriters;
 };
 
 } // namespace quor

@@ -2,12 +2,15 @@
 
 #include "exchange/slipgenerator.h"
 #include "exchange/slipmailer.h"
+#include "exchange/slipsendlog.h"
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
 #include "data/session.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -20,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,11 +51,12 @@ QLabel *buddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
 } // namespace
 
 TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const QString &templatePath,
-                                   QWidget *parent)
+                                   SlipWriterFactory writers, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
     , m_month(month)
     , m_templatePath(templatePath)
+    , m_writers(std::move(writers))
 {
     setObjectName(u"TfrmEleEleGZBill"_s);
     setWindowTitle(u"生成电子工资条(直接按打印格式，生成Excel工资条文件，用于通过Excel发送工资条)"_s);
@@ -74,6 +79,31 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     connect(m_button2, &QPushButton::clicked, this, &TfrmEleEleGZBill::generateSlips);
     connect(m_cmdEmail, &QPushButton::clicked, this, &TfrmEleEleGZBill::sendMail);
     connect(m_button3, &QPushButton::clicked, this, &QDialog::reject); // Esc does the same
+
+    m_format = new QComboBox(this);
+    m_format->setObjectName(u"cbFormat"_s);
+    m_format->addItem(u"Excel工资条(.xls)"_s, slipFormatKey(SlipFormat::Xls));
+    if (m_writers && m_writers(SlipFormat::Pdf))
+        m_format->addItem(u"PDF工资条(.pdf)"_s, slipFormatKey(SlipFormat::Pdf));
+    m_password = new QComboBox(this);
+    m_password->setObjectName(u"cbPdfPassword"_s);
+    m_password->addItem(u"不加密"_s, slipPasswordKey(SlipPassword::None));
+    m_password->addItem(u"身份证号码后六位"_s, slipPasswordKey(SlipPassword::IdCard6));
+    m_password->addItem(u"手机号码后六位"_s, slipPasswordKey(SlipPassword::Mobile6));
+    m_password->addItem(u"员工编号"_s, slipPasswordKey(SlipPassword::EmpCode));
+    connect(m_format, &QComboBox::currentIndexChanged, this, &TfrmEleEleGZBill::formatChanged);
+    m_sendWhich = new QComboBox(this);
+    m_sendWhich->setObjectName(u"cbSendWhich"_s);
+    m_sendWhich->addItem(u"只发送未发送和失败的"_s);
+    m_sendWhich->addItem(u"全部发送"_s);
+    m_sendStatus = new QTableWidget(0, 4, this);
+    m_sendStatus->setObjectName(u"twSendStatus"_s);
+    m_sendStatus->setHorizontalHeaderLabels({u"序号"_s, u"姓名"_s, u"邮件地址"_s, u"发送状态"_s});
+    m_sendStatus->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sendStatus->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sendStatus->verticalHeader()->hide();
+    m_sendStatus->horizontalHeader()->setStretchLastSection(true);
+    m_sendStatus->setMinimumHeight(130);
 
     auto *group = new QGroupBox(u"配置"_s, this);
     group->setObjectName(u"GroupBox1"_s);
@@ -136,22 +166,33 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     hint->addWidget(new QLabel(u"电子工资条生成进度提示："_s, this));
     hint->addWidget(m_lblHint);
     hint->addWidget(m_progress, 1);
+    auto *format = new QHBoxLayout;
+    format->addWidget(buddyLabel(this, u"工资条格式："_s, m_format));
+    format->addWidget(m_format);
+    format->addSpacing(12);
+    format->addWidget(buddyLabel(this, u"PDF打开密码："_s, m_password));
+    format->addWidget(m_password);
+    format->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_button2);
     buttons->addWidget(m_cmdEmail);
+    buttons->addWidget(m_sendWhich);
     buttons->addStretch();
     buttons->addWidget(m_button3);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buddyLabel(this, u"指定电子工资条的存放路径："_s, m_editPath));
     layout->addLayout(path);
+    layout->addLayout(format);
     layout->addLayout(hint);
     layout->addLayout(buttons);
     layout->addSpacing(6);
     layout->addWidget(new QLabel(u"发送电子邮件设置："_s, this));
     layout->addWidget(group, 1);
+    layout->addWidget(new QLabel(u"本月发送记录："_s, this));
+    layout->addWidget(m_sendStatus, 1);
     layout->addWidget(m_statusBar);
-    resize(640, 560);
+    resize(680, 760);
 }
 
 void TfrmEleEleGZBill::FormShow()
@@ -168,6 +209,44 @@ void TfrmEleEleGZBill::FormShow()
     m_attachment->setText(m_saved.attachment);
     m_content->setPlainText(m_savedContent);
     m_lblPlainLogin->setVisible(m_saved.allowPlainLogin);
+    m_format->setCurrentIndex(std::max(0, m_format->findData(slipFormatKey(m_saved.slipFormat))));
+    m_password->setCurrentIndex(std::max(0, m_password->findData(slipPasswordKey(m_saved.pdfPassword))));
+    formatChanged();
+    showSendStatus();
+}
+
+void TfrmEleEleGZBill::formatChanged()
+{
+    // Only a PDF slip carries a password.
+    m_password->setEnabled(m_format->currentData().toString() == slipFormatKey(SlipFormat::Pdf));
+}
+
+std::shared_ptr<SlipWriter> TfrmEleEleGZBill::chosenWriter() const
+{
+    const SlipFormat format = slipFormatFromKey(m_format->currentData().toString()).value_or(SlipFormat::Xls);
+    std::shared_ptr<SlipWriter> writer = m_writers ? m_writers(format) : nullptr;
+    return writer ? writer : std::shared_ptr<SlipWriter>(makeXlsSlipWriter());
+}
+
+void TfrmEleEleGZBill::showSendStatus()
+{
+    QString error;
+    const std::optional<QList<SlipRecipient>> recipients = loadSlipRecipients(m_session.dm, m_month, &error);
+    const std::optional<QHash<int, SlipSendState>> states = SlipSendLog(m_session.dm).states(m_month, &error);
+    m_sendStatus->setRowCount(0);
+    if (!recipients || !states) {
+        m_statusBar->showMessage(u"无法读取发送记录："_s + error);
+        return;
+    }
+    const QList<SlipSendRow> rows = slipSendRows(*recipients, *states);
+    m_sendStatus->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const SlipSendRow &row = rows.at(i);
+        const QStringList cells{QString::number(row.number), row.name, row.address, row.status};
+        for (int c = 0; c < cells.size(); ++c)
+            m_sendStatus->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+    }
+    m_sendStatus->resizeColumnsToContents();
 }
 
 MailSettings TfrmEleEleGZBill::settingsFromControls() const
@@ -181,6 +260,8 @@ MailSettings TfrmEleEleGZBill::settingsFromControls() const
     settings.email = m_email->text();
     settings.emailTitle = m_title->text();
     settings.attachment = m_attachment->text();
+    settings.slipFormat = slipFormatFromKey(m_format->currentData().toString()).value_or(SlipFormat::Xls);
+    settings.pdfPassword = slipPasswordFromKey(m_password->currentData().toString()).value_or(SlipPassword::None);
     return settings;
 }
 
@@ -246,6 +327,8 @@ void TfrmEleEleGZBill::generateSlips()
     job.templatePath = m_templatePath;
     job.folder = folder;
     job.context = {m_session.state.entName, m_month, m_session.state.showDecimals()};
+    job.writer = chosenWriter();
+    job.password = settingsFromControls().pdfPassword;
 
     m_busy = true;
     m_button2->setEnabled(false); // one generation per opening
@@ -291,9 +374,17 @@ void TfrmEleEleGZBill::sendMail()
         return;
     }
     job.recipients = std::move(*recipients);
+    job.writer = chosenWriter();
+    job.showDecimals = m_session.state.showDecimals();
+    const SlipSendLog log(m_session.dm);
+    job.log = &log;
+    job.sendAll = m_sendWhich->currentIndex() == 1;
 
     SlipMailer::Hooks hooks;
-    hooks.status = [this](const QString &status) { m_statusBar->showMessage(status); };
+    hooks.status = [this](const QString &status) {
+        m_statusBar->showMessage(status);
+        keepWindowAlive(0); // the line shows while the next mail goes
+    };
     hooks.attachment = [this](const QString &path) { m_attachment->setText(path); };
     hooks.pause = [this](int milliseconds) { keepWindowAlive(milliseconds); };
     const bool generating = m_button2->isEnabled();
@@ -305,15 +396,19 @@ void TfrmEleEleGZBill::sendMail()
     m_button2->setEnabled(generating);
     m_cmdEmail->setEnabled(true);
 
+    showSendStatus();
     if (report.outcome != SlipMailReport::Outcome::Finished)
         m_session.messages.showMessage(report.message, MessageIcon::Warning);
-    else if (const QString problems = report.problemList(); !problems.isEmpty())
-        m_session.messages.showMessage(report.status + u"\n\n"_s + problems, MessageIcon::Warning);
+    else if (!report.problemList().isEmpty() || !report.logError.isEmpty())
+        m_session.messages.showMessage(report.summary(), MessageIcon::Warning);
+    else if (!report.skipped.isEmpty())
+        m_session.messages.showMessage(report.summary(), MessageIcon::Information);
 }
 
-void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent)
+void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent,
+                   SlipWriterFactory writers)
 {
-    TfrmEleEleGZBill form(session, month, templatePath, parent);
+    TfrmEleEleGZBill form(session, month, templatePath, std::move(writers), parent);
     form.FormShow();
     runDialog(form);
 }

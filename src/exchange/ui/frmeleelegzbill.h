@@ -1,29 +1,35 @@
 #pragma once
 
 #include "exchange/mailsettings.h"
+#include "exchange/slipwriter.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTableWidget;
 
 namespace quor {
 
 struct Session;
 
-// "生成电子工资条": writes one slip workbook per employee of a month into a
-// chosen folder and mails each employee his or her slip.
+// "生成电子工资条": writes one slip (workbook or PDF) per employee of a month
+// into a chosen folder and mails each employee his or her slip; the send log
+// of the month shows beside the names.
 class TfrmEleEleGZBill final : public QDialog
 {
     Q_OBJECT
 
 public:
-    TfrmEleEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent = nullptr);
+    // "writers" makes the slip files; the formats it offers are offered.
+    TfrmEleEleGZBill(Session &session, const QString &month, const QString &templatePath,
+                     SlipWriterFactory writers = excelSlipWriters(), QWidget *parent = nullptr);
 
     // Reads the mail settings and the mail text into their controls.
     void FormShow();
@@ -44,10 +50,14 @@ private:
 
     MailSettings settingsFromControls() const;
     void keepWindowAlive(int milliseconds);
+    void showSendStatus(); // the send log of the month in the status list
+    void formatChanged();
+    std::shared_ptr<SlipWriter> chosenWriter() const;
 
     Session &m_session;
     QString m_month;
     QString m_templatePath;
+    SlipWriterFactory m_writers;
     MailSettings m_saved;  // as the controls were loaded or last saved
     QString m_savedContent;
     bool m_busy = false;   // generating or sending: the dialog stays open
@@ -69,9 +79,14 @@ private:
     QLineEdit *m_attachment;
     QLabel *m_lblPlainLogin; // shown while comm.ini allows a login without encryption
     QStatusBar *m_statusBar;
+    QComboBox *m_format;     // Excel or PDF
+    QComboBox *m_password;   // the password rule of PDF slips
+    QComboBox *m_sendWhich;  // only the unsent and failed, or all
+    QTableWidget *m_sendStatus;
 };
 
 // Opens the slip dialog for a month with the template (a full path).
-void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent);
+void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent,
+                   SlipWriterFactory writers = excelSlipWriters());
 
 } // namespace quor
