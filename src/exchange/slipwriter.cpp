@@ -21,43 +21,54 @@ std::optional<SlipFormat> slipFormatFromKey(const QString &key)
     return std::nullopt;
 }
 
+namespace {
+
+struct PasswordRule
+{
+    SlipPassword rule;
+    QString key;
+    QString hint;
+};
+
+const QList<PasswordRule> &passwordRules()
+{
+    static const QList<PasswordRule> rules{
+        {SlipPassword::None, u"none"_s, u"工资条无需密码即可打开"_s},
+        {SlipPassword::IdCard6, u"idcard6"_s, u"密码为您身份证号码后六位"_s},
+        {SlipPassword::Mobile6, u"mobile6"_s, u"密码为您手机号码后六位"_s},
+        {SlipPassword::EmpCode, u"empcode"_s, u"密码为您的员工编号"_s},
+    };
+    return rules;
+}
+
+const PasswordRule &passwordRule(SlipPassword rule)
+{
+    for (const PasswordRule &r : passwordRules()) {
+        if (r.rule == rule)
+            return r;
+    }
+    return passwordRules().first();
+}
+
+} // namespace
+
 QString slipPasswordKey(SlipPassword rule)
 {
-    switch (rule) {
-    case SlipPassword::IdCard6:
-        return u"idcard6"_s;
-    case SlipPassword::Mobile6:
-        return u"mobile6"_s;
-    case SlipPassword::EmpCode:
-        return u"empcode"_s;
-    case SlipPassword::None:
-        break;
-    }
-    return u"none"_s;
+    return passwordRule(rule).key;
 }
 
 std::optional<SlipPassword> slipPasswordFromKey(const QString &key)
 {
-    for (SlipPassword rule : {SlipPassword::None, SlipPassword::IdCard6, SlipPassword::Mobile6, SlipPassword::EmpCode}) {
-        if (key.trimmed().compare(slipPasswordKey(rule), Qt::CaseInsensitive) == 0)
-            return rule;
+    for (const PasswordRule &r : passwordRules()) {
+        if (key.trimmed().compare(r.key, Qt::CaseInsensitive) == 0)
+            return r.rule;
     }
     return std::nullopt;
 }
 
 QString slipPasswordHint(SlipPassword rule)
 {
-    switch (rule) {
-    case SlipPassword::IdCard6:
-        return u"密码为您身份证号码后六位"_s;
-    case SlipPassword::Mobile6:
-        return u"密码为您手机号码后六位"_s;
-    case SlipPassword::EmpCode:
-        return u"密码为您的员工编号"_s;
-    case SlipPassword::None:
-        break;
-    }
-    return u"工资条无需密码即可打开"_s;
+    return passwordRule(rule).hint;
 }
 
 std::optional<QString> slipPasswordOf(const QSqlRecord &record, SlipPassword rule, QString *missing)

@@ -28,8 +28,8 @@ QString randomPassword()
 
 } // namespace
 
-bool finishSlipPdf(const QString &source, const QString &target, const QString &month, const QString &title,
-                   const QString &password, QString *error)
+std::optional<QByteArray> finishSlipPdf(const QString &source, const QString &month, const QString &title,
+                                        const QString &password, QString *error)
 {
     try {
         QPDF pdf;
@@ -43,7 +43,8 @@ bool finishSlipPdf(const QString &source, const QString &target, const QString &
         }
         info.replaceKey(kMonthKey, QPDFObjectHandle::newUnicodeString(month.toStdString()));
         info.replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));
-        QPDFWriter writer(pdf, target.toLocal8Bit().constData());
+        QPDFWriter writer(pdf);
+        writer.setOutputMemory();
         if (!password.isEmpty()) {
             const QByteArray user = password.toUtf8();
             const QByteArray owner = randomPassword().toUtf8();
@@ -51,11 +52,12 @@ bool finishSlipPdf(const QString &source, const QString &target, const QString &
                                              false, qpdf_r3p_full, true);
         }
         writer.write();
-        return true;
+        const std::shared_ptr<Buffer> written = writer.getBufferSharedPointer();
+        return QByteArray(reinterpret_cast<const char *>(written->getBuffer()), qsizetype(written->getSize()));
     } catch (const std::exception &e) {
         if (error)
             *error = QString::fromLocal8Bit(e.what());
-        return false;
+        return std::nullopt;
     }
 }
 

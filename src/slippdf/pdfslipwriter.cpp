@@ -3,6 +3,7 @@
 #include "pdfprotect.h"
 
 #include "common/numtext.h"
+#include "common/safefile.h"
 #include "exchange/slipgenerator.h"
 
 #include <QFile>
@@ -165,10 +166,11 @@ public:
         bool done = project.renderPdf(drawn, RavData{});
         if (!done && error)
             *error = project.errorString();
+        std::optional<QByteArray> finished;
         if (done)
-            done = finishSlipPdf(drawn, path, m_context.month, title, sheet.password, error);
+            finished = finishSlipPdf(drawn, m_context.month, title, sheet.password, error);
         QFile::remove(drawn);
-        return done;
+        return finished && writeFileSafely(path, *finished, FileAccess::OwnerOnly, error);
     }
 
     SlipCheck readBack(const QByteArray &bytes, const QString &month, const QString &password) const override

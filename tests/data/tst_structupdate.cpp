@@ -21,6 +21,7 @@ private Q_SLOTS:
     void keepsExistingAndDuplicateRows();
     void olderDatabaseGainsClosedState();
     void olderDatabaseGainsStaleMark();
+    void olderDatabaseGainsSendLog();
 
 private:
     static QString count(const quor::TDM &dm, const QString &where)
@@ -149,6 +150,27 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
     QVERIFY(quor::isMonthStale(session.dm, u"202401"_s));
     QVERIFY(!quor::isMonthStale(session.dm, u"202402"_s));
     QVERIFY(messages.entries.isEmpty());
+}
+
+// A database from before slips were logged gets the log, with the columns of
+// the shipped schema; a second run leaves its rows alone.
+void TestStructUpdate::olderDatabaseGainsSendLog()
+{
+    const QString columns = u"select group_concat(name || ' ' || type, ',') from pragma_table_info('TSlipSend')"_s;
+    TestFolder shipped;
+    FakeMessages messages;
+    const QString expected = quor::Session(shipped.folder(), messages).dm.GetDataBySQL(columns);
+    QVERIFY(expected.startsWith(u"ID INTEGER,GZMonth"_s));
+
+    TestFolder tf;
+    tf.exec(u"DROP TABLE TSlipSend"_s);
+    quor::Session session(tf.folder(), messages);
+    QCOMPARE(session.dm.GetDataBySQL(columns), QString());
+    quor::StructUpdate(session.dm);
+    QCOMPARE(session.dm.GetDataBySQL(columns), expected);
+    QVERIFY(session.dm.ExecSQL(u"insert into TSlipSend (GZMonth, GZID, Sent) values ('202401', 1, 1)"_s));
+    quor::StructUpdate(session.dm);
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TSlipSend"_s), u"1"_s);
 }
 
 QTEST_GUILESS_MAIN(TestStructUpdate)

@@ -1,6 +1,7 @@
 #include "exchange/slipnames.h"
 #include "exchange/ui/exchangecommands.h"
 #include "exchange/ui/frmeleelegzbill.h"
+#include "slippdf/pdfslipwriter.h"
 
 #include "smtptestserver.h"
 
@@ -11,6 +12,7 @@
 #include "support/testfolder.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,20 +71,23 @@ private Q_SLOTS:
     void generationNeedsFolder();
     void commandNeedsMonth();
     void closingSavesChangedSettings();
+    void pdfSlipsAndSendStatus();
 
 private:
     // Opens the dialog of the main window's command on the month and runs "drive" on it.
-    void open(quor::Session &session, const std::function<void(QDialog &)> &drive, const QString &month = u"202611"_s);
+    void open(quor::Session &session, const std::function<void(QDialog &)> &drive, const QString &month = u"202611"_s,
+              quor::SlipWriterFactory writers = quor::excelSlipWriters());
 };
 
-void TestEleEleGZBill::open(quor::Session &session, const std::function<void(QDialog &)> &drive, const QString &month)
+void TestEleEleGZBill::open(quor::Session &session, const std::function<void(QDialog &)> &drive, const QString &month,
+                            quor::SlipWriterFactory writers)
 {
     QWidget window;
     quor::ExchangeCommands commands(session, [month] {
         quor::WageListView view;
         view.month = month;
         return view;
-    }, &window);
+    }, &window, std::move(writers));
     quor::ScopedDialogRunner runner([&drive](QDialog &dialog) {
         drive(dialog);
         dialog.reject();
@@ -254,6 +260,74 @@ void TestEleEleGZBill::closingSavesChangedSettings()
     QCOMPARE(quor::loadMailSettings(tf.folder()).emailTitle, u"工资条"_s);
     QCOMPARE(QFile::permissions(tf.path(u"comm.ini"_s)) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
+}
+
+QStringList statusColumn(QDialog &d)
+{
+    QTableWidget *table = child<QTableWidget>(d, u"twSendStatus"_s);
+    QStringList rows;
+    for (int r = 0; r < table->rowCount(); ++r)
+        rows.append(table->item(r, 1)->text() + u' ' + table->item(r, 3)->text());
+    return rows;
+}
+
+// PDF slips chosen in the dialog, protected by the employee code; the send
+// log shows each employee, and the second run mails only the failed one.
+void TestEleEleGZBill::pdfSlipsAndSendStatus()
+{
+    TestFolder tf;
+    addMonth(tf);
+    QTemporaryDir out;
+    SmtpTestServer server({u"--user"_s, u"hr"_s, u"--password"_s, u"secret"_s, u"--reject"_s, u"wangwu"_s});
+    QVERIFY(tf.write(u"comm.ini"_s, "[comm]\r\nallowplainlogin=1\r\n"));
+    FakeMessages messages;
+    messages.folders = {out.path()};
+    messages.yesNo = {false};
+    quor::Session session(tf.folder(), messages);
+    quor::loadParameters(session.dm, session.state);
+    open(
+        session,
+        [&](QDialog &d) {
+            QComboBox *format = child<QComboBox>(d, u"cbFormat"_s);
+            QComboBox *password = child<QComboBox>(d, u"cbPdfPassword"_s);
+            QVERIFY(!password->isEnabled()); // Excel slips carry no password
+            QCOMPARE(statusColumn(d), (QStringList{u"王五 未发送"_s, u"张三 未发送"_s, u"李四 未发送"_s}));
+            format->setCurrentIndex(format->findData(u"pdf"_s));
+            QVERIFY(password->isEnabled());
+            password->setCurrentIndex(password->findData(u"empcode"_s));
+            click(d, u"Button1"_s);
+            click(d, u"Button2"_s);
+            child<QLineEdit>(d, u"le_smtp"_s)->setText(u"127.0.0.1"_s);
+            child<QLineEdit>(d, u"le_port"_s)->setText(QString::number(server.port()));
+            child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(true);
+            child<QLineEdit>(d, u"le_user"_s)->setText(u"hr"_s);
+            child<QLineEdit>(d, u"le_pass"_s)->setText(u"secret"_s);
+            child<QLineEdit>(d, u"le_email"_s)->setText(u"hr@example.com"_s);
+            child<QLineEdit>(d, u"le_title"_s)->setText(u"[EmpName]的工资条"_s);
+            child<QPlainTextEdit>(d, u"me_content"_s)->setPlainText(u"[PasswordHint]"_s);
+            QCOMPARE(child<QComboBox>(d, u"cbSendWhich"_s)->currentText(), u"只发送未发送和失败的"_s);
+            click(d, u"cmdEmail"_s);
+            const QStringList first = statusColumn(d);
+            QCOMPARE(first.size(), 3);
+            QVERIFY2(first.at(0).startsWith(u"王五 失败 (550 5.1.1"_s), qPrintable(first.at(0)));
+            QVERIFY2(first.at(1).startsWith(u"张三 已发送 ("_s), qPrintable(first.at(1)));
+            QCOMPARE(first.at(2), u"李四 失败 (邮件地址无效)"_s);
+            click(d, u"cmdEmail"_s);
+        },
+        u"202611"_s, quor::allSlipWriters());
+
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+             (QStringList{u"0001_王五.pdf"_s, u"0002_张三.pdf"_s, u"0003_李四.pdf"_s}));
+    const QList<QJsonObject> received = server.received();
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().value(u"subject"_s).toString(), u"张三的工资条"_s);
+    QCOMPARE(received.first().value(u"body"_s).toString(), u"密码为您的员工编号\n"_s);
+    const QStringList shown = messages.messages();
+    QVERIFY2(shown.last().contains(u"1 人的工资条已发送过，未重复发送：\n0002 张三 <zhang.san@example.com>"_s),
+             qPrintable(shown.last()));
+    const quor::MailSettings saved = quor::loadMailSettings(tf.folder());
+    QCOMPARE(saved.slipFormat, quor::SlipFormat::Pdf);
+    QCOMPARE(saved.pdfPassword, quor::SlipPassword::EmpCode);
 }
 
 QTEST_MAIN(TestEleEleGZBill)

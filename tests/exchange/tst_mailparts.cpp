@@ -1,4 +1,5 @@
 #include "exchange/mailsettings.h"
+#include "exchange/mailtemplate.h"
 #include "exchange/mimemessage.h"
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
@@ -41,6 +42,10 @@ private Q_SLOTS:
     void recipientsInSlipOrder();
     void headersStayOnTheirLines();
     void mailDateIsEnglishWithOffset();
+    void slipKeys_data();
+    void slipKeys();
+    void mailPlaceholders_data();
+    void mailPlaceholders();
 };
 
 void TestMailParts::settingsDefaults()
@@ -74,6 +79,8 @@ void TestMailParts::settingsRoundTripOwnerOnly()
     s.emailTitle = u"2026年11月工资条"_s;
     s.attachment = u"/tmp/slips/0001_张三.xls"_s;
     s.caFile = u"/etc/ssl/company-ca.pem"_s;
+    s.slipFormat = quor::SlipFormat::Pdf;
+    s.pdfPassword = quor::SlipPassword::Mobile6;
     QVERIFY(quor::saveMailSettings(tf.folder(), s));
 
     const QFileDevice::Permissions perms = QFile::permissions(tf.path(u"comm.ini"_s));
@@ -93,6 +100,8 @@ void TestMailParts::settingsRoundTripOwnerOnly()
     QCOMPARE(r.emailTitle, s.emailTitle);
     QCOMPARE(r.attachment, s.attachment);
     QCOMPARE(r.caFile, s.caFile);
+    QCOMPARE(r.slipFormat, s.slipFormat);
+    QCOMPARE(r.pdfPassword, s.pdfPassword);
 
     QFile file(tf.path(u"comm.ini"_s));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -385,6 +394,76 @@ void TestMailParts::mailDateIsEnglishWithOffset()
     const QDateTime west(QDate(2026, 1, 2), QTime(23, 0, 0), QTimeZone(-(3 * 3600 + 1800)));
     QCOMPARE(quor::mailDate(west), QByteArray("Fri, 2 Jan 2026 23:00:00 -0330"));
     QLocale::setDefault(QLocale::c());
+}
+
+// slipformat, pdfpassword and mailpause as comm.ini holds them; what cannot be
+// read falls back to Excel slips, no password and no pause.
+void TestMailParts::slipKeys_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<quor::SlipFormat>("format");
+    QTest::addColumn<quor::SlipPassword>("password");
+    QTest::addColumn<double>("pause");
+    using F = quor::SlipFormat;
+    using P = quor::SlipPassword;
+    QTest::newRow("absent: xls, none, no pause") << QByteArray() << F::Xls << P::None << 0.0;
+    QTest::newRow("pdf with mobile6 and a pause") << QByteArray("slipformat=PDF\npdfpassword=mobile6\nmailpause=1.5\n")
+                                                  << F::Pdf << P::Mobile6 << 1.5;
+    QTest::newRow("idcard6 and empcode spelled in capitals") << QByteArray("pdfpassword=IDCARD6\n") << F::Xls
+                                                             << P::IdCard6 << 0.0;
+    QTest::newRow("unknown values fall back") << QByteArray("slipformat=docx\npdfpassword=birthday\nmailpause=soon\n")
+                                              << F::Xls << P::None << 0.0;
+    QTest::newRow("a negative pause is none") << QByteArray("mailpause=-3\npdfpassword=empcode\n") << F::Xls
+                                              << P::EmpCode << 0.0;
+}
+
+void TestMailParts::slipKeys()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(quor::SlipFormat, format);
+    QFETCH(quor::SlipPassword, password);
+    QFETCH(double, pause);
+    TestFolder tf(TestFolder::WithoutDatabase);
+    QVERIFY(tf.write(u"comm.ini"_s, "[comm]\n" + lines));
+    quor::MailSettings s = quor::loadMailSettings(tf.folder());
+    QCOMPARE(s.slipFormat, format);
+    QCOMPARE(s.pdfPassword, password);
+    QCOMPARE(s.mailPause, pause);
+    // Saving keeps the hand-set pause.
+    QVERIFY(quor::saveMailSettings(tf.folder(), s));
+    QCOMPARE(quor::loadMailSettings(tf.folder()).mailPause, pause);
+}
+
+void TestMailParts::mailPlaceholders_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("filled");
+    QTest::addColumn<QStringList>("unknown");
+    QTest::newRow("subject of the example") << u"[EmpName]的[GZMonth]工资条"_s << u"王一的202611工资条"_s
+                                            << QStringList();
+    // The company's name holds a placeholder's text: a value is never replaced again.
+    QTest::newRow("every placeholder, values not read again")
+        << u"[EmpCode][DepartName][YFTotal][KKTotal][GZTotal][EntName][PasswordHint]"_s
+        << u"A01财务部100.005.0095.00岚舟[EmpCode]密码为您手机号码后六位"_s << QStringList();
+    QTest::newRow("mistyped and slip-only names are unknown, once each")
+        << u"[EmpNmae] [GZ1] [EmpNmae] [empname]"_s << u"[EmpNmae] [GZ1] [EmpNmae] [empname]"_s
+        << QStringList{u"[EmpNmae]"_s, u"[GZ1]"_s, u"[empname]"_s};
+    QTest::newRow("brackets around Chinese or blanks are text") << u"[注意] [ 请勿转发 ] []"_s
+                                                                 << u"[注意] [ 请勿转发 ] []"_s << QStringList();
+}
+
+void TestMailParts::mailPlaceholders()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, filled);
+    QFETCH(QStringList, unknown);
+    const QHash<QString, QString> values{{u"[EmpName]"_s, u"王一"_s},        {u"[EmpCode]"_s, u"A01"_s},
+                                   {u"[DepartName]"_s, u"财务部"_s},   {u"[GZMonth]"_s, u"202611"_s},
+                                   {u"[YFTotal]"_s, u"100.00"_s},      {u"[KKTotal]"_s, u"5.00"_s},
+                                   {u"[GZTotal]"_s, u"95.00"_s},       {u"[EntName]"_s, u"岚舟[EmpCode]"_s},
+                                   {u"[PasswordHint]"_s, quor::slipPasswordHint(quor::SlipPassword::Mobile6)}};
+    QCOMPARE(quor::fillMailPlaceholders(text, values), filled);
+    QCOMPARE(quor::unknownMailPlaceholders({text}), unknown);
 }
 
 QTEST_GUILESS_MAIN(TestMailParts)
