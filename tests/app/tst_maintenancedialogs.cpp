@@ -340,6 +340,7 @@ void TestMaintenanceDialogs::rebuild()
     TestFolder tf;
     tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
     tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202611', '张三')"_s);
+    tf.exec(u"insert into TSlipSend (GZMonth, GZID, Sent) values ('202611', 1, 1)"_s);
     QVERIFY(tf.write(u"DB/ContractFile/sub/a.doc"_s, "x"));
     FakeMessages messages;
     messages.yesNo = answers;
@@ -359,10 +360,11 @@ void TestMaintenanceDialogs::rebuild()
     QCOMPARE(monthsSpy.count(), ends ? 0 : 1); // closed with Cancel: the month list is read again
     QCOMPARE(QFile::exists(tf.path(u"DB/ContractFile/sub/a.doc"_s)), !ends);
     QVERIFY(QDir(tf.path(u"DB/ContractFile/sub"_s)).exists());
-    if (!ends) {
-        QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ"_s), u"1"_s);
-        QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZMonth"_s), u"1"_s);
-    }
+    // Clearing takes the months, their records and the log of mailed slips together.
+    FakeMessages after;
+    quor::Session reopened(tf.folder(), after);
+    for (const QString &table : {u"TGZ"_s, u"TGZMonth"_s, u"TSlipSend"_s})
+        QCOMPARE(reopened.dm.GetDataBySQL(u"select count(*) from "_s + table), ends ? u"0"_s : u"1"_s);
 }
 
 void TestMaintenanceDialogs::rebuildAsksPassword()

@@ -243,8 +243,11 @@ void TfrmEleEleGZBill::showSendStatus()
     for (int i = 0; i < rows.size(); ++i) {
         const SlipSendRow &row = rows.at(i);
         const QStringList cells{QString::number(row.number), row.name, row.address, row.status};
-        for (int c = 0; c < cells.size(); ++c)
-            m_sendStatus->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            item->setToolTip(cells.at(c)); // a server's long reply is cut in the column
+            m_sendStatus->setItem(i, c, item);
+        }
     }
     m_sendStatus->resizeColumnsToContents();
 }
