@@ -1,0 +1,85 @@
+// PDF wage slips: 1,000 slips of a demo month, one file each, beside the same
+// 1,000 slips drawn into one PDF (the floor of the drawing itself); and the
+// slips encrypted beside unencrypted. Medians of 3 runs.
+#include "exchange/slipgenerator.h"
+#include "cli/demodata.h"
+#include "data/newdatabase.h"
+#include "data/programstate.h"
+#include "data/session.h"
+#include "median.h"
+#include "quietmessages.h"
+#include "slippdf/pdfslipwriter.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kSlips = 1000;
+const QString kMonth = u"202401"_s;
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // fonts
+    QTemporaryDir dir;
+    const quor::ProgramFolder folder(dir.path());
+    QDir(dir.path()).mkpath(u"DB"_s);
+    quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s));
+    QuietMessages messages;
+    quor::Session session(folder, messages);
+    quor::loadParameters(session.dm, session.state);
+    QString error;
+    if (!quor::addDemoMonth(session, {kMonth, kSlips, 7}, &error)) {
+        std::fprintf(stderr, "demo month: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    quor::SlipGenerationJob job;
+    job.folder = dir.filePath(u"slips"_s);
+    job.context = {session.state.entName, kMonth, session.state.showDecimals()};
+    job.writer = quor::allSlipWriters()(quor::SlipFormat::Pdf);
+    QDir().mkpath(job.folder);
+
+    int written = 0;
+    const double plain = medianMs([&] { written = quor::generateSlips(session.dm, job).written; }, 3);
+    job.password = quor::SlipPassword::Mobile6;
+    int encryptedWritten = 0;
+    const double encrypted = medianMs([&] { encryptedWritten = quor::generateSlips(session.dm, job).written; }, 3);
+
+    // The same pages in one report, drawn into one file.
+    const QList<quor::SlipItem> items = quor::loadSlipItems(session.dm, kMonth).value();
+    QSqlQuery query(session.dm.ADOLocal());
+    query.exec(u"Select * from TGZ where GZMonth='202401'"_s);
+    QList<QSqlRecord> records;
+    while (query.next())
+        records.append(query.record());
+    const double together = medianMs([&] {
+        auto report = std::make_unique<quor::RavReport>();
+        for (int n = 0; n < records.size(); ++n) {
+            std::unique_ptr<quor::RavReport> one = quor::buildPdfSlip(job.context, items, {records.at(n), n + 1, {}, {}});
+            for (auto &page : one->pages)
+                report->pages.push_back(std::move(page));
+        }
+        quor::RavProject project;
+        project.setReport(std::move(report), u"slips"_s);
+        project.renderPdf(dir.filePath(u"all.pdf"_s), quor::RavData{});
+    }, 3);
+
+    std::printf("%d PDF slips, median of 3 runs\n", kSlips);
+    std::printf("  one file each       %8.1f ms  (%d written, %.2f ms per slip)\n", plain, written, plain / kSlips);
+    std::printf("  one PDF of all      %8.1f ms\n", together);
+    std::printf("  ratio               %8.2fx  (limit 3x)\n", plain / together);
+    std::printf("  encrypted (AES-256) %8.1f ms  (%d written)\n", encrypted, encryptedWritten);
+    std::printf("  ratio               %8.2fx  (limit 1.5x)\n", encrypted / plain);
+    return written == kSlips && encryptedWritten == kSlips && plain <= 3 * together && encrypted <= 1.5 * plain ? 0
+                                                                                                              : 1;
+}
