@@ -46,6 +46,19 @@ void click(QDialog &dialog, const QString &name)
     child<QPushButton>(dialog, name)->click();
 }
 
+// The mail settings of the local test server (user "hr", password "secret").
+void fillMail(QDialog &d, int port, const QString &title, const QString &content)
+{
+    child<QLineEdit>(d, u"le_smtp"_s)->setText(u"127.0.0.1"_s);
+    child<QLineEdit>(d, u"le_port"_s)->setText(QString::number(port));
+    child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(true);
+    child<QLineEdit>(d, u"le_user"_s)->setText(u"hr"_s);
+    child<QLineEdit>(d, u"le_pass"_s)->setText(u"secret"_s);
+    child<QLineEdit>(d, u"le_email"_s)->setText(u"hr@example.com"_s);
+    child<QLineEdit>(d, u"le_title"_s)->setText(title);
+    child<QPlainTextEdit>(d, u"me_content"_s)->setPlainText(content);
+}
+
 // A month of three employees, two with addresses; the BASE items.
 void addMonth(TestFolder &tf)
 {
@@ -214,14 +227,7 @@ void TestEleEleGZBill::generateAndSend()
         QVERIFY(!child<QPushButton>(d, u"Button2"_s)->isEnabled());
         QVERIFY(child<QPushButton>(d, u"cmdEmail"_s)->isEnabled());
 
-        child<QLineEdit>(d, u"le_smtp"_s)->setText(u"127.0.0.1"_s);
-        child<QLineEdit>(d, u"le_port"_s)->setText(QString::number(server.port()));
-        child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(true);
-        child<QLineEdit>(d, u"le_user"_s)->setText(u"hr"_s);
-        child<QLineEdit>(d, u"le_pass"_s)->setText(u"secret"_s);
-        child<QLineEdit>(d, u"le_email"_s)->setText(u"hr@example.com"_s);
-        child<QLineEdit>(d, u"le_title"_s)->setText(u"11月工资条"_s);
-        child<QPlainTextEdit>(d, u"me_content"_s)->setPlainText(u"您好：\n附件是您的工资条。"_s);
+        fillMail(d, server.port(), u"11月工资条"_s, u"您好：\n附件是您的工资条。"_s);
         QStatusBar *status = child<QStatusBar>(d, u"StatusBar1"_s);
         QObject::connect(status, &QStatusBar::messageChanged, status,
                          [&statuses](const QString &text) { statuses.append(text); });
@@ -297,14 +303,7 @@ void TestEleEleGZBill::pdfSlipsAndSendStatus()
             password->setCurrentIndex(password->findData(u"empcode"_s));
             click(d, u"Button1"_s);
             click(d, u"Button2"_s);
-            child<QLineEdit>(d, u"le_smtp"_s)->setText(u"127.0.0.1"_s);
-            child<QLineEdit>(d, u"le_port"_s)->setText(QString::number(server.port()));
-            child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(true);
-            child<QLineEdit>(d, u"le_user"_s)->setText(u"hr"_s);
-            child<QLineEdit>(d, u"le_pass"_s)->setText(u"secret"_s);
-            child<QLineEdit>(d, u"le_email"_s)->setText(u"hr@example.com"_s);
-            child<QLineEdit>(d, u"le_title"_s)->setText(u"[EmpName]的工资条"_s);
-            child<QPlainTextEdit>(d, u"me_content"_s)->setPlainText(u"[PasswordHint]"_s);
+            fillMail(d, server.port(), u"[EmpName]的工资条"_s, u"[PasswordHint]"_s);
             QCOMPARE(child<QComboBox>(d, u"cbSendWhich"_s)->currentText(), u"只发送未发送和失败的"_s);
             click(d, u"cmdEmail"_s);
             const QStringList first = statusColumn(d);
