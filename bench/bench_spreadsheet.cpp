@@ -64,7 +64,7 @@ int main()
         const QString key = u"2024%1"_s.arg(++month);
         const quor::RecordImport import(targets, quor::autoMapColumns(targets, table.columnNames(), {}), key,
                                         QDateTime::currentDateTime());
-        quor::storeImportedRows(session.dm, import.convertAll(table), key);
+        quor::storeImportedRows(session, import.convertAll(table), key);
     };
     // The part of an import between reading and storing, on the .xls file.
     {
@@ -76,7 +76,7 @@ int main()
         const double convert = medianMs([&] { rows = import.convertAll(table); });
         std::printf("  (of which converting the rows: %.1f ms)\n", convert);
         int m = 100;
-        const double store = medianMs([&] { quor::storeImportedRows(session.dm, rows, u"2099%1"_s.arg(++m)); });
+        const double store = medianMs([&] { quor::storeImportedRows(session, rows, u"2099%1"_s.arg(++m)); });
         std::printf("  (of which storing the rows: %.1f ms)\n", store);
     }
     QFile csv(dir.filePath(u"big.csv"_s));

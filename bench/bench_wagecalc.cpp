@@ -2,8 +2,6 @@
 // leaving a field: 30 earnings and 15 deductions, ten formulas and the income tax.
 #include "calc/wagecalc.h"
 
-#include "quietmessages.h"
-
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -42,8 +40,7 @@ int main(int argc, char *argv[])
                                               {5, 5, 55000, 30, 4410},  {6, 6, 80000, 35, 7160},
                                               {7, 7, 999999999, 45, 15160}};
 
-    QuietMessages messages;
-    quor::WageCalculation calc(messages, [&brackets] { return brackets; });
+    quor::WageCalculation calc([&brackets] { return brackets; });
     calc.setSettings({5000, true});
     calc.setItems(earnings, deductions);
 
@@ -56,8 +53,8 @@ int main(int argc, char *argv[])
     }
     std::sort(micros.begin(), micros.end());
     std::printf("bench_wagecalc: ReCalcAll of 30 + 15 items, 10 formulas and the income tax\n");
-    std::printf("  median %8.1f us   p95 %8.1f us   (%zu runs, %d messages)\n", micros[micros.size() / 2],
-                micros[micros.size() * 95 / 100], micros.size(), messages.shown);
+    std::printf("  median %8.1f us   p95 %8.1f us   (%zu runs, %lld problems)\n", micros[micros.size() / 2],
+                micros[micros.size() * 95 / 100], micros.size(), qlonglong(calc.problems().size()));
     std::printf("  net pay %s\n", qPrintable(calc.sfText()));
     return 0;
 }

@@ -456,8 +456,7 @@ const char *CalcError::what() const noexcept
     return m_what.constData();
 }
 
-TCalcExpress::TCalcExpress(Messages *messages)
-    : m_messages(messages)
+TCalcExpress::TCalcExpress()
 {
     setFormula(u"0"_s);
 }
@@ -511,8 +510,6 @@ void TCalcExpress::parse()
         m_error = true;
         m_nodes.clear();
         m_root = -1;
-        if (m_messages)
-            m_messages->showMessage(u"Error in formula."_s);
     }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/messages.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -33,7 +31,7 @@ QString withPlainBrackets(const QString &formula);
 
 // Parses an arithmetic formula into an expression tree and evaluates it in
 // extended precision. Setting the formula parses it at once; a formula that does
-// not parse shows "Error in formula." once and leaves the tree empty.
+// not parse leaves the tree empty: hasError(), and Calc throws. It says nothing itself.
 class TCalcExpress
 {
 public:
@@ -41,8 +39,8 @@ public:
     static constexpr qsizetype MaxFormulaLength = 4096;
     static constexpr int MaxDepth = 200;
 
-    // The formula starts as "0". Without a message interface parse errors are silent.
-    explicit TCalcExpress(Messages *messages = nullptr);
+    // The formula starts as "0".
+    TCalcExpress();
 
     // Full-width characters of an input method (（ ） ＋ － × ÷ ＊ ／ ． ０–９ and
     // the ideographic space) are read as their plain forms.
@@ -77,7 +75,6 @@ private:
     void parse();
     long double evaluate(int node, std::span<const long double> values) const;
 
-    Messages *m_messages = nullptr;
     QString m_formula;
     QStringList m_variables;
     std::vector<Node> m_nodes; // the tree; children before their parent

@@ -29,9 +29,8 @@ struct DisplayedItems
     }
 };
 
-// Loads the displayed items of a month. Each side falls back to the base set
-// when the month has no enabled item of that side. No value when a read failed
-// or an item names no TGZ item column.
+// Loads the displayed items of a month: the base set's when the month has no
+// item rows at all. No value when a read failed or an item names no TGZ item column.
 std::optional<DisplayedItems> loadDisplayedItems(const TDM &dm, const QString &month);
 
 // The choices of the editor's drop-down lists: departments, names and job

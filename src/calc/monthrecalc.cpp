@@ -3,7 +3,7 @@
 #include "cumulativetax.h"
 #include "detailrecord.h"
 #include "taxrules.h"
-#include "wagecalc.h"
+#include "common/collation.h"
 #include "data/monthclose.h"
 #include "data/monthops.h"
 #include "data/monthstale.h"
@@ -12,46 +12,141 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, QString *error)
+bool RecalcOutcome::hasErrors() const
 {
-    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, {month}, error);
-    if (!totals)
-        return std::nullopt;
-    return totals->constFirst();
+    return std::any_of(problems.cbegin(), problems.cend(),
+                       [](const RecalcProblem &p) { return p.problem.kind == CalcProblem::Error; });
 }
+
+std::unique_ptr<WageCalculation> storedCalculation(const TDM &dm, const WageCalculation::Settings &settings)
+{
+    auto calc = std::make_unique<WageCalculation>([brackets = loadTaxBrackets(dm)] { return brackets; });
+    calc->setSettings(settings);
+    calc->setCumulativeSources(databaseCumulativeSources(dm));
+    return calc;
+}
+
+bool computeStoredRecords(const TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
+                          RecordPass pass, const QList<int> &ids, const QList<int> &rows, MonthTotals &totals,
+                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone)
+{
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        std::optional<WageRecord> record = loadWageRecord(dm, ids.at(i));
+        if (!record || !record->found)
+            return false;
+        // The stored values exactly, not as rounded for display, and plain
+        // decimals as the number-text rule reads them.
+        QList<WageItem> earnings = items.earnings;
+        QList<WageItem> deductions = items.deductions;
+        for (QList<WageItem> *list : {&earnings, &deductions}) {
+            for (WageItem &item : *list)
+                item.value = QString::number(record->amount(item.field).value_or(0), 'f',
+                                             QLocale::FloatingPointShortest);
+        }
+        calc.setCumulativeRecord({month, record->empCode, record->empName, record->id});
+        calc.setItems(earnings, deductions);
+        const bool computed = pass == RecordPass::TotalsOnly || calc.ReCalcAll();
+        const std::optional<ConversionError> unreadable = computed ? takeCalculation(*record, calc) : std::nullopt;
+        if (unreadable) {
+            const QString name = calc.items(unreadable->item.side).at(unreadable->item.index).name;
+            calc.takeProblems();
+            problems.append({month, rows.value(i, int(i) + 1), record->empName,
+                             {CalcProblem::Error, name, {}, WageCalculation::conversionMessage(unreadable->text)}});
+        }
+        for (const CalcProblem &problem : calc.takeProblems()) {
+            // What concerns the month, not the record (two people of one name), is listed
+            // once a month; a note once in all.
+            const bool again = problem.item.isEmpty()
+                && std::any_of(problems.cbegin(), problems.cend(), [&](const RecalcProblem &p) {
+                       return p.problem == problem && (p.month == month || problem.kind == CalcProblem::Note);
+                   });
+            if (!again)
+                problems.append({month, rows.value(i, int(i) + 1), record->empName, problem});
+        }
+        if (computed && !unreadable) {
+            if (!saveDetailRecord(dm, *record, items))
+                return false;
+            ++totals.records;
+            totals.yfTotal += record->yfTotal;
+            totals.kkTotal += record->kkTotal;
+            totals.gzTotal += record->gzTotal;
+        }
+        if (recordDone)
+            recordDone();
+    }
+    return true;
+}
+
+namespace {
+
+// The records of a month (of the employee, with one) in the order the record
+// list shows them after loading: department, then name, as a Chinese reader
+// sorts them; a problem's row is then the row the user sees.
+std::optional<QList<int>> idsInListOrder(const TDM &dm, const QString &month, const CumulativeRecord *employee)
+{
+    QSqlQuery query(dm.ADOLocal());
+    QString sql = u"Select ID, DepartName, EmpName from TGZ where GZMonth=?"_s;
+    QVariantList params{month};
+    if (employee)
+        sql += employeeCondition(*employee, params);
+    if (!runQuery(query, sql + u" Order by DepartName, EmpName, ID"_s, params))
+        return std::nullopt;
+    QList<int> ids;
+    QStringList departs, names;
+    while (query.next()) {
+        ids.append(query.value(0).toInt());
+        departs.append(query.value(1).toString());
+        names.append(query.value(2).toString());
+    }
+    const QList<int> departRanks = collationRanks(departs);
+    const QList<int> nameRanks = collationRanks(names);
+    QList<int> order(ids.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::pair(departRanks.at(a), nameRanks.at(a)) < std::pair(departRanks.at(b), nameRanks.at(b));
+    });
+    QList<int> sorted;
+    sorted.reserve(ids.size());
+    for (int i : std::as_const(order))
+        sorted.append(ids.at(i));
+    return sorted;
+}
+
+} // namespace
 
 QStringList monthsThroughYear(Session &session, const QString &month)
 {
     return QStringList{month} + laterMonthsOfYear(session.dm, month);
 }
 
-std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringList &months, QString *error,
-                                               const CumulativeRecord *employee)
+RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const CumulativeRecord *employee,
+                              const RecalcProgress &progress)
 {
     TDM &dm = session.dm;
+    RecalcOutcome outcome;
     QString failure = u"存储数据发生错误！"_s;
-    const auto fail = [error, &failure] {
-        if (error)
-            *error = failure;
-        return std::nullopt;
-    };
     if (!dm.isOpen()) {
-        failure = u"无法打开数据库 DB\\ZYDB.dat。"_s;
-        return fail();
+        outcome.error = u"无法打开数据库 DB\\ZYDB.dat。"_s;
+        return outcome;
     }
-
-    const QList<TaxBracket> brackets = loadTaxBrackets(dm);
-    WageCalculation calc(session.messages, [&brackets] { return brackets; });
-    calc.setSettings({session.state.gsLimit, session.state.showDecimals()});
-    calc.setCumulativeSources(databaseCumulativeSources(dm));
+    const std::unique_ptr<WageCalculation> calc =
+        storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});
 
     QList<MonthTotals> result;
     clearStoreError();
     const bool written = dm.inTransaction([&] {
+        // Every month is checked and its records counted before any is computed.
+        QList<QList<int>> ids;
+        QList<DisplayedItems> items;
+        int total = 0;
         for (const QString &month : months) {
             if (storedMonthKey(dm, month).isEmpty()) {
                 failure = u"月度["_s + month + u"]不存在。"_s;
@@ -61,65 +156,90 @@ std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringLi
                 failure = *refusal;
                 return false;
             }
-            const std::optional<DisplayedItems> items = loadDisplayedItems(dm, month);
-            QList<int> ids;
-            QSqlQuery query(dm.ADOLocal());
-            QString sql = u"Select ID from TGZ where GZMonth=?"_s;
-            QVariantList params{month};
-            if (employee)
-                sql += employeeCondition(*employee, params);
-            if (!items || !runQuery(query, sql + u" Order by ID"_s, params)) {
+            const std::optional<DisplayedItems> shown = loadDisplayedItems(dm, month);
+            const std::optional<QList<int>> listed = idsInListOrder(dm, month, employee);
+            if (!shown || !listed) {
                 failure = u"读取数据库发生错误！"_s;
                 return false;
             }
-            while (query.next())
-                ids.append(query.value(0).toInt());
-
+            items.append(*shown);
+            ids.append(*listed);
+            total += int(listed->size());
+        }
+        int done = 0;
+        const auto recordDone = [&] {
+            if (progress)
+                progress(++done, total);
+        };
+        for (qsizetype m = 0; m < months.size(); ++m) {
             MonthTotals totals;
-            totals.month = month;
-            for (int id : std::as_const(ids)) {
-                std::optional<WageRecord> record = loadWageRecord(dm, id);
-                if (!record || !record->found) {
-                    failure = u"读取数据库发生错误！"_s;
-                    return false;
-                }
-                // The stored values exactly, not as rounded for display, and plain
-                // decimals as the number-text rule reads them.
-                QList<WageItem> earnings = items->earnings;
-                QList<WageItem> deductions = items->deductions;
-                for (QList<WageItem> *list : {&earnings, &deductions}) {
-                    for (WageItem &item : *list)
-                        item.value = QString::number(record->amount(item.field).value_or(0), 'f',
-                                                     QLocale::FloatingPointShortest);
-                }
-                calc.setCumulativeRecord({month, record->empCode, record->empName, record->id});
-                calc.setItems(earnings, deductions);
-                if (!calc.ReCalcAll() || calc.evaluationErrors() > 0 || takeCalculation(*record, calc)) {
-                    failure = u"职员["_s + record->empName + u"]的工资计算发生错误，月度["_s + month
-                        + u"]没有任何改动。"_s;
-                    return false;
-                }
-                if (!saveDetailRecord(dm, *record, *items))
-                    return false;
-                ++totals.records;
-                totals.yfTotal += record->yfTotal;
-                totals.kkTotal += record->kkTotal;
-                totals.gzTotal += record->gzTotal;
+            totals.month = months.at(m);
+            if (!computeStoredRecords(dm, *calc, totals.month, items.at(m), RecordPass::Formulas, ids.at(m), {}, totals,
+                                      outcome.problems, recordDone)) {
+                failure = u"读取或存储数据库发生错误！"_s;
+                return false;
             }
             // The whole month follows its formulas again; one employee's records do not make it so.
-            if (!employee && !clearMonthStale(dm, month))
+            if (!employee && !clearMonthStale(dm, totals.month))
                 return false;
             result.append(totals);
+        }
+        if (outcome.hasErrors()) {
+            failure = u"工资计算发生错误，没有任何改动。"_s;
+            return false;
         }
         return true;
     });
     if (!written) {
         const QString reason = storeErrorReason(lastStoreError());
-        if (failure == u"存储数据发生错误！"_s && !reason.isEmpty())
+        if (failure.startsWith(u"存储数据发生错误！"_s) && !reason.isEmpty())
             failure += reason + u"。"_s;
-        return fail();
+        outcome.error = failure;
+        return outcome;
     }
-    return result;
+    outcome.months = result;
+    return outcome;
+}
+
+std::optional<QList<MonthTotals>> recalcMonths(Session &session, const QStringList &months, QString *error,
+                                               const CumulativeRecord *employee)
+{
+    const RecalcOutcome outcome = recomputeMonths(session, months, employee);
+    if (!outcome.stored()) {
+        if (error) {
+            *error = outcome.error;
+            if (outcome.hasErrors())
+                *error += u"\r"_s + recalcProblemsText(outcome.problems);
+        }
+        return std::nullopt;
+    }
+    return outcome.months;
+}
+
+std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, QString *error)
+{
+    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, {month}, error);
+    if (!totals)
+        return std::nullopt;
+    return totals->constFirst();
+}
+
+QString recalcProblemsText(const QList<RecalcProblem> &problems, int limit)
+{
+    QStringList lines;
+    for (const RecalcProblem &p : problems) {
+        if (lines.size() == limit) {
+            lines.append(u"……另有 %1 处问题未列出。"_s.arg(problems.size() - limit));
+            break;
+        }
+        QString line = u"月度[%1] 第%2行 职员[%3]"_s.arg(p.month).arg(p.row).arg(p.empName);
+        if (!p.problem.item.isEmpty())
+            line += u" 工资项目[%1]"_s.arg(p.problem.item);
+        if (!p.problem.formula.isEmpty())
+            line += u" 公式“%1”"_s.arg(p.problem.formula);
+        lines.append(line + u"："_s + p.problem.reason);
+    }
+    return lines.join(u'\r');
 }
 
 } // namespace quor

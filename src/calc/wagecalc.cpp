@@ -2,7 +2,6 @@
 
 #include "calcexpress.h"
 
-#include "common/messages.h"
 #include "common/numtext.h"
 
 #include <algorithm>
@@ -25,11 +24,19 @@ long double toCents(long double value)
 
 } // namespace
 
-WageCalculation::WageCalculation(Messages &messages, BracketSource brackets, QObject *parent)
+QString CalcProblem::text() const
+{
+    if (item.isEmpty())
+        return reason;
+    if (formula.isEmpty())
+        return u"工资项目["_s + item + u"]的"_s + reason;
+    return u"工资项目["_s + item + u"]的计算公式“"_s + formula + u"”发生错误："_s + reason;
+}
+
+WageCalculation::WageCalculation(BracketSource brackets, QObject *parent)
     : QObject(parent)
-    , m_messages(messages)
     , m_brackets(std::move(brackets))
-    , m_calcExpress(std::make_unique<TCalcExpress>(&messages))
+    , m_calcExpress(std::make_unique<TCalcExpress>())
 {
 }
 
@@ -40,6 +47,7 @@ void WageCalculation::setItems(const QList<WageItem> &earnings, const QList<Wage
     m_earnings = earnings;
     m_deductions = deductions;
     m_evaluationErrors = 0;
+    m_problems.clear();
     for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
         numbers(side).clear();
         for (const WageItem &item : items(side))
@@ -105,11 +113,18 @@ long double WageCalculation::sum(ItemSide side) const
 void WageCalculation::report(const ConversionError &error)
 {
     const WageItem &item = items(error.item.side).at(error.item.index);
-    m_messages.showMessage(u"工资项目["_s + item.name + u"]的"_s + conversionMessage(error.text),
-                           MessageIcon::Error);
+    addProblem({CalcProblem::Error, item.name, {}, conversionMessage(error.text)});
 }
 
-long double WageCalculation::GetCalcValue(const QString &typed)
+void WageCalculation::addProblem(const CalcProblem &problem)
+{
+    if (problem.kind == CalcProblem::Error)
+        ++m_evaluationErrors;
+    if (!m_problems.contains(problem))
+        m_problems.append(problem);
+}
+
+long double WageCalculation::GetCalcValue(const QString &typed, const QString &itemName)
 {
     const QString formula = withPlainBrackets(typed); // "［基本工资］" names the item too
     if (formula == taxFormula())
@@ -144,10 +159,7 @@ long double WageCalculation::GetCalcValue(const QString &typed)
             throw CalcError(u"计算结果超出数值范围"_s);
         return value;
     } catch (const CalcError &error) {
-        ++m_evaluationErrors;
-        m_messages.showMessage(u"计算表达式："_s + text + u" 发生错误！\r原始计算表达式设置："_s + formula
-                                   + u"\r错误原因："_s + error.reason(),
-                               MessageIcon::Error);
+        addProblem({CalcProblem::Error, itemName, typed, error.reason() + u"，按0计算。"_s});
         return 0;
     }
 }
@@ -221,30 +233,22 @@ long double WageCalculation::GetLJGS()
 {
     const std::optional<YearMonth> ym = parseYearMonth(m_cumulativeRecord.month);
     if (!ym) {
-        if (!m_saidMonth)
-            m_messages.showMessage(cumulativeMonthMessage(m_cumulativeRecord.month), MessageIcon::Warning);
-        m_saidMonth = true;
+        addProblem({CalcProblem::Warning, {}, {}, cumulativeMonthMessage(m_cumulativeRecord.month)});
         return 0;
     }
     const long double taxable = taxablePay();
     const std::optional<YearToDate> &earlier = yearToDate(*ym);
     if (!earlier) {
-        ++m_evaluationErrors;
-        m_messages.showMessage(u"读取本年其他月份的工资记录发生错误，累计预扣个税按0计算。"_s, MessageIcon::Error);
+        addProblem({CalcProblem::Error, {}, {}, u"读取本年其他月份的工资记录发生错误，累计预扣个税按0计算。"_s});
         return 0;
     }
     if (!earlier->problem.isEmpty()) {
-        ++m_evaluationErrors;
-        if (!m_saidProblems.contains(earlier->problem))
-            m_messages.showMessage(earlier->problem, MessageIcon::Warning);
-        m_saidProblems.insert(earlier->problem);
+        addProblem({CalcProblem::Error, {}, {}, earlier->problem});
         return 0;
     }
     // A record still without code and name (a new one being typed) has no year so far to find.
-    if (m_cumulativeRecord.byName() && !m_cumulativeRecord.empName.trimmed().isEmpty() && !m_saidByName) {
-        m_saidByName = true;
-        m_messages.showMessage(byNameMessage(m_cumulativeRecord.empName), MessageIcon::Information);
-    }
+    if (m_cumulativeRecord.byName() && !m_cumulativeRecord.empName.trimmed().isEmpty())
+        addProblem({CalcProblem::Note, {}, {}, byNameMessage(m_cumulativeRecord.empName)});
     const QList<TaxBracket> brackets = m_cumulative.annualBrackets ? m_cumulative.annualBrackets() : QList<TaxBracket>();
     return cumulativeTax(*earlier, ym->month, double(taxable), brackets).tax;
 }
@@ -289,7 +293,7 @@ bool WageCalculation::ReCalcAll()
                     continue;
                 if (side == ItemSide::Deduction && isTaxFormula(formula))
                     setValue(*target, u"0"_s);
-                setValue(*target, formatFixed(double(GetCalcValue(formula)), 2));
+                setValue(*target, formatFixed(double(GetCalcValue(formula, items(side).at(i).name)), 2));
             }
         }
     } catch (const ConversionError &error) {
@@ -339,7 +343,7 @@ bool WageCalculation::setFirstEarning(const QString &timeText, const QString &ra
     const std::optional<double> time = readNumberText(timeText);
     const std::optional<double> rate = readNumberText(rateText);
     if (!time || !rate) {
-        m_messages.showMessage(conversionMessage(time ? rateText : timeText), MessageIcon::Error);
+        addProblem({CalcProblem::Error, {}, {}, conversionMessage(time ? rateText : timeText)});
         return false;
     }
     // Without a displayed earning item there is no field to fill.

@@ -7,16 +7,15 @@
 
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quor {
 
-class Messages;
 class TCalcExpress;
 
 // One displayed wage item of the record editor: its name, the record column it
@@ -49,6 +48,20 @@ struct ConversionError
     QString text;
 };
 
+// Something a calculation could not do as set up, in Chinese. An error gave
+// the item 0 (or stopped the pass); a warning or a note changed nothing.
+struct CalcProblem
+{
+    enum Kind { Error, Warning, Note };
+    Kind kind = Error;
+    QString item;    // the item's name; empty when the problem concerns the record
+    QString formula; // the formula as set up
+    QString reason;
+    bool operator==(const CalcProblem &) const = default;
+    // The whole problem as one message.
+    QString text() const;
+};
+
 // The calculation of one wage record as the editor shows it: formula items,
 // income tax and the three totals, over the texts of the item fields. The
 // editor binds its fields to the values and mirrors valueChanged/totalsChanged.
@@ -65,7 +78,7 @@ public:
         bool showDecimals = true;
     };
 
-    WageCalculation(Messages &messages, BracketSource brackets, QObject *parent = nullptr);
+    explicit WageCalculation(BracketSource brackets, QObject *parent = nullptr);
     ~WageCalculation() override;
 
     void setSettings(const Settings &settings) { m_settings = settings; }
@@ -98,27 +111,30 @@ public:
     // The first displayed item of exactly that name, earnings first.
     std::optional<ItemRef> FindEditCtrlByName(const QString &name) const;
 
-    // The value of one formula; errors of the evaluation are shown and give 0.
+    // The value of one formula; an error of the evaluation is a problem and gives 0.
     // Throws ConversionError when a referenced field holds no number.
-    long double GetCalcValue(const QString &formula);
+    long double GetCalcValue(const QString &typed, const QString &itemName = {});
     // Income tax of the record as shown. Throws ConversionError.
     long double GetGS();
-    // Income tax by the cumulative withholding; 0 (and a message, once) for a
-    // month that is not yyyyMM; 0, a message once and an evaluation error when
-    // the year so far cannot be read or tells two people apart only by name.
-    // Throws ConversionError.
+    // Income tax by the cumulative withholding; 0 (and a warning) for a month
+    // that is not yyyyMM; 0 and an error when the year so far cannot be read or
+    // tells two people apart only by name. Throws ConversionError.
     long double GetLJGS();
     // Recomputes every formula item once, in order. False when a field that is
-    // not a number stopped it; that is reported and the values written stay.
+    // not a number stopped it; that is a problem and the values written stay.
     bool ReCalcAll();
     // Recomputes the three totals; a field that is not a number leaves them as they were.
     void AutoCalc();
     // Formulas that failed to evaluate (and gave 0) since the items were set.
     int evaluationErrors() const { return m_evaluationErrors; }
+    // What went wrong since the items were set, each problem once, in order.
+    // The calculation says nothing itself: its front end shows these.
+    const QList<CalcProblem> &problems() const { return m_problems; }
+    QList<CalcProblem> takeProblems() { return std::exchange(m_problems, {}); }
 
-    // Every earning item × actual ÷ due days. False (reported) when a field is not a number.
+    // Every earning item × actual ÷ due days. False (a problem) when a field is not a number.
     bool scaleEarnings(double actualDays, double dueDays);
-    // The first earning item = time × rate, then ReCalcAll. False when reported.
+    // The first earning item = time × rate, then ReCalcAll. False (a problem) when a figure is not a number.
     bool setFirstEarning(const QString &timeText, const QString &rateText);
 
     static QString taxFormula() { return QStringLiteral("[&个税]"); }
@@ -147,8 +163,8 @@ private:
     long double taxablePay() const;             // throws ConversionError
     const std::optional<YearToDate> &yearToDate(YearMonth ym);
     void report(const ConversionError &error);
+    void addProblem(const CalcProblem &problem);
 
-    Messages &m_messages;
     BracketSource m_brackets;
     std::unique_ptr<TCalcExpress> m_calcExpress;
     Settings m_settings;
@@ -164,9 +180,7 @@ private:
     CumulativeRecord m_cumulativeRecord;
     std::optional<YearToDate> m_yearToDate;
     bool m_yearToDateRead = false;
-    bool m_saidMonth = false;  // the messages of the cumulative method come once
-    bool m_saidByName = false;
-    QSet<QString> m_saidProblems;
+    QList<CalcProblem> m_problems;
 };
 
 } // namespace quor

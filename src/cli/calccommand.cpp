@@ -1,6 +1,5 @@
 #include "calccommand.h"
 
-#include "consolemessages.h"
 
 #include "calc/calcexpress.h"
 
@@ -92,16 +91,13 @@ int runCalc(const CommandContext &context, const QStringList &arguments)
         return ExitUsage;
     }
 
-    ConsoleMessages messages(context.err);
-    TCalcExpress calc(&messages);
+    TCalcExpress calc;
     calc.setFormula(args.first());
-    if (calc.hasError())
-        return ExitFormulaError; // the evaluator has shown its message
     try {
         context.out << formatValue(calc.Calc()) << '\n';
     } catch (const CalcError &e) {
         context.err << e.reason() << '\n';
-        return ExitEvaluationError;
+        return calc.hasError() ? ExitFormulaError : ExitEvaluationError;
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "demodata.h"
 
 #include "calc/detailrecord.h"
-#include "calc/taxrules.h"
+#include "calc/monthrecalc.h"
 #include "calc/wagecalc.h"
 #include "common/numtext.h"
 #include "data/monthkey.h"
@@ -103,10 +103,9 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
     if (!monthKeyFits(options.month))
         return fail(u"月度名称不能超过"_s + QString::number(kMonthKeyLength) + u"个字符。"_s);
 
-    const QList<TaxBracket> brackets = loadTaxBrackets(dm);
-    WageCalculation calc(session.messages, [&brackets] { return brackets; });
-    calc.setSettings({session.state.gsLimit, session.state.showDecimals()});
-    calc.setCumulativeSources(databaseCumulativeSources(dm));
+    const std::unique_ptr<WageCalculation> calculation =
+        storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});
+    WageCalculation &calc = *calculation;
 
     QRandomGenerator random(options.seed ? options.seed : quint32(qHash(options.month)));
     DemoResult result;
@@ -156,7 +155,10 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
             calc.setCumulativeRecord({options.month, empCode, QString(), 0});
             calc.setItems(earnings, deductions);
             if (!calc.ReCalcAll() || calc.evaluationErrors() > 0) {
-                failure = u"计算工资时发生错误，月度["_s + options.month + u"]没有添加。"_s;
+                QStringList lines;
+                for (const CalcProblem &problem : calc.takeProblems())
+                    lines.append(problem.text());
+                failure = lines.join(u'\n') + u"\n计算工资时发生错误，月度["_s + options.month + u"]没有添加。"_s;
                 return false;
             }
 

@@ -127,7 +127,7 @@ int runImport(const CommandContext &context, const QStringList &arguments)
         return 0;
     }
 
-    const ImportOutcome outcome = storeImportedRows(list->session->dm, rows, month);
+    const ImportOutcome outcome = storeImportedRows(*list->session, rows, month, import.fieldColumns());
     if (!outcome.stored) {
         context.err << importSummary(outcome) << '\n';
         return 1;
@@ -135,6 +135,12 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     context.out << "imported " << outcome.imported << '\n' << "dropped " << outcome.dropped.size() << '\n';
     for (const ImportedRow &row : outcome.dropped)
         context.out << "  row " << row.sheetRow << ": " << row.reason << '\n';
+    // The records arrive computed: the columns their formulas replaced, and what the calculation found.
+    for (const QString &column : outcome.computedColumns)
+        context.out << "computed " << column << '\n';
+    if (!outcome.problems.isEmpty())
+        context.err << recalcProblemsText(outcome.problems, int(outcome.problems.size())).replace(u'\r', u'\n')
+                    << '\n';
     return 0;
 }
 

@@ -44,13 +44,18 @@ int runRecalc(const CommandContext &context, const QStringList &arguments)
     // With --through-year the later months of the year follow, whose
     // cumulative income tax depends on this one.
     const QStringList months = throughYear ? monthsThroughYear(*session, month) : QStringList{month};
-    QString error;
-    const std::optional<QList<MonthTotals>> totals = recalcMonths(*session, months, &error);
-    if (!totals) {
-        context.err << error << '\n';
+    const RecalcOutcome outcome = recomputeMonths(*session, months);
+    // Every problem on its own line; the window lists the same in one message.
+    const QString problems = recalcProblemsText(outcome.problems, int(outcome.problems.size())).replace(u'\r', u'\n');
+    if (!outcome.stored()) {
+        context.err << outcome.error << '\n';
+        if (!problems.isEmpty())
+            context.err << problems << '\n';
         return 1;
     }
-    for (const MonthTotals &t : *totals) {
+    if (!problems.isEmpty())
+        context.err << problems << '\n';
+    for (const MonthTotals &t : outcome.months) {
         context.out << "已重新计算月度[" << t.month << "]：" << t.records << " 条记录，应发工资合计 "
                     << formatFixed(t.yfTotal, 2) << "，应扣/代扣工资合计 " << formatFixed(t.kkTotal, 2)
                     << "，实发工资合计 " << formatFixed(t.gzTotal, 2) << '\n';

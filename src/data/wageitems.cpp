@@ -129,18 +129,18 @@ QList<ItemDefinition> ItemSet::baseRows(std::optional<ItemSide> side) const
     return side ? sideRows(m_baseRows, *side) : m_baseRows;
 }
 
+// A month with rows of its own never borrows from the base set: a side whose
+// items are all switched off has no items, not the base set's.
 QList<ItemDefinition> ItemSet::rows(ItemSide side) const
 {
     const auto all = [](const ItemDefinition &) { return true; };
-    QList<ItemDefinition> rows = sortedRows(m_monthRows, side, all);
-    return rows.isEmpty() ? sortedRows(m_baseRows, side, all) : rows;
+    return sortedRows(m_monthRows.isEmpty() ? m_baseRows : m_monthRows, side, all);
 }
 
 QList<ItemDefinition> ItemSet::enabledRows(ItemSide side) const
 {
     const auto enabled = [](const ItemDefinition &row) { return row.enabled(); };
-    QList<ItemDefinition> rows = sortedRows(m_monthRows, side, enabled);
-    return rows.isEmpty() ? sortedRows(m_baseRows, side, enabled) : rows;
+    return sortedRows(m_monthRows.isEmpty() ? m_baseRows : m_monthRows, side, enabled);
 }
 
 std::optional<ItemSet> loadItemSet(const TDM &dm, const QString &month)

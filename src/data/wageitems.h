@@ -69,7 +69,7 @@ struct ItemDefinition
 };
 
 // The item rows of a month together with those of the base set, which stand
-// in for the month where it has none. Rows are kept in ID order.
+// in for the month when it has no item rows at all. Rows are kept in ID order.
 class ItemSet
 {
 public:
@@ -79,10 +79,11 @@ public:
     const QString &month() const { return m_month; }
 
     // The month's rows of a side in SortIdx order, or the base set's when the
-    // month has no row of that side. These title the columns of the record list.
+    // month has no rows. These title the columns of the record list.
     QList<ItemDefinition> rows(ItemSide side) const;
     // The month's enabled rows of a side in SortIdx order, or the base set's
-    // when the month has no enabled row of that side: the items a record shows.
+    // when the month has no rows: the items a record shows. A side whose items
+    // are all switched off shows none.
     QList<ItemDefinition> enabledRows(ItemSide side) const;
 
     // Whether the month has rows of its own (of one side, when given).

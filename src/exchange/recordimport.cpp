@@ -2,10 +2,12 @@
 
 #include "cellformat.h"
 
+#include "calc/detailrecord.h"
 #include "common/numtext.h"
 #include "data/bulkinsert.h"
 #include "data/monthclose.h"
 #include "data/datamodule.h"
+#include "data/session.h"
 #include "data/wageitems.h"
 
 #include <QRegularExpression>
@@ -220,6 +222,16 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
     return result;
 }
 
+QHash<QString, QString> RecordImport::fieldColumns() const
+{
+    QHash<QString, QString> columns;
+    for (int t = 0; t < m_targets.size(); ++t) {
+        if (!m_mapping.value(t).isEmpty())
+            columns.insert(m_targets.at(t).field.toUpper(), m_mapping.at(t));
+    }
+    return columns;
+}
+
 QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
 {
     const Plan plan = planFor(sheet);
@@ -230,9 +242,29 @@ QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
     return rows;
 }
 
-ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
+namespace {
+
+// The imported columns of items the month computes by a formula.
+QStringList formulaColumns(const DisplayedItems &items, const QHash<QString, QString> &fieldColumns)
+{
+    QStringList columns;
+    for (ItemSide side : kItemSides) {
+        for (const WageItem &item : items.items(side)) {
+            const QString column = fieldColumns.value(item.field.toUpper());
+            if (!column.isEmpty() && !item.formula.trimmed().isEmpty())
+                columns.append(u"“%1”列（工资项目[%2]，公式 %3）"_s.arg(column, item.name, item.formula));
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows, const QString &month,
+                                const QHash<QString, QString> &fieldColumns,
                                 const std::function<void(qsizetype, qsizetype)> &progress)
 {
+    const TDM &dm = session.dm;
     ImportOutcome outcome;
     if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
         outcome.refused = *refusal;
@@ -245,12 +277,13 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
     QStringList preparedFields;
     outcome.stored = dm.inTransaction([&] {
         const QString lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
-        // The month's earlier records get their totals brought up to date; a new month has none to walk.
-        const bool hadRecords = dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {month}).toInt() > 0;
+        // Storing each row, then computing each stored one.
+        const qsizetype steps = rows.size() * 2;
         qsizetype done = 0;
+        QList<int> sheetRows; // of the rows stored, in the order of their IDs
         for (const ImportedRow &row : rows) {
             if (progress && ++done % 256 == 0)
-                progress(done, rows.size());
+                progress(done, steps);
             if (row.outcome == ImportedRow::Empty) {
                 ++outcome.emptyRows;
                 continue;
@@ -268,6 +301,7 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
             }
             if (insert->isValid() && insert->insert(row.values.values())) {
                 ++outcome.imported;
+                sheetRows.append(row.sheetRow);
             } else {
                 ImportedRow refused = row;
                 refused.outcome = ImportedRow::Dropped;
@@ -275,13 +309,38 @@ ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, c
                 outcome.dropped.append(refused);
             }
         }
-        if (hadRecords)
-            dm.ExecSQL(importTotalsStatement(), {month, lastOld.toLongLong()}); // a failure here keeps the rows
-        return true;
+        if (outcome.imported == 0)
+            return true;
+        // The new records are computed as the editor computes a record; the
+        // month's earlier ones get their totals as the editor shows them.
+        const std::optional<DisplayedItems> items = loadDisplayedItems(dm, month);
+        QList<int> earlier, ids;
+        QSqlQuery query(dm.ADOLocal());
+        if (!items || !runQuery(query, u"select ID from TGZ where GZMonth=? order by ID"_s, {month}))
+            return false;
+        while (query.next())
+            (query.value(0).toLongLong() > lastOld.toLongLong() ? ids : earlier).append(query.value(0).toInt());
+        if (ids.size() != sheetRows.size())
+            return false;
+        outcome.computedColumns = formulaColumns(*items, fieldColumns);
+        const std::unique_ptr<WageCalculation> calc =
+            storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});
+        MonthTotals totals;
+        QList<RecalcProblem> totalsOnly; // no formula runs, so nothing to report
+        if (!computeStoredRecords(dm, *calc, month, *items, RecordPass::TotalsOnly, earlier, {}, totals, totalsOnly))
+            return false;
+        done = rows.size();
+        return computeStoredRecords(dm, *calc, month, *items, RecordPass::Formulas, ids, sheetRows, totals,
+                                    outcome.problems, [&] {
+                                        if (progress && ++done % 256 == 0)
+                                            progress(done, steps);
+                                    });
     });
     if (!outcome.stored) {
         // Nothing was kept: every row counts as not imported.
         outcome.imported = 0;
+        outcome.computedColumns.clear();
+        outcome.problems.clear();
     }
     return outcome;
 }
@@ -301,20 +360,13 @@ QString importSummary(const ImportOutcome &outcome)
     }
     if (outcome.emptyRows > 0)
         text += u"\n跳过空行 %1 行。"_s.arg(outcome.emptyRows);
+    if (!outcome.computedColumns.isEmpty())
+        text += u"\n以下列对应的工资项目有计算公式，表中的数值没有采用，已按公式计算："_s + u"\n"_s
+            + outcome.computedColumns.join(u"\n"_s);
+    if (!outcome.problems.isEmpty())
+        text += u"\n计算工资时发现以下问题（行号为表中的行）：\n"_s
+            + recalcProblemsText(outcome.problems).replace(u'\r', u'\n');
     return text;
-}
-
-QString importTotalsStatement()
-{
-    const auto sum = [](ItemSide side) {
-        QStringList terms;
-        for (int n = 1; n <= maxItems(side); ++n)
-            terms.append(u"ifnull("_s + itemColumnName(side, n) + u",0)"_s);
-        return terms.join(u'+');
-    };
-    const QString earnings = sum(ItemSide::Earning);
-    const QString deductions = sum(ItemSide::Deduction);
-    return u"update TGZ set YFTotal=%1, KKTotal=%2, GZTotal=(%1)-(%2) where GZMonth=? and ID<=?"_s.arg(earnings, deductions);
 }
 
 } // namespace quor

@@ -4,7 +4,10 @@
 
 #include "data/wagelistview.h"
 
+#include "calc/monthrecalc.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -86,6 +89,8 @@ public:
 
     ImportedRow convert(const SheetTable &sheet, qsizetype dataRow) const;
     QList<ImportedRow> convertAll(const SheetTable &sheet) const;
+    // The worksheet column mapped to each TGZ column, by the column's name in capitals.
+    QHash<QString, QString> fieldColumns() const;
 
 private:
     // For each target: the worksheet column (-1 for none mapped, -2 for a
@@ -113,7 +118,7 @@ private:
     QSet<QString> m_numberFields;
 };
 
-class TDM;
+struct Session;
 
 // What an import did: the rows stored, and the rows left out with why.
 struct ImportOutcome
@@ -123,23 +128,30 @@ struct ImportOutcome
     int imported = 0;
     int emptyRows = 0;
     QList<ImportedRow> dropped;
+    // The worksheet columns whose values gave way to their item's formula, as
+    // "“养老”列（工资项目[养老]，公式 …）".
+    QStringList computedColumns;
+    // What the calculation of the imported records found; the row is the sheet's.
+    QList<RecalcProblem> problems;
 };
 
-// Stores the imported rows as new TGZ records in one transaction, then brings
-// the totals of every record of the month up to date (the new records carry
-// theirs already, so the statement runs over the records there before). A row the database
-// refuses is dropped like a row that did not convert. A closed month takes nothing.
-// "progress" hears of every few hundred rows stored (rows done, rows in all).
-ImportOutcome storeImportedRows(const TDM &dm, const QList<ImportedRow> &rows, const QString &month,
+// Stores the imported rows as new TGZ records and computes them as the record
+// editor does (formula items, income tax, the three totals, over the month's
+// displayed items), in one transaction, in which the records of the month
+// there before get their totals as the editor shows them. A worksheet value of an item with a
+// formula gives way to the formula; "fieldColumns" (RecordImport::fieldColumns)
+// names those columns in the outcome. A problem of the calculation does not
+// stop the import: the item counts 0, as in the editor, and the outcome lists
+// it. A row the database refuses is dropped like a row that did not convert. A
+// closed month takes nothing. "progress" hears of every few hundred rows stored
+// and computed (steps done, steps in all).
+ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows, const QString &month,
+                                const QHash<QString, QString> &fieldColumns = {},
                                 const std::function<void(qsizetype, qsizetype)> &progress = {});
 
-// The closing message: "导入数据结束！", how many rows were imported and each
-// dropped row by its number with the reason.
+// The closing message: "导入数据结束！", how many rows were imported, each
+// dropped row by its number with the reason, the columns computed by their
+// formulas and the problems of the calculation.
 QString importSummary(const ImportOutcome &outcome);
-
-// The statement that brings the totals of the records of a month up to date
-// after an import (hidden items included, empty amounts counted as 0); its
-// bound parameters are the month and the highest ID it covers.
-QString importTotalsStatement();
 
 } // namespace quor

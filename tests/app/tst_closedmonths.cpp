@@ -119,6 +119,7 @@ void TestClosedMonths::everyWriteCommandRefused()
     const QList<std::pair<QString, std::function<void()>>> commands = {
         {u"增加明细"_s, [&] { p.click(u"Button4"_s); }},
         {u"删除明细"_s, [&] { p.click(u"Button6"_s); }},
+        {u"重新计算本月工资"_s, [&] { p.click(u"btnRecalcMonth"_s); }},
         {u"批量删除"_s, [&] { p.find<QAction>(u"N4"_s)->trigger(); }},
         {u"月度数据复制"_s, [&] { p.click(u"Button9"_s); }},
         {u"从Excel导入"_s, [&] { QTest::mouseClick(p.find<QToolButton>(u"tbImport"_s), Qt::LeftButton); }},

@@ -424,7 +424,9 @@ void TestMaintenanceDialogs::employeeCopy_data()
     QTest::addColumn<QString>("month");     // where the copy lands; empty when none
     QTest::addColumn<QString>("message");
     QTest::newRow("into another month") << std::optional<QString>(u"202612"_s) << u"202612"_s << QString();
-    QTest::newRow("prompt cancelled: own month") << std::optional<QString>() << u"202611"_s << QString();
+    QTest::newRow("own month typed") << std::optional<QString>(u"202611"_s) << u"202611"_s << QString();
+    // 取消 once wrote a duplicate into the record's own month.
+    QTest::newRow("prompt cancelled: nothing copied") << std::optional<QString>() << QString() << QString();
     QTest::newRow("missing month") << std::optional<QString>(u"209901"_s) << QString() << u"您输入的新月度不存在!"_s;
 }
 

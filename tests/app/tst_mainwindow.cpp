@@ -305,7 +305,8 @@ void TestMainWindow::toolbarCommands()
             texts.append(a->text());
         return texts;
     };
-    QCOMPARE(menuTexts(u"tbEditPrint"_s), (QStringList{u"打印明细表"_s, u"打印工资条"_s, u"POS工资条"_s}));
+    QCOMPARE(menuTexts(u"tbEditPrint"_s),
+             (QStringList{u"打印明细表"_s, u"打印工资条"_s, u"POS工资条"_s, QString(), u"重新计算本月工资"_s}));
     QCOMPARE(menuTexts(u"ToolButton1"_s),
              (QStringList{u"基本参数设置"_s, u"设置登陆密码"_s, u"职务字典"_s, u"个人所得税规则"_s,
                           u"专项附加扣除"_s}));
@@ -368,7 +369,7 @@ void TestMainWindow::recordBoxCommands()
     const QList<std::pair<QString, QString>> buttons = {
         {u"Button1"_s, u"增加月度"_s}, {u"Button2"_s, u"修改"_s}, {u"Button3"_s, u"删除"_s},
         {u"Button15"_s, u"清除条件"_s}, {u"Button4"_s, u"增加明细"_s}, {u"Button5"_s, u"修改明细"_s},
-        {u"Button6"_s, u"删除明细"_s}, {u"btnPrintList"_s, u"打印明细表"_s}, {u"btnPrintBill"_s, u"打印工资条"_s},
+        {u"Button6"_s, u"删除明细"_s}, {u"btnRecalcMonth"_s, u"重新计算本月工资"_s}, {u"btnPrintList"_s, u"打印明细表"_s}, {u"btnPrintBill"_s, u"打印工资条"_s},
         {u"btnPosBill"_s, u"POS工资条"_s}, {u"Button9"_s, u"月度数据复制"_s}, {u"Button10"_s, u"职员数据复制"_s},
         {u"btnEMail"_s, u"生成电子工资条并EMail"_s}};
     for (const auto &[name, text] : buttons) {

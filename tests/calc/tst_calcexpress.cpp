@@ -1,7 +1,5 @@
 #include "calc/calcexpress.h"
 
-#include "support/fakemessages.h"
-
 #include <QTest>
 
 #include <clocale>
@@ -13,7 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString formulaError = u"Error in formula."_s;
 const QString divByZero = u"除数为零"_s;
 const QString invalidOp = u"无效的浮点运算"_s;
 const QString overflow = u"浮点运算溢出"_s;
@@ -75,7 +72,7 @@ private Q_SLOTS:
     void underflowIsNotAnError();
     void formulaLowered_data();
     void formulaLowered();
-    void oneMessagePerSetting();
+    void errorFollowsEachSetting();
     void variables();
     void undefinedVariables();
     void nestingBound();
@@ -85,12 +82,10 @@ private Q_SLOTS:
 
 void TestCalcExpress::startsAsZero()
 {
-    FakeMessages messages;
-    quor::TCalcExpress calc(&messages);
+    quor::TCalcExpress calc;
     QCOMPARE(calc.formula(), u"0"_s);
     QVERIFY(!calc.hasError());
     QCOMPARE(double(calc.Calc()), 0.0);
-    QVERIFY(messages.entries.isEmpty());
 }
 
 void TestCalcExpress::values_data()
@@ -147,11 +142,9 @@ void TestCalcExpress::values()
 {
     QFETCH(QString, formula);
     QFETCH(double, expected);
-    FakeMessages messages;
-    quor::TCalcExpress calc(&messages);
+    quor::TCalcExpress calc;
     calc.setFormula(formula);
     QVERIFY(!calc.hasError());
-    QVERIFY(messages.entries.isEmpty());
     long double result = 0;
     try {
         result = calc.Calc();
@@ -305,11 +298,9 @@ void TestCalcExpress::parseErrors_data()
 void TestCalcExpress::parseErrors()
 {
     QFETCH(QString, formula);
-    FakeMessages messages;
-    quor::TCalcExpress calc(&messages);
+    quor::TCalcExpress calc;
     calc.setFormula(formula);
     QVERIFY(calc.hasError());
-    QCOMPARE(messages.messages(), QStringList{formulaError});
     QVERIFY_THROWS_EXCEPTION(quor::CalcError, calc.Calc());
 }
 
@@ -349,8 +340,7 @@ void TestCalcExpress::evaluationErrors()
 {
     QFETCH(QString, formula);
     QFETCH(QString, reason);
-    FakeMessages messages;
-    quor::TCalcExpress calc(&messages);
+    quor::TCalcExpress calc;
     calc.setFormula(formula);
     QVERIFY(!calc.hasError()); // these parse; the failure comes from Calc
     try {
@@ -360,7 +350,6 @@ void TestCalcExpress::evaluationErrors()
         QCOMPARE(e.reason(), reason);
         QCOMPARE(QString::fromUtf8(e.what()), reason);
     }
-    QVERIFY(messages.entries.isEmpty()); // Calc reports nothing itself
 }
 
 void TestCalcExpress::underflowIsNotAnError()
@@ -397,37 +386,26 @@ void TestCalcExpress::formulaLowered()
     QCOMPARE(calc.formula(), stored);
 }
 
-void TestCalcExpress::oneMessagePerSetting()
+void TestCalcExpress::errorFollowsEachSetting()
 {
-    FakeMessages messages;
-    quor::TCalcExpress calc(&messages);
+    quor::TCalcExpress calc;
 
-    // One bad formula with several faults still shows one message.
+    // One bad formula with several faults is one error.
     calc.setFormula(u"((1+*2,))"_s);
-    QCOMPARE(messages.messages(), QStringList{formulaError});
-    QCOMPARE(messages.entries.size(), 1);
-
-    calc.setFormula(u"((1+*2,))"_s);
-    QCOMPARE(messages.messages(), QStringList(2, formulaError));
+    QVERIFY(calc.hasError());
+    QVERIFY_THROWS_EXCEPTION(quor::CalcError, calc.Calc());
 
     // A good formula clears the flag and builds a new tree.
     calc.setFormula(u"6*7"_s);
     QVERIFY(!calc.hasError());
     QCOMPARE(double(calc.Calc()), 42.0);
-    QCOMPARE(messages.messages().size(), 2);
 
     // Setting the variables parses the stored formula again.
     calc.setFormula(u"1+"_s);
-    QCOMPARE(messages.messages().size(), 3);
     calc.setVariables({u"x"_s});
-    QCOMPARE(messages.messages().size(), 4);
     QVERIFY(calc.hasError());
-
-    // Without a message interface a bad formula is only flagged.
-    quor::TCalcExpress silent;
-    silent.setFormula(u"1+"_s);
-    QVERIFY(silent.hasError());
-    QVERIFY_THROWS_EXCEPTION(quor::CalcError, silent.Calc());
+    calc.setFormula(u"x+1"_s);
+    QVERIFY(!calc.hasError());
 }
 
 void TestCalcExpress::variables()
@@ -503,8 +481,7 @@ void TestCalcExpress::nestingBound()
         text += QString(depth, u')');
         return text;
     };
-    FakeMessages messages;
-    quor::TCalcExpress calc(&messages);
+    quor::TCalcExpress calc;
 
     calc.setFormula(nested(bound, u"("_s));
     QVERIFY(!calc.hasError());
@@ -517,7 +494,6 @@ void TestCalcExpress::nestingBound()
     // Exponent parentheses are no group.
     calc.setFormula(nested(bound, u"("_s) + u"^(2)"_s);
     QVERIFY(!calc.hasError());
-    QVERIFY(messages.entries.isEmpty());
 
     calc.setFormula(nested(bound + 1, u"("_s));
     QVERIFY(calc.hasError());
@@ -525,7 +501,6 @@ void TestCalcExpress::nestingBound()
     QVERIFY(calc.hasError());
     calc.setFormula(nested(100000, u"("_s));
     QVERIFY(calc.hasError());
-    QCOMPARE(messages.messages(), QStringList(3, formulaError));
 }
 
 void TestCalcExpress::lengthBound()

@@ -1,7 +1,6 @@
 #include "calc/calcexpress.h"
 
 #include "common/gbk.h"
-#include "support/fakemessages.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -41,8 +40,7 @@ private:
     }
 
     QRandomGenerator m_random;
-    FakeMessages m_messages;
-    quor::TCalcExpress m_calc{&m_messages};
+    quor::TCalcExpress m_calc;
     const QStringList m_variables{u"x"_s, u"y"_s, u"gz1"_s, u"a_b"_s};
     const std::vector<long double> m_values{3, -0.5, 1e300L, 0};
 };
@@ -82,13 +80,10 @@ bool TestCalcExpressFuzz::check(const QString &formula)
                      __LINE__);
         return false;
     };
-    m_messages.clear();
     m_calc.setFormula(formula);
     if (m_calc.formula() != lowerAscii(formula))
         return fail("stored formula differs");
     if (m_calc.hasError()) {
-        if (m_messages.texts() != QStringList{u"Error in formula."_s})
-            return fail("parse error without exactly one message");
         try {
             m_calc.Calc(m_values);
             return fail("Calc after a parse error returned");
@@ -96,8 +91,6 @@ bool TestCalcExpressFuzz::check(const QString &formula)
         }
         return false;
     }
-    if (!m_messages.entries.isEmpty())
-        return fail("message without a parse error");
     try {
         if (!std::isfinite(m_calc.Calc(m_values)))
             return fail("non-finite result");

@@ -113,7 +113,7 @@ void TestClosedMonth::everyWriteRefused()
          [&] {
              quor::ImportedRow row;
              row.values = quor::RowValues({u"GZMonth"_s, u"EmpName"_s}, {kClosed, u"赵六"_s});
-             const quor::ImportOutcome outcome = quor::storeImportedRows(dm, {row}, kClosed);
+             const quor::ImportOutcome outcome = quor::storeImportedRows(*june.session, {row}, kClosed);
              return outcome.stored || outcome.refused != kRefusal || quor::importSummary(outcome) != kRefusal;
          }},
         {"a month copied in",

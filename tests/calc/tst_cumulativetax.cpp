@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -154,12 +156,15 @@ void TestCumulativeTax::year()
     }
     QVERIFY(quor::storeCumulativeOptions(session.dm, code, 2026, {sixtyThousand, firstJob}));
 
-    QString error;
-    QVERIFY2(quor::recalcMonths(session, yearKeys(), &error), qPrintable(error));
+    const quor::RecalcOutcome outcome = quor::recomputeMonths(session, yearKeys());
+    QVERIFY2(outcome.stored(), qPrintable(outcome.error));
     QCOMPARE(taxes(session.dm, code), expected);
-    // Without a code the calculation says once that it went by the name.
-    const QStringList byName = messages.messages().filter(u"没有编码"_s);
-    QCOMPARE(byName.size(), code.isEmpty() ? 1 : 0);
+    // Without a code the calculation notes once that it went by the name; it shows nothing itself.
+    QVERIFY(messages.entries.isEmpty());
+    const auto byName = std::count_if(outcome.problems.cbegin(), outcome.problems.cend(), [](const auto &p) {
+        return p.problem.kind == quor::CalcProblem::Note && p.problem.reason.contains(u"没有编码"_s);
+    });
+    QCOMPARE(byName, code.isEmpty() ? 1 : 0);
     // The totals hold the tax: net = 20,000 − 1,000 − tax.
     QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', GZTotal) from TGZ where GZMonth=? and EmpName='张三' "
                                      "and coalesce(EmpCode,'')=coalesce(?,'')"_s,
@@ -230,20 +235,28 @@ void TestCumulativeTax::namesakesWithoutCode()
     QString error;
     QVERIFY2(quor::recalcMonth(session, key(1), &error), qPrintable(error));
     QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(1)}), u"420.00"_s);
-    messages.clear();
+    // Both records of the name fail alike; the problem is listed once.
+    const auto problems = [&](const QString &month) {
+        const quor::RecalcOutcome outcome = quor::recomputeMonths(session, {month});
+        QStringList reasons;
+        for (const quor::RecalcProblem &p : outcome.problems)
+            reasons.append(p.problem.reason);
+        return outcome.stored() ? QStringList{u"stored"_s} : reasons;
+    };
+    QCOMPARE(problems(key(2)), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
+    QVERIFY(problems(key(2)).constFirst().contains(u"请为他们填写职员编码"_s));
     QVERIFY(!quor::recalcMonth(session, key(2), &error));
-    QCOMPARE(error, u"职员[王芳]的工资计算发生错误，月度[202602]没有任何改动。"_s);
-    QCOMPARE(messages.messages(), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
-    QVERIFY(messages.messages().constFirst().contains(u"请为他们填写职员编码"_s));
+    QVERIFY2(error.startsWith(u"工资计算发生错误，没有任何改动。\r月度[202602] 第"_s)
+                 && error.contains(quor::sameNameProblem(key(2), u"王芳"_s, 2)),
+             qPrintable(error));
+    QVERIFY(messages.entries.isEmpty());
     QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', sum(KK2)) from TGZ where GZMonth=?"_s, {key(2)}),
              u"0.00"_s);
 
     // March of the first one alone is still ambiguous: February may hold either of them.
     addMonths(tf, {key(3)});
     addRecord(tf, key(3), QString(), u"王芳"_s, 20000, 1000);
-    messages.clear();
-    QVERIFY(!quor::recalcMonth(session, key(3), &error));
-    QCOMPARE(messages.messages(), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
+    QCOMPARE(problems(key(3)), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
 
     // With codes they are two people.
     tf.exec(u"update TGZ set EmpCode='E008' where EmpName='王芳 '"_s);
@@ -338,12 +351,15 @@ void TestCumulativeTax::monthNotYearMonth()
     addRecord(tf, u"2026年3月"_s, u"E002"_s, u"赵六"_s, 30000, 1000);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QString error;
-    const auto totals = quor::recalcMonths(session, {u"2026年3月"_s}, &error);
-    QVERIFY2(totals, qPrintable(error));
+    const quor::RecalcOutcome outcome = quor::recomputeMonths(session, {u"2026年3月"_s});
+    QVERIFY2(outcome.stored(), qPrintable(outcome.error));
     QCOMPARE(session.dm.GetDataBySQL(u"select sum(KK2) from TGZ"_s), u"0"_s);
-    QCOMPARE(totals->constFirst().gzTotal, 19000.0 + 29000.0);
-    QCOMPARE(messages.messages(), QStringList{quor::WageCalculation::cumulativeMonthMessage(u"2026年3月"_s)});
+    QCOMPARE(outcome.months.constFirst().gzTotal, 19000.0 + 29000.0);
+    // A warning, once for the month, that stores the records all the same.
+    QCOMPARE(outcome.problems.size(), 1);
+    QCOMPARE(outcome.problems.constFirst().problem.kind, quor::CalcProblem::Warning);
+    QCOMPARE(outcome.problems.constFirst().problem.reason,
+             quor::WageCalculation::cumulativeMonthMessage(u"2026年3月"_s));
 }
 
 void TestCumulativeTax::changeInMarchThenLaterMonths()

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void refusedWriteKeepsTheDialog();
     void typedCharactersFiltered();
     void leavingAFieldRecalculates();
+    void formulaErrorShownOncePerItem();
     void incomeTaxExample();
     void proRata();
     void proRataChecks_data();
@@ -631,6 +632,34 @@ void TestDetailEdit::leavingAFieldRecalculates()
     e.edit(u"EditQM"_s)->setFocus();
     QCOMPARE(e.messages.messages(), QStringList{u"工资项目[A]的“8-”不是有效的数值！"_s});
     QCOMPARE(e.text(u"EditYF"_s), u"88.00"_s); // as for "8", the last text that was a number
+}
+
+// Every field left recomputes; a formula that fails says so once, in Chinese,
+// not on every field the user leaves.
+void TestDetailEdit::formulaErrorShownOncePerItem()
+{
+    TestFolder tf;
+    defineItems(tf, {u"A"_s, u"B=100/[A]"_s, u"C=[A]-*2"_s}, {u"D"_s});
+    Editor e(tf);
+    QVERIFY(e.open());
+    typeInto(e.find(u"MaskEdit1"_s), u"0"_s);
+    QTest::keyClick(e.find(u"MaskEdit1"_s), Qt::Key_Tab);
+    const QString both = u"工资项目[B]的计算公式“100/[A]”发生错误：除数为零，按0计算。\r\r"
+                         "工资项目[C]的计算公式“[A]-*2”发生错误：公式错误，无法计算，按0计算。"_s;
+    QCOMPARE(e.messages.messages(), QStringList{both});
+    QCOMPARE(e.messages.entries.constFirst().icon, MessageIcon::Error);
+    for (const QString &field : {u"MaskEdit2"_s, u"MaskEdit11"_s, u"MaskEdit1"_s, u"EditQM"_s})
+        e.edit(field)->setFocus();
+    QCOMPARE(e.messages.messages(), QStringList{both});
+    QCOMPARE(e.text(u"MaskEdit2"_s), u"0.00"_s);
+
+    // The formula works again, then fails the same way: that is not shown twice.
+    typeInto(e.find(u"MaskEdit1"_s), u"4"_s);
+    e.edit(u"EditQM"_s)->setFocus();
+    QCOMPARE(e.text(u"MaskEdit2"_s), u"25.00"_s);
+    typeInto(e.find(u"MaskEdit1"_s), u"0"_s);
+    e.edit(u"EditQM"_s)->setFocus();
+    QCOMPARE(e.messages.messages(), QStringList{both});
 }
 
 void TestDetailEdit::incomeTaxExample()

@@ -1,4 +1,5 @@
 #include "calc/detailrecord.h"
+#include "calc/monthrecalc.h"
 #include "calc/taxrules.h"
 
 #include "data/session.h"
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void refusedWriteChangesNothing();
     void calculatedRecordAsTheGeneratorMakesIt();
     void calculationWithNonNumber();
+    void switchedOffDeductionsComputeNothing();
 };
 
 void TestDetailRecord::itemColumn_data()
@@ -139,15 +141,16 @@ void TestDetailRecord::displayedItems_data()
                        u"update TGZSet set SortIdx=40-SortIdx where GZMonth='202401' and GZType=0"_s,
                        u"update TGZSet set GZField1='kk1' where GZMonth='202401' and GZField1='KK1'"_s}
         << true << u"补发:GZ9:[奖金]*2|奖金:GZ6:|基本工资:GZ1:"_s << kBaseDeductions;
-    QTest::newRow("no enabled deduction: deductions of BASE only")
+    // A side whose items are all switched off has none: the base set never
+    // computes its insurances into a month that switched them off.
+    QTest::newRow("no enabled deduction: none")
         << QStringList{u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZType=1"_s,
                        u"update TGZSet set GZName='底薪' where GZMonth='202401' and GZField1='GZ1'"_s}
-        << true << QString(kBaseEarnings).replace(u"基本工资"_s, u"底薪"_s) << kBaseDeductions;
-    QTest::newRow("no enabled earning: earnings of BASE only")
+        << true << QString(kBaseEarnings).replace(u"基本工资"_s, u"底薪"_s) << QString();
+    QTest::newRow("no enabled earning: none")
         << QStringList{u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZType=0"_s,
                        u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1<>'KK2'"_s}
-        << true << kBaseEarnings
-        << u"医疗保险:KK2:([基本工资]+[岗位工资])*0.02"_s;
+        << true << QString() << u"医疗保险:KK2:([基本工资]+[岗位工资])*0.02"_s;
     QTest::newRow("other month's set is not used")
         << QStringList{u"update TGZSet set GZMonth='202312' where GZMonth='202401'"_s,
                        u"update TGZSet set ShowStu=1 where GZMonth='202312'"_s}
@@ -351,7 +354,7 @@ void TestDetailRecord::calculatedRecordAsTheGeneratorMakesIt()
     items->earnings[0].value = u"10000"_s;
     items->earnings[1].value = u"2000"_s;
 
-    quor::WageCalculation calc(p.messages, [&p] { return quor::loadTaxBrackets(p.session.dm); });
+    quor::WageCalculation calc([&p] { return quor::loadTaxBrackets(p.session.dm); });
     calc.setSettings({p.session.state.gsLimit, p.session.state.showDecimals()});
     calc.setItems(items->earnings, items->deductions);
     QVERIFY(calc.ReCalcAll());
@@ -365,19 +368,37 @@ void TestDetailRecord::calculatedRecordAsTheGeneratorMakesIt()
     // (10000 + 2000) × 8 %, 2 %, 0.5 %, 7 %; tax on 12000 − 2100 − 5000 at 10 % − 210.
     QCOMPARE(row(p, record.id, u"GZ1,GZ2,GZ3,KK1,KK2,KK3,KK4,KK5,YFTotal,KKTotal,GZTotal,ZWName"_s),
              u"10000.0|2000.0|0.0|960.0|240.0|60.0|840.0|280.0|12000.0|2380.0|9620.0| "_s);
-    QVERIFY(p.messages.entries.isEmpty());
+    QVERIFY(calc.problems().isEmpty());
 }
 
 void TestDetailRecord::calculationWithNonNumber()
 {
-    FakeMessages messages;
-    quor::WageCalculation calc(messages, {});
+    quor::WageCalculation calc({});
     calc.setItems({{u"A"_s, u"GZ1"_s, {}, u"12"_s}, {u"B"_s, u"GZ2"_s, {}, u"1.2.3"_s}}, {});
     WageRecord record;
     const std::optional<quor::ConversionError> error = quor::takeCalculation(record, calc);
     QVERIFY(error);
     QCOMPARE(error->item, (quor::ItemRef{quor::ItemSide::Earning, 1}));
     QCOMPARE(error->text, u"1.2.3"_s);
+}
+
+// Every deduction of the month switched off: the record pays its gross. The
+// base set's insurances and tax were once computed in, a net below gross with
+// no deduction in the list.
+void TestDetailRecord::switchedOffDeductionsComputeNothing()
+{
+    TestFolder tf;
+    copyBase(tf, kMonth);
+    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth=? and GZType=1"_s, {kMonth});
+    tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {kMonth});
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1, KK1) values (?, '生产部', '张三', 10000, 30)"_s,
+            {kMonth});
+    Program p(tf);
+    QVERIFY(quor::loadParameters(p.session.dm, p.session.state));
+    const quor::RecalcOutcome outcome = quor::recomputeMonths(p.session, {kMonth});
+    QVERIFY2(outcome.stored(), qPrintable(outcome.error));
+    // The switched-off item keeps what it holds and counts in no total.
+    QCOMPARE(row(p, 1, u"KK1,KK2,KK5,YFTotal,KKTotal,GZTotal"_s), u"30.0|NULL|NULL|10000.0|0.0|10000.0"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDetailRecord)

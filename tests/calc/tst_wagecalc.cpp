@@ -1,11 +1,10 @@
 #include "calc/wagecalc.h"
 
-#include "support/fakemessages.h"
-
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+using quor::CalcProblem;
 using quor::ItemRef;
 using quor::ItemSide;
 using quor::TaxBracket;
@@ -21,15 +20,14 @@ WageItem item(const QString &name, const QString &formula = {}, const QString &v
     return {name, {}, formula, value};
 }
 
-// An engine with its own messages and a fixed bracket table.
+// An engine with a fixed bracket table.
 struct Engine
 {
     explicit Engine(QList<TaxBracket> brackets = {}, int gsLimit = 5000, bool decimals = true)
-        : calc(messages, [brackets] { return brackets; })
+        : calc([brackets] { return brackets; })
     {
         calc.setSettings({gsLimit, decimals});
     }
-    FakeMessages messages;
     quor::WageCalculation calc;
 };
 
@@ -71,7 +69,7 @@ void TestWageCalc::formulaReadsOtherItems()
     QVERIFY(e.calc.ReCalcAll());
     QCOMPARE(e.calc.value(E1), u"80.00"_s);
     QCOMPARE(e.calc.yfText(), u"880.00"_s);
-    QVERIFY(e.messages.entries.isEmpty());
+    QVERIFY(e.calc.problems().isEmpty());
 }
 
 void TestWageCalc::negativeValueBreaksBareSubtraction()
@@ -83,11 +81,12 @@ void TestWageCalc::negativeValueBreaksBareSubtraction()
     QVERIFY(e.calc.ReCalcAll());
     QCOMPARE(e.calc.value(E2), u"0.00"_s);
     QCOMPARE(e.calc.value(E3), u"795.00"_s);
-    QCOMPARE(e.messages.texts().size(), 2);
-    QCOMPARE(e.messages.texts().at(0), u"Error in formula."_s);
-    QVERIFY(e.messages.texts().at(1).startsWith(
-        u"计算表达式：800.00--5.00 发生错误！\r原始计算表达式设置：[A]-[B]\r错误原因："_s));
-    QVERIFY(e.messages.texts().at(1).size() > u"计算表达式：800.00--5.00 发生错误！\r原始计算表达式设置：[A]-[B]\r错误原因："_s.size());
+    // One problem, in Chinese, naming the item and its formula; the calculation shows nothing itself.
+    QCOMPARE(e.calc.problems(),
+             (QList<CalcProblem>{{CalcProblem::Error, u"C"_s, u"[A]-[B]"_s, u"公式错误，无法计算，按0计算。"_s}}));
+    QCOMPARE(e.calc.problems().constFirst().text(),
+             u"工资项目[C]的计算公式“[A]-[B]”发生错误：公式错误，无法计算，按0计算。"_s);
+    QCOMPARE(e.calc.evaluationErrors(), 1);
 }
 
 void TestWageCalc::missingNamesCountZero_data()
@@ -160,7 +159,7 @@ void TestWageCalc::incomeTax()
                     {item(u"社保"_s, {}, other), item(u"个人所得税"_s, u"[&个税]"_s)});
     QVERIFY(e.calc.ReCalcAll());
     QCOMPARE(e.calc.value(D1), tax);
-    QVERIFY(e.messages.entries.isEmpty());
+    QVERIFY(e.calc.problems().isEmpty());
 }
 
 void TestWageCalc::taxItemStartsFromZero()
@@ -205,23 +204,21 @@ void TestWageCalc::taxAtBoundInWholeCents()
 void TestWageCalc::valueBeyondDoubleIsAnError_data()
 {
     QTest::addColumn<QString>("formula");
-    QTest::addColumn<QString>("evaluated");
-    QTest::newRow("exp") << u"exp([A])"_s << u"exp(1000.00)"_s;
-    QTest::newRow("power") << u"10^309"_s << u"10^309"_s;
-    QTest::newRow("negative") << u"-[A]*1e306"_s << u"-1000.00*1e306"_s;
+    QTest::newRow("exp") << u"exp([A])"_s;
+    QTest::newRow("power") << u"10^309"_s;
+    QTest::newRow("negative") << u"-[A]*1e306"_s;
 }
 
 void TestWageCalc::valueBeyondDoubleIsAnError()
 {
     QFETCH(QString, formula);
-    QFETCH(QString, evaluated);
     Engine e;
     e.calc.setItems({item(u"A"_s, {}, u"1000"_s), item(u"B"_s, formula, u"5"_s)}, {});
     QVERIFY(e.calc.ReCalcAll());
     QCOMPARE(e.calc.value(E1), u"0.00"_s);
     QCOMPARE(e.calc.yfText(), u"1000.00"_s);
-    QCOMPARE(e.messages.messages(), QStringList{u"计算表达式："_s + evaluated + u" 发生错误！\r原始计算表达式设置："_s
-                                                + formula + u"\r错误原因：计算结果超出数值范围"_s});
+    QCOMPARE(e.calc.problems(), (QList<CalcProblem>{{CalcProblem::Error, u"B"_s, formula,
+                                                      u"计算结果超出数值范围，按0计算。"_s}}));
 }
 
 void TestWageCalc::evaluationErrorReported()
@@ -230,8 +227,13 @@ void TestWageCalc::evaluationErrorReported()
     e.calc.setItems({item(u"A"_s, {}, u"0"_s), item(u"B"_s, u"100/[A]"_s, u"5"_s)}, {});
     QVERIFY(e.calc.ReCalcAll());
     QCOMPARE(e.calc.value(E1), u"0.00"_s);
-    QCOMPARE(e.messages.texts().size(), 1);
-    QVERIFY(e.messages.texts().first().startsWith(u"计算表达式：100/0.00 发生错误！\r原始计算表达式设置：100/[A]\r错误原因："_s));
+    const QList<CalcProblem> once{{CalcProblem::Error, u"B"_s, u"100/[A]"_s, u"除数为零，按0计算。"_s}};
+    QCOMPARE(e.calc.problems(), once);
+    // The same failure on the next pass is the same problem, listed once.
+    QVERIFY(e.calc.ReCalcAll());
+    QCOMPARE(e.calc.problems(), once);
+    QCOMPARE(e.calc.takeProblems(), once);
+    QVERIFY(e.calc.problems().isEmpty());
 }
 
 void TestWageCalc::conversionFailureStopsThePass()
@@ -244,7 +246,9 @@ void TestWageCalc::conversionFailureStopsThePass()
     QCOMPARE(e.calc.value(E1), u"200.00"_s); // written before the failure, kept
     QCOMPARE(e.calc.value(E3), u"old"_s);
     QCOMPARE(e.calc.value(D0), u"7"_s);       // never reached
-    QCOMPARE(e.messages.messages(), QStringList{u"工资项目[E3]的“1.2.3”不是有效的数值！"_s});
+    QCOMPARE(e.calc.problems(),
+             (QList<CalcProblem>{{CalcProblem::Error, u"E3"_s, {}, u"“1.2.3”不是有效的数值！"_s}}));
+    QCOMPARE(e.calc.problems().constFirst().text(), u"工资项目[E3]的“1.2.3”不是有效的数值！"_s);
 }
 
 void TestWageCalc::totalsUseShownAmounts()
@@ -269,7 +273,7 @@ void TestWageCalc::totalsIgnoreFieldsBeingTyped()
     e.calc.setValue(E0, u"-3"_s);
     QCOMPARE(e.calc.yfText(), u"-3.00"_s);
     QCOMPARE(e.calc.sfText(), u"-3.00"_s);
-    QVERIFY(e.messages.entries.isEmpty());
+    QVERIFY(e.calc.problems().isEmpty());
 }
 
 void TestWageCalc::proRataScalesEarningsOnly()
@@ -293,7 +297,7 @@ void TestWageCalc::rateTimesTime()
     QCOMPARE(e.calc.value(E0), u"4300.00"_s);
     QCOMPARE(e.calc.value(E1), u"430.00"_s);
     QVERIFY(!e.calc.setFirstEarning(u"-"_s, u"200"_s));
-    QCOMPARE(e.messages.messages(), QStringList{u"“-”不是有效的数值！"_s});
+    QCOMPARE(e.calc.problems(), (QList<CalcProblem>{{CalcProblem::Error, {}, {}, u"“-”不是有效的数值！"_s}}));
 
     Engine none;
     none.calc.setItems({}, {item(u"D"_s, u"1+1"_s)});

@@ -37,17 +37,15 @@ def cents(value):
 
 def item_set(con, month):
     """Enabled earning and deduction items (field, formula) in SortIdx order,
-    each side from the base set when the month has none enabled."""
+    from the base set only when the month has no item rows at all."""
     def side(key, gz_type):
         rows = con.execute("select GZField1, CalcStr, SortIdx from TGZSet where GZMonth=? and GZType=? "
                            "and ShowStu=0 order by ID", (key, gz_type)).fetchall()
         rows.sort(key=lambda r: r[2])  # stable: ties keep the ID order
         return [(r[0].upper(), r[1] or "") for r in rows]
-    sets = []
-    for gz_type, limit in ((0, 30), (1, 15)):
-        rows = side(month, gz_type) or side("BASE", gz_type)
-        sets.append(rows[:limit])
-    return sets
+    own = con.execute("select count(*) from TGZSet where GZMonth=?", (month,)).fetchone()[0] > 0
+    key = month if own else "BASE"
+    return [side(key, gz_type)[:limit] for gz_type, limit in ((0, 30), (1, 15))]
 
 
 def annual_tax(taxable):

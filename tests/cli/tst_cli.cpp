@@ -84,10 +84,10 @@ void TestCli::run_data()
                                                       << none;
     QTest::newRow("ideographic space") << QStringList{u"calc"_s, u"1\u3000+\u30002"_s} << 0 << u"3\n"_s << none;
 
-    QTest::newRow("parse error") << QStringList{u"calc"_s, u"1+"_s} << 1 << none << u"Error in formula.\n"_s;
+    QTest::newRow("parse error") << QStringList{u"calc"_s, u"1+"_s} << 1 << none << u"公式错误，无法计算\n"_s;
     QTest::newRow("chinese text") << QStringList{u"calc"_s, u"[基本工资]*0.15"_s} << 1 << none
-                                  << u"Error in formula.\n"_s;
-    QTest::newRow("empty formula") << QStringList{u"calc"_s, u""_s} << 1 << none << u"Error in formula.\n"_s;
+                                  << u"公式错误，无法计算\n"_s;
+    QTest::newRow("empty formula") << QStringList{u"calc"_s, u""_s} << 1 << none << u"公式错误，无法计算\n"_s;
 
     QTest::newRow("division by zero") << QStringList{u"calc"_s, u"1/0"_s} << 2 << none << u"除数为零\n"_s;
     QTest::newRow("invalid operation") << QStringList{u"calc"_s, u"sqrt(-1)"_s} << 2 << none
@@ -221,11 +221,9 @@ void TestCli::demoCalculationErrorFails()
     QCOMPARE(run.status, 1);
     QVERIFY2(!run.err.contains(u'\r'), qPrintable(run.err));
     const QStringList lines = run.err.split(u'\n');
-    QVERIFY2(lines.size() == 5, qPrintable(run.err));
-    QVERIFY(lines.at(0).startsWith(u"计算表达式："_s));
-    QCOMPARE(lines.at(1), u"原始计算表达式设置：[基本工资]/0"_s);
-    QCOMPARE(lines.at(2), u"错误原因：除数为零"_s);
-    QCOMPARE(lines.at(3), u"计算工资时发生错误，月度[202401]没有添加。"_s);
+    QVERIFY2(lines.size() == 3, qPrintable(run.err));
+    QCOMPARE(lines.at(0), u"工资项目[绩效工资]的计算公式“[基本工资]/0”发生错误：除数为零，按0计算。"_s);
+    QCOMPARE(lines.at(1), u"计算工资时发生错误，月度[202401]没有添加。"_s);
     QCOMPARE(sql(tf, u"select Count(*) from TGZMonth"_s), u"0"_s);
     QCOMPARE(sql(tf, u"select Count(*) from TGZ"_s), u"0"_s);
 }
@@ -415,7 +413,10 @@ void TestCli::recalcErrorsChangeNothing()
     Run run = runCli({u"--folder"_s, tf.path(QString()), u"recalc"_s, u"--month"_s, u"202401"_s});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.contains(u"\n错误原因：除数为零\n"_s), qPrintable(run.err));
+    // Every failing record on its own line, with the item, its formula and the reason.
+    QVERIFY2(run.err.startsWith(u"工资计算发生错误，没有任何改动。\n月度[202401] 第1行 职员["_s), qPrintable(run.err));
+    QCOMPARE(run.err.count(u"公式“[基本工资]/0”：除数为零，按0计算。\n"_s),
+             sql(tf, u"select count(*) from TGZ"_s).toInt());
     QCOMPARE(snapshot(), before);
 
     run = runCli({u"--folder"_s, tf.path(QString()), u"recalc"_s, u"--month"_s, u"202499"_s});

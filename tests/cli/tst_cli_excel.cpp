@@ -111,8 +111,26 @@ void TestCliExcel::import()
         QCOMPARE(sql(*m_folder, count), expected);
     }
     QCOMPARE(sql(*m_folder, u"select ZWName from TGZ where BankNo='6222021234567890123' limit 1"_s), u" "_s);
+    // Computed as the editor computes: the sheet's 养老保险 gives way to its formula, and the
+    // other insurances and the tax follow; a recompute afterwards changes no stored figure.
+    QVERIFY2(run.out.contains(u"computed “应扣/代扣工资|养老保险”列（工资项目[养老保险]，公式 ([基本工资]+[岗位工资])*0.08）\n"_s),
+             qPrintable(run.out));
     QCOMPARE(sql(*m_folder, u"select printf('%g/%g/%g', YFTotal, KKTotal, GZTotal) from TGZ where BankNo='6222021234567890' limit 1"_s),
-             u"3500/280/3220"_s);
+             u"3500/612.5/2887.5"_s);
+    QStringList figures;
+    for (int n = 1; n <= 30; ++n)
+        figures.append(u"printf('%.17g', GZ%1)"_s.arg(n));
+    for (int n = 1; n <= 15; ++n)
+        figures.append(u"printf('%.17g', KK%1)"_s.arg(n));
+    for (const QString &column : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
+        figures.append(u"printf('%.17g', "_s + column + u")"_s);
+    const QString stored = u"select group_concat(ID || ':' || "_s + figures.join(u" || ':' || "_s)
+        + u", ';') from (select * from TGZ order by ID)"_s;
+    const QString before = sql(*m_folder, stored);
+    run = runCli({u"--folder"_s, folder(), u"recalc"_s, u"--month"_s, u"202401"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(u"已重新计算月度[202401]：11 条记录"_s), qPrintable(run.out));
+    QCOMPARE(sql(*m_folder, stored), before);
 }
 
 void TestCliExcel::importRefuses_data()

@@ -57,15 +57,15 @@ void TestWageItems::itemSetFallback_data()
         << QStringList{u"社保"_s, u"医疗保险"_s, u"失业保险"_s, u"住房公积金"_s, u"个人所得税"_s};
     QTest::newRow("a month without rows uses the base set") << QString() << false << u"基本工资"_s << 15
                                                             << baseDeductions;
-    QTest::newRow("a side without rows uses the base set's side")
+    // Once the month has rows of its own the base set never stands in for a side.
+    QTest::newRow("a side without rows stays empty")
         << copy + u";delete from TGZSet where GZMonth='202401' and GZType=1"
-                  ";update TGZSet set GZName='社保' where GZMonth='BASE' and GZField1='KK1'"_s << true << u"基本工资"_s << 15
-        << QStringList{u"社保"_s, u"医疗保险"_s, u"失业保险"_s, u"住房公积金"_s, u"个人所得税"_s};
-    // The list titles come from the month's rows, all disabled; the editor
-    // shows the base set's enabled deductions instead.
-    QTest::newRow("a side without enabled rows shows the base set's")
+                  ";update TGZSet set GZName='社保' where GZMonth='BASE' and GZField1='KK1'"_s << true << u"基本工资"_s << 0
+        << QStringList{};
+    // Every deduction switched off: the list keeps their titles, a record shows none.
+    QTest::newRow("a side whose items are all disabled shows none")
         << copy + u";update TGZSet set ShowStu=1 where GZMonth='202401' and GZType=1"_s << true << u"基本工资"_s
-        << 15 << baseDeductions;
+        << 15 << QStringList{};
 }
 
 void TestWageItems::itemSetFallback()

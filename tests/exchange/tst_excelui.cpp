@@ -145,6 +145,7 @@ void TestExcelUi::importsALibreOfficeSheet()
     FakeMessages messages;
     messages.files = {fixture(file)};
     quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
     QStringList mapped;
     bool buttonAfter = true;
     int widest = 0;
@@ -176,10 +177,13 @@ void TestExcelUi::importsALibreOfficeSheet()
     const QStringList shown = messages.messages();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(u"导入数据结束！"_s) && shown.first().contains(u"共导入 3 条记录"_s)
-                 && shown.first().contains(u"第 4 行"_s) && shown.first().contains(u"三千"_s),
+                 && shown.first().contains(u"第 4 行"_s) && shown.first().contains(u"三千"_s)
+                 && shown.first().contains(u"\n以下列对应的工资项目有计算公式，表中的数值没有采用，已按公式计算：\n"
+                                           "“应扣/代扣工资|养老保险”列（工资项目[养老保险]"_s),
              qPrintable(shown.first()));
     QCOMPARE(count(session), u"3"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select GZTotal from TGZ where EmpName='张三'"_s), u"3220"_s);
+    // Computed as the editor computes: 3,500 less 8 %, 2 %, 0.5 % and 7 %, no tax.
+    QCOMPARE(session.dm.GetDataBySQL(u"select GZTotal from TGZ where EmpName='张三'"_s), u"2887.5"_s);
     QCOMPARE(session.dm.GetDataBySQL(u"select BankNo from TGZ where EmpName='张三'"_s), u"6222021234567890"_s);
 }
 

@@ -1,9 +1,13 @@
 #include "exchange/recordimport.h"
 #include "exchangetest.h"
+#include "calc/cumulativetax.h"
+#include "calc/monthrecalc.h"
+#include "data/programstate.h"
 #include "data/session.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,8 +26,8 @@ private Q_SLOTS:
     void rowsOfALibreOfficeSheet_data();
     void rowsOfALibreOfficeSheet();
     void staleMappingDropsEveryRow();
-    void totalsStatement();
     void storesRowsAndTotalsInOneGo();
+    void importedRecordsArriveComputed();
 };
 
 namespace {
@@ -133,15 +137,6 @@ void TestRecordImport::staleMappingDropsEveryRow()
     }
 }
 
-void TestRecordImport::totalsStatement()
-{
-    const QString sql = quor::importTotalsStatement();
-    QVERIFY(sql.contains(u"ifnull(GZ30,0)"_s));
-    QVERIFY(sql.contains(u"ifnull(KK15,0)"_s));
-    QVERIFY(!sql.contains(u"GZ31"_s));
-    QVERIFY(sql.endsWith(u"where GZMonth=? and ID<=?"_s));
-}
-
 void TestRecordImport::storesRowsAndTotalsInOneGo()
 {
     TestFolder tf;
@@ -151,11 +146,12 @@ void TestRecordImport::storesRowsAndTotalsInOneGo()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(session.dm.isOpen());
+    QVERIFY(quor::loadParameters(session.dm, session.state));
     const auto book = quor::readWorkbook(fixture(u"import.xlsx"_s));
     QVERIFY(book);
     const quor::SheetTable &sheet = book->sheets.first();
     const quor::RecordImport import(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now);
-    const quor::ImportOutcome outcome = quor::storeImportedRows(session.dm, import.convertAll(sheet), u"202401"_s);
+    const quor::ImportOutcome outcome = quor::storeImportedRows(session, import.convertAll(sheet), u"202401"_s);
     QVERIFY(outcome.stored);
     QCOMPARE(outcome.imported, 3);
     QCOMPARE(outcome.emptyRows, 1);
@@ -174,16 +170,84 @@ void TestRecordImport::storesRowsAndTotalsInOneGo()
         return t.join(u'/');
     };
     QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401'"_s), u"4"_s);
-    // Totals of every record of the month from all items, the old one included.
-    QCOMPARE(totals(u"旧记录"_s), u"150/35/115"_s);
-    QCOMPARE(totals(u"张三"_s), u"3500/280/3220"_s);
-    QCOMPARE(value(u"select ZWName||'|'||ifnull(KK1,'null')||'|'||BankNo from TGZ where EmpName='李四'"_s),
-             u" |null|6222021234567890123"_s);
+    // The old record gets its totals as the editor shows them: of the shown items only, its
+    // formula items as they stand.
+    QCOMPARE(totals(u"旧记录"_s), u"100/30/70"_s);
+    // The new records computed as the editor computes them: insurances from the formulas, totals of the shown items.
+    QCOMPARE(totals(u"张三"_s), u"3500/612.5/2887.5"_s);
+    QCOMPARE(value(u"select ZWName||'|'||BankNo from TGZ where EmpName='李四'"_s), u" |6222021234567890123"_s);
     QCOMPARE(value(u"select LOGTime from TGZ where EmpName='赵六'"_s), u"2024-02-01 09:30:00"_s);
 
     // The same sheet again gives every employee a second record.
-    QCOMPARE(quor::storeImportedRows(session.dm, import.convertAll(sheet), u"202401"_s).imported, 3);
+    QCOMPARE(quor::storeImportedRows(session, import.convertAll(sheet), u"202401"_s).imported, 3);
     QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401' and EmpName='张三'"_s), u"2"_s);
+}
+
+// Every stored figure of the records, in ID order, at full precision.
+QList<QVariantList> storedFigures(const quor::TDM &dm)
+{
+    QStringList columns{u"ID"_s};
+    for (quor::ItemSide side : quor::kItemSides) {
+        for (int n = 1; n <= quor::maxItems(side); ++n)
+            columns.append(quor::itemColumnName(side, n));
+    }
+    columns += {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s};
+    QSqlQuery query(dm.ADOLocal());
+    QList<QVariantList> figures;
+    if (!query.exec(u"select "_s + columns.join(u',') + u" from TGZ order by ID"_s))
+        return figures;
+    while (query.next()) {
+        QVariantList row;
+        for (int c = 0; c < columns.size(); ++c)
+            row.append(query.value(c));
+        figures.append(row);
+    }
+    return figures;
+}
+
+// An imported sheet that has only the typed items arrives with its formula
+// items, its income tax (the cumulative method here) and its totals computed,
+// as the editor computes them: a recomputation afterwards changes nothing.
+void TestRecordImport::importedRecordsArriveComputed()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
+            "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
+    tf.exec(u"update TGZSet set CalcStr=? where GZMonth='202401' and GZField1='KK5'"_s, {quor::cumulativeTaxFormula()});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    quor::SheetTable sheet;
+    sheet.rows = {{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"应发工资|基本工资"_s, u"应扣/代扣工资|养老保险"_s},
+                  {u"财务部"_s, u"001"_s, u"张三"_s, u"20000"_s, u"999"_s},
+                  {u"人事部"_s, u"002"_s, u"李四"_s, u"3500.10"_s, QString()},
+                  {u"人事部"_s, u"003"_s, u"王五"_s, u"0.1"_s, u"0.2"_s}};
+    const quor::RecordImport import(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now);
+    const quor::ImportOutcome outcome =
+        quor::storeImportedRows(session, import.convertAll(sheet), u"202401"_s, import.fieldColumns());
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.imported, 3);
+    QVERIFY(outcome.problems.isEmpty());
+    const QString column = u"“应扣/代扣工资|养老保险”列（工资项目[养老保险]，公式 ([基本工资]+[岗位工资])*0.08）"_s;
+    QCOMPARE(outcome.computedColumns, QStringList{column});
+    QVERIFY2(quor::importSummary(outcome).contains(column), qPrintable(quor::importSummary(outcome)));
+    QVERIFY(messages.entries.isEmpty());
+
+    // 20,000 less 8 %, 2 %, 0.5 % and 7 % leaves 16,500; January withholds 3 % of 11,500.
+    const auto figures = [&](const QString &name) {
+        return session.dm.GetDataBySQL(u"select printf('%.2f/%.2f/%.2f/%.2f/%.2f|%.2f/%.2f/%.2f', KK1, KK2, KK3, KK4, "
+                                       "KK5, YFTotal, KKTotal, GZTotal) from TGZ where EmpName=?"_s,
+                                       {name});
+    };
+    QCOMPARE(figures(u"张三"_s), u"1600.00/400.00/100.00/1400.00/345.00|20000.00/3845.00/16155.00"_s);
+    QCOMPARE(figures(u"李四"_s), u"280.01/70.00/17.50/245.01/0.00|3500.10/612.52/2887.58"_s);
+
+    const QList<QVariantList> before = storedFigures(session.dm);
+    QCOMPARE(before.size(), 3);
+    const quor::RecalcOutcome recomputed = quor::recomputeMonths(session, {u"202401"_s});
+    QVERIFY2(recomputed.stored(), qPrintable(recomputed.error));
+    QCOMPARE(storedFigures(session.dm), before);
 }
 
 QTEST_GUILESS_MAIN(TestRecordImport)

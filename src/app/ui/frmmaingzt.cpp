@@ -64,8 +64,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     connect(m_calc, &CalcCommands::taxRulesChanged, this, &TfrmMainGZT::LoadRegPara);
     connect(m_calc, &CalcCommands::recordsRecomputed, this, &TfrmMainGZT::loadSelectedMonth);
     connect(m_exchange, &ExchangeCommands::recordsImported, this, [this] {
-        loadSelectedMonth();
-        ReCalcAll();
+        loadSelectedMonth(); // the import computed the records and the month's totals
         // Imported pay changes the cumulative tax of the later months of the year.
         if (offerYearRecalc(m_session, selectedMonth()))
             loadSelectedMonth();
@@ -130,6 +129,11 @@ void TfrmMainGZT::buildToolBar()
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
 
+    // The month's figures are recomputed where they are edited and printed.
+    if (QMenu *printMenu = m_print->printMenu()->menu()) {
+        printMenu->addSeparator();
+        printMenu->addAction(m_calc->recomputeMonth());
+    }
     QMenu *paraMenu = newMenu(this, u"PopupPara"_s,
                               {m_stats->parameters(), m_maintenance->passwords(), m_maintenance->titleDictionary(),
                                m_calc->taxRules(), m_calc->specialDeductions()});
@@ -179,7 +183,8 @@ QWidget *TfrmMainGZT::buildRecordBox()
             buttons->addWidget(commandButton(m_recordBox, name, command));
         buttons->addItem(new QSpacerItem(6, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     };
-    place({{u"Button4"_s, add}, {u"Button5"_s, edit}, {u"Button6"_s, remove}});
+    place({{u"Button4"_s, add}, {u"Button5"_s, edit}, {u"Button6"_s, remove},
+           {u"btnRecalcMonth"_s, m_calc->recomputeMonth()}});
     place({{u"btnPrintList"_s, m_listPrint->printList()}, {u"btnPrintBill"_s, m_print->billMenu()},
            {u"btnPosBill"_s, m_listPrint->posMenu()}});
     place({{u"Button9"_s, m_maintenance->monthCopy()}, {u"Button10"_s, m_maintenance->employeeCopy()}});

@@ -190,10 +190,12 @@ void MaintenanceCommands::copyEmployee()
     const WageRecord &record = view.records.at(view.currentRow >= 0 && view.currentRow < view.records.size()
                                                    ? view.currentRow
                                                    : 0);
-    // A cancelled prompt leaves the record's own month.
-    const QString month = messages.inputText(text(datacopytext::monthCaption), text(datacopytext::monthPrompt),
-                                             record.month)
-                              .value_or(record.month);
+    // 取消 copies nothing.
+    const std::optional<QString> target =
+        messages.inputText(text(datacopytext::monthCaption), text(datacopytext::monthPrompt), record.month);
+    if (!target)
+        return;
+    const QString month = *target;
     const CopyResult result = copyEmployeeData(session().dm, record.id, month, QDateTime::currentDateTime());
     if (result != CopyResult::Copied) {
         messages.showMessage(copyResultMessage(result, CopyKind::Employee, month), MessageIcon::Error);

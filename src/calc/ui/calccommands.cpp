@@ -4,6 +4,7 @@
 #include "frmgzbaseset.h"
 #include "frmzxkcset.h"
 #include "recalcoffer.h"
+#include "monthrecompute.h"
 #include "yearrecalc.h"
 
 #include "calc/cumulativetax.h"
@@ -29,10 +30,18 @@ CalcCommands::CalcCommands(Session &session, WageListSource list, QWidget *paren
     , m_itemSetUp(newCommand(this, u"ToolButton21"_s, u"工资项目参数设置"_s, QStyle::SP_FileDialogListView))
     , m_taxRules(newCommand(this, u"mnuGSRule"_s, u"个人所得税规则"_s))
     , m_specialDeductions(newCommand(this, u"mnuZXKC"_s, u"专项附加扣除"_s))
+    , m_recomputeMonth(newCommand(this, u"mnuRecalcMonth"_s, u"重新计算本月工资"_s))
 {
     runs(m_itemSetUp, this, &CalcCommands::openItemSetUp);
     runs(m_taxRules, this, &CalcCommands::openTaxRules);
     runs(m_specialDeductions, this, &CalcCommands::openSpecialDeductions);
+    runs(m_recomputeMonth, this, &CalcCommands::recomputeListedMonth);
+}
+
+void CalcCommands::recomputeListedMonth()
+{
+    if (recomputeMonthCommand(session(), list().month, parentWidget()))
+        Q_EMIT recordsRecomputed();
 }
 
 void CalcCommands::openSpecialDeductions()

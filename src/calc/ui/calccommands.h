@@ -20,6 +20,8 @@ public:
     QAction *taxRules() const { return m_taxRules; }
     // "专项附加扣除" beside it: the deductions of the listed month's year.
     QAction *specialDeductions() const { return m_specialDeductions; }
+    // "重新计算本月工资": every record of the listed month as the record editor computes it.
+    QAction *recomputeMonth() const { return m_recomputeMonth; }
 
 Q_SIGNALS:
     // The item dialog closed: the window reloads the titles and records.
@@ -33,10 +35,12 @@ private:
     void openItemSetUp();
     void openTaxRules();
     void openSpecialDeductions();
+    void recomputeListedMonth();
 
     QAction *m_itemSetUp;
     QAction *m_taxRules;
     QAction *m_specialDeductions;
+    QAction *m_recomputeMonth;
 };
 
 } // namespace quor

@@ -89,7 +89,7 @@ int captionBottom(const QGroupBox *box)
 TfrmGZDetailEdit::TfrmGZDetailEdit(Session &session, QWidget *parent)
     : FormDialog(parent)
     , m_session(session)
-    , m_calc(session.messages, [&dm = session.dm] { return loadTaxBrackets(dm); })
+    , m_calc([&dm = session.dm] { return loadTaxBrackets(dm); })
 {
     setObjectName(u"TfrmGZDetailEdit"_s);
     setWindowTitle(u"新增/修改工资明细"_s);
@@ -508,6 +508,7 @@ bool TfrmGZDetailEdit::ReCalcAll()
     m_recalculating = true;
     const bool ok = m_calc.ReCalcAll();
     m_recalculating = false;
+    showNewCalcProblems(m_session.messages, m_calc.takeProblems(), m_shownProblems);
     return ok;
 }
 
@@ -593,6 +594,7 @@ void TfrmGZDetailEdit::proRata()
     if (!EditBMYCalc(m_session.messages, actual, due, this) || due == 0)
         return;
     m_calc.scaleEarnings(actual, due);
+    showNewCalcProblems(m_session.messages, m_calc.takeProblems(), m_shownProblems);
 }
 
 QStringList calculatorPrograms()
@@ -618,6 +620,7 @@ void TfrmGZDetailEdit::rateTimesTime()
     m_recalculating = true;
     m_calc.setFirstEarning(time->text(), m_editOneDayMOney->text());
     m_recalculating = false;
+    showNewCalcProblems(m_session.messages, m_calc.takeProblems(), m_shownProblems);
 }
 
 bool TfrmGZDetailEdit::eventFilter(QObject *watched, QEvent *event)

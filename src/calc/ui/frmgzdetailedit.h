@@ -116,6 +116,7 @@ private:
 
     Session &m_session;
     WageCalculation m_calc;
+    QList<CalcProblem> m_shownProblems; // each problem is shown once
     DisplayedItems m_items;
     WageRecord m_record;
     double m_scale = 1;

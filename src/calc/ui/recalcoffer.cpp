@@ -1,5 +1,7 @@
 #include "recalcoffer.h"
 
+#include "monthrecompute.h"
+
 #include "calc/cumulativetax.h"
 #include "calc/monthrecalc.h"
 
@@ -52,19 +54,11 @@ bool askAndRecalc(Session &session, const QStringList &months, const QString &qu
             session.messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
         return false;
     }
-    QString error;
-    const std::optional<QList<MonthTotals>> totals = recalcMonths(session, months, &error, employee);
-    if (!totals) {
-        session.messages.showMessage(error, MessageIcon::Error);
+    if (!recomputeAndReport(session, months, employee, monthRangeText(months), nullptr)) {
         if (!markMonthsStale(session.dm, months))
             session.messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
         return false;
     }
-    int records = 0;
-    for (const MonthTotals &t : *totals)
-        records += t.records;
-    const QString range = months.size() == 1 ? months.constFirst() : months.constFirst() + u"至"_s + months.constLast();
-    session.messages.showMessage(u"已重新计算"_s + range + u"的 "_s + QString::number(records) + u" 条工资记录。"_s);
     return true;
 }
 

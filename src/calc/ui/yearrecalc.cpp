@@ -1,5 +1,6 @@
 #include "yearrecalc.h"
 
+#include "monthrecompute.h"
 #include "recalcoffer.h"
 
 #include "calc/cumulativetax.h"
@@ -25,12 +26,25 @@ QStringList cumulativeMonths(Session &session, QStringList months)
     return months;
 }
 
-QString rangeText(const QStringList &months)
-{
-    return months.size() == 1 ? months.constFirst() : months.constFirst() + u"至"_s + months.constLast();
-}
-
 } // namespace
+
+void showNewCalcProblems(Messages &messages, const QList<CalcProblem> &problems, QList<CalcProblem> &shown)
+{
+    QStringList texts;
+    MessageIcon icon = MessageIcon::Information;
+    for (const CalcProblem &problem : problems) {
+        if (shown.contains(problem))
+            continue;
+        shown.append(problem);
+        texts.append(problem.text());
+        if (problem.kind == CalcProblem::Error)
+            icon = MessageIcon::Error;
+        else if (problem.kind == CalcProblem::Warning && icon != MessageIcon::Error)
+            icon = MessageIcon::Warning;
+    }
+    if (!texts.isEmpty())
+        messages.showMessage(texts.join(u"\r\r"_s), icon);
+}
 
 bool offerYearRecalc(Session &session, const QString &month, const CumulativeRecord *employee)
 {
@@ -48,7 +62,7 @@ bool offerYearRecalc(Session &session, const QString &month, const CumulativeRec
     const QString who = employee ? u"职员["_s + employee->empName + u"]"_s : u"本月"_s;
     return askAndRecalc(session, later,
                         who + u"的工资改变了本年以后月份的累计预扣个人所得税。\r是否重新计算"_s
-                            + (employee ? u"该职员"_s : QString()) + rangeText(later) + u"的工资？"_s,
+                            + (employee ? u"该职员"_s : QString()) + monthRangeText(later) + u"的工资？"_s,
                         employee);
 }
 
@@ -58,11 +72,11 @@ bool offerYearRecalcForDeductions(Session &session, int year)
     if (months.isEmpty())
         return false;
     QString question = u"专项附加扣除改变了"_s + QString::number(year) + u"年的累计预扣个人所得税。\r是否重新计算"_s
-        + rangeText(months) + u"的工资？"_s;
+        + monthRangeText(months) + u"的工资？"_s;
     // The law catches up in the first open month: what closed months withheld stays.
     const QStringList closed = cumulativeMonths(session, closedMonthsOfYear(session.dm, year));
     if (!closed.isEmpty())
-        question += u"\r已结账的"_s + rangeText(closed) + u"不重新计算，其已预扣的税款计入累计已扣税额。"_s;
+        question += u"\r已结账的"_s + monthRangeText(closed) + u"不重新计算，其已预扣的税款计入累计已扣税额。"_s;
     return askAndRecalc(session, months, question, nullptr);
 }
 

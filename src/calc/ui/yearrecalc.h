@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace quor {
 
 struct Session;
 struct CumulativeRecord;
+struct CalcProblem;
+class Messages;
+
+// Shows in one message the problems of a calculation that were not shown
+// before, and adds them to "shown": an editor says each once, not on every
+// field it leaves.
+void showNewCalcProblems(Messages &messages, const QList<CalcProblem> &problems, QList<CalcProblem> &shown);
 
 // After a month's records changed (a saved record, an import, a recomputation):
 // when later open months of the year compute "[&累计个税]", asks whether to

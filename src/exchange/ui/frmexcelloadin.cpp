@@ -329,17 +329,18 @@ void TfrmExcelLoadIn::importRows()
         m_progress->setValue(0);
         m_progress->setVisible(true);
     }
-    const ImportOutcome outcome = storeImportedRows(m_session.dm, rows, m_month, [&](qsizetype done, qsizetype) {
+    const auto progress = [&](qsizetype done, qsizetype steps) {
         if (!longSheet)
             return;
+        m_progress->setMaximum(int(steps));
         m_progress->setValue(int(done));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    };
+    const ImportOutcome outcome = storeImportedRows(m_session, rows, m_month, import.fieldColumns(), progress);
     m_progress->setVisible(false);
     m_imported = m_imported || outcome.imported > 0;
-    m_session.messages.showMessage(importSummary(outcome),
-                                   outcome.dropped.isEmpty() && outcome.stored ? MessageIcon::Information
-                                                                               : MessageIcon::Warning);
+    const bool clean = outcome.stored && outcome.dropped.isEmpty() && outcome.problems.isEmpty();
+    m_session.messages.showMessage(importSummary(outcome), clean ? MessageIcon::Information : MessageIcon::Warning);
 }
 
 bool ShowExcelLoadIn(Session &session, const QString &month, const QList<ImportTarget> &targets, QWidget *parent)
