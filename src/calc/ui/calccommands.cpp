@@ -3,8 +3,8 @@
 #include "frmgsbaseset.h"
 #include "frmgzbaseset.h"
 #include "frmzxkcset.h"
-#include "recalcoffer.h"
 #include "monthrecompute.h"
+#include "recalcoffer.h"
 #include "yearrecalc.h"
 
 #include "calc/cumulativetax.h"
