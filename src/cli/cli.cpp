@@ -15,6 +15,8 @@
 #include "slipscommand.h"
 #include "statscommand.h"
 
+#include "common/folderchoice.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -64,7 +66,8 @@ void writeUsage(QTextStream &stream)
     stream << "Usage: quor-cli [--folder DIR] COMMAND [ARGUMENTS]\n"
               "\n"
               "Options:\n"
-              "  --folder DIR   the program folder (default: the folder of quor-cli)\n"
+              "  --folder DIR   the program folder (default: the folder of quor-cli;\n"
+              "                 installed in a read-only folder: ~/.local/share/quor)\n"
               "  -h, --help     show this help\n"
               "\n"
               "Commands:\n";
@@ -162,7 +165,14 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
                 << command.summary << '\n';
             return 0;
         }
-        const CommandContext context{folder ? ProgramFolder(*folder) : ProgramFolder::ofExecutable(), out, err};
+        QString error;
+        const std::optional<ProgramFolder> programFolder =
+            chooseProgramFolder(FolderPlaces::ofRunningProgram(folder.value_or(QString())), &error);
+        if (!programFolder) {
+            err << error << '\n';
+            return 1;
+        }
+        const CommandContext context{*programFolder, out, err};
         const int status = command.run(context, args);
         if (status == ExitUsage) {
             err << '\n';

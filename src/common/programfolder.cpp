@@ -35,11 +35,26 @@ QString matchEntry(const QString &dir, const QString &name)
     return name;
 }
 
+// Only the files the package ships read-only are shared; the database and
+// everything the program writes stay the user's.
+bool isSharedName(const QString &relative)
+{
+    const QString first = QString(relative).replace(u'\\', u'/').section(u'/', 0, 0, QString::SectionSkipEmpty);
+    return first.compare("RPT"_L1, Qt::CaseInsensitive) == 0 || first.compare("Help"_L1, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ProgramFolder::ProgramFolder(const QString &root)
     : m_root(withSlash(QDir::cleanPath(QFileInfo(root).absoluteFilePath())))
 {
+}
+
+ProgramFolder::ProgramFolder(const QString &root, const QString &sharedRoot)
+    : ProgramFolder(root)
+{
+    if (!sharedRoot.isEmpty())
+        m_shared = withSlash(QDir::cleanPath(QFileInfo(sharedRoot).absoluteFilePath()));
 }
 
 ProgramFolder ProgramFolder::ofExecutable()
@@ -49,7 +64,11 @@ ProgramFolder ProgramFolder::ofExecutable()
 
 QString ProgramFolder::path(const QString &relative) const
 {
-    return resolveCaseInsensitive(m_root, relative);
+    const QString own = resolveCaseInsensitive(m_root, relative);
+    if (m_shared.isEmpty() || QFileInfo::exists(own) || !isSharedName(relative))
+        return own;
+    const QString shared = resolveCaseInsensitive(m_shared, relative);
+    return QFileInfo::exists(shared) ? shared : own;
 }
 
 bool ProgramFolder::exists(const QString &relative) const

@@ -5,6 +5,7 @@
 #include "frmrebulid.h"
 #include "frmselecthismonth.h"
 #include "frmzwdict.h"
+#include "helpwindow.h"
 
 #include "calc/ui/recalcoffer.h"
 #include "data/datacopy.h"
@@ -24,8 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor {
 
 namespace {
-
-const QString kHelpPage = u"Help\\VelGZ.htm"_s;
 
 QString text(const char16_t *t)
 {
@@ -77,7 +76,7 @@ MaintenanceCommands::MaintenanceCommands(Session &session, WageListSource list, 
         skins->addAction(runs(skin, this, &MaintenanceCommands::chooseSkin));
     }
     QMenu *help = newMenu(parent, u"PopupHelp"_s,
-                          {runs(newCommand(this, u"N13"_s, u"动画教程"_s), this, &MaintenanceCommands::showHelp),
+                          {runs(newCommand(this, u"N13"_s, u"使用帮助"_s), this, &MaintenanceCommands::showHelp),
                            skins->menuAction(),
                            runs(newCommand(this, u"N15"_s, u"关于.."_s), this, &MaintenanceCommands::showAbout)});
     m_helpMenu = menuCommand(this, u"TBHelp"_s, u"帮助"_s, help, QStyle::SP_DialogHelpButton);
@@ -85,7 +84,7 @@ MaintenanceCommands::MaintenanceCommands(Session &session, WageListSource list, 
 
 void MaintenanceCommands::showHelp()
 {
-    session().messages.openExternal(session().folder.path(kHelpPage));
+    openHelp(session().folder);
 }
 
 void MaintenanceCommands::checkAutoBackup()

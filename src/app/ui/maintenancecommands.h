@@ -31,7 +31,7 @@ public:
     QAction *monthCopy() const { return m_monthCopy; }
     QAction *employeeCopy() const { return m_employeeCopy; }
 
-    // "动画教程": opens the help page.
+    // "使用帮助": opens the help window at its start page.
     void showHelp();
     // Timer1 after the login: reads or asks for the automatic backup folder.
     void checkAutoBackup();
