@@ -1,8 +1,8 @@
-# The two commands of the README: "make run" and "make test".
+# The commands of the README: "make run", "make test" and "make package".
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench package clean
 
 all: build
 
@@ -27,6 +27,10 @@ bench: build
 	@status=0; for b in $(BUILD)/bench/bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed" >&2; status=1; }; \
 	done; exit $$status
+
+# A Debian package under $(BUILD): sudo apt install ./$(BUILD)/quor_*.deb
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

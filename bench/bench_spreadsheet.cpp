@@ -149,12 +149,9 @@ int main()
             record.kk[c] = 10 + c;
         view.records.append(record);
     }
-    const QString exportFolder = dir.filePath(u"DB"_s);
     const auto exportMs = [&](quor::ListExportKind kind) {
-        return medianMs([&] {
-            quor::writeListExport(quor::wageExportList(view), kind, u"工资表"_s, exportFolder,
-                                  QDateTime::currentDateTime());
-        });
+        const QString file = dir.filePath(kind == quor::ListExportKind::Quick ? u"export.xls"_s : u"export.xlsx"_s);
+        return medianMs([&] { quor::writeListExport(quor::wageExportList(view), kind, u"工资表"_s, file); });
     };
     std::printf("export of 10000 records (target under 1000 ms)\n");
     std::printf("  quick .xls     %8.1f ms\n", exportMs(quor::ListExportKind::Quick));

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 python3 python3-aiosmtpd openssl python3-xlrd python3-openpyxl libreoffice-calc-nogui
   libqpdf-dev qpdf
   xvfb xauth openbox imagemagick poppler-utils fonts-noto-cjk
+  dpkg-dev desktop-file-utils librsvg2-bin
 )
 
 missing=()

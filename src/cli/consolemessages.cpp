@@ -22,6 +22,12 @@ bool ConsoleMessages::askYesNo(const QString &text, MessageIcon)
     return false;
 }
 
+int ConsoleMessages::askChoice(const QString &text, const QStringList &)
+{
+    showMessage(text);
+    return -1;
+}
+
 std::optional<QString> ConsoleMessages::inputText(const QString &, const QString &, const QString &)
 {
     return std::nullopt;

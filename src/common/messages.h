@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
     // A box with Yes and No. Only an explicit No returns false: the program goes
     // on for every other answer.
     virtual bool askYesNo(const QString &text, MessageIcon icon = MessageIcon::Warning) = 0;
+
+    // A box with a button per entry of "buttons"; the index of the one pressed,
+    // -1 when the box was closed otherwise.
+    virtual int askChoice(const QString &text, const QStringList &buttons) = 0;
 
     // One-line input prompt pre-filled with "text"; no value when cancelled.
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace quor {
 
@@ -13,6 +15,11 @@ bool isReservedMonthKey(const QString &key);
 
 // Whether the key fits the GZMonth columns.
 bool monthKeyFits(const QString &key);
+
+// The key "增加月度" proposes: the first month (yyyyMM) after the newest of
+// the existing yyyyMM keys that does not exist yet; without such keys this
+// month, or the first month after it that does not exist.
+QString proposedMonthKey(const QStringList &existing, const QDate &today);
 
 // Why a month cannot be called "key" because the name is reserved.
 QString reservedMonthKeyMessage(const QString &key);

@@ -46,6 +46,33 @@ std::optional<QStringList> monthsWithRecords(const TDM &dm)
     return months;
 }
 
+std::optional<FilterLists> filterLists(const TDM &dm, const QString &month)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    const auto distinct = [&](const QString &sql, const QVariantList &values) -> std::optional<QStringList> {
+        QSqlQuery query(dm.ADOLocal());
+        if (!runQuery(query, sql, values))
+            return std::nullopt;
+        QStringList items;
+        while (query.next()) {
+            const QString item = valueText(query.value(0));
+            if (!item.trimmed().isEmpty())
+                items.append(item);
+        }
+        return items;
+    };
+    const std::optional<QStringList> departments =
+        distinct(u"select Distinct DepartName from TGZ order by DepartName"_s, {});
+    const std::optional<QStringList> names =
+        distinct(u"select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, {month});
+    const std::optional<QStringList> codes =
+        distinct(u"select Distinct EmpCode from TGZ where GZMonth=? order by EmpCode"_s, {month});
+    if (!departments || !names || !codes)
+        return std::nullopt;
+    return FilterLists{*departments, *names, *codes};
+}
+
 std::optional<int> insertMonth(TDM &dm, const QString &key)
 {
     // The store refuses a key wider than its column.

@@ -19,6 +19,16 @@ std::optional<QStringList> monthsWithRecords(const TDM &dm);
 
 // Appends a month row; returns its ID, or no value when it could not be stored
 // (also for a reserved key or one longer than the column).
+// What the filter row above the record list offers: the departments of every
+// month, the names and codes of one month, each once.
+struct FilterLists
+{
+    QStringList departments;
+    QStringList names;
+    QStringList codes;
+};
+std::optional<FilterLists> filterLists(const TDM &dm, const QString &month);
+
 std::optional<int> insertMonth(TDM &dm, const QString &key);
 
 // The key of the month named "key" as it is stored (the store compares keys

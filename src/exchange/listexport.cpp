@@ -252,33 +252,24 @@ ExportList wageExportList(const WageListView &view)
     return list;
 }
 
-std::optional<QString> writeListExport(const ExportList &list, ListExportKind kind, const QString &title,
-                                       const QString &databaseFolder, const QDateTime &now, QString *error)
+bool writeListExport(const ExportList &list, ListExportKind kind, const QString &title, const QString &file,
+                     QString *error)
 {
-    if (!makeFolder(databaseFolder, FileAccess::OwnerOnly, error))
-        return std::nullopt;
-    const auto exists = [](const QString &path) { return QFileInfo::exists(path); };
-    QString path;
     SheetOutput sheet;
     switch (kind) {
     case ListExportKind::Quick:
-        path = quickExportFile(databaseFolder, now, exists);
         sheet = plainExportSheet(list, QString());
         break;
     case ListExportKind::Plain:
-        path = unusedFileName(databaseFolder, title, u"xlsx"_s, exists);
         sheet = plainExportSheet(list, title);
         break;
     case ListExportKind::Styled:
-        path = unusedFileName(databaseFolder, title, u"xlsx"_s, exists);
         sheet = styledExportSheet(list, title);
         break;
     }
     if (!title.isEmpty())
         sheet.name = validSheetName(title);
-    if (!writeWorkbook(path, sheet, error))
-        return std::nullopt;
-    return path;
+    return writeWorkbook(file, sheet, error);
 }
 
 } // namespace quor

@@ -67,15 +67,14 @@ QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
 ExportList wageExportList(const WageListView &view);
 
 enum class ListExportKind {
-    Quick,  // "tmp" + time + ".xls", whole captions
-    Plain,  // "<title>.xlsx", whole captions
-    Styled, // "<title>.xlsx", two caption rows with merges, borders and bold
+    Quick,  // whole captions, proposed as .xls
+    Plain,  // whole captions, the sheet named by the title
+    Styled, // two caption rows with merges, borders and bold
 };
 
-// Writes a list export into the database folder and returns the file written;
-// no value (and the reason in "error") when it could not be written.
-std::optional<QString> writeListExport(const ExportList &list, ListExportKind kind, const QString &title,
-                                       const QString &databaseFolder, const QDateTime &now,
-                                       QString *error = nullptr);
+// Writes a list export to "file", .xls or .xlsx by its extension; false (and
+// the reason in "error") when it could not be written.
+bool writeListExport(const ExportList &list, ListExportKind kind, const QString &title, const QString &file,
+                     QString *error = nullptr);
 
 } // namespace quor

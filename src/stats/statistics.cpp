@@ -117,9 +117,4 @@ bool sendStatsToExcel(const StatsListModel &model, const QString &title, const Q
     return true;
 }
 
-QString statsExportFile(const ProgramFolder &folder, const QDateTime &now)
-{
-    return quickExportFile(folder.path(u"DB"_s), now, [](const QString &path) { return QFileInfo::exists(path); });
-}
-
 } // namespace quor

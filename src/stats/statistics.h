@@ -59,8 +59,4 @@ QString statsListText(const StatsListModel &model, bool csv);
 bool sendStatsToExcel(const StatsListModel &model, const QString &title, const QString &file,
                       const std::function<bool(const QString &)> &open, QString *error = nullptr);
 
-// The file of an export: "tmp" and the time in the database folder, a suffix
-// added when the name is taken.
-QString statsExportFile(const ProgramFolder &folder, const QDateTime &now);
-
 } // namespace quor

@@ -59,7 +59,7 @@ private Q_SLOTS:
     void addMonthWithCancelledPrompt();
     void addExistingMonthInOtherCase();
     void addMonthCopiesChosenHistoryMonth();
-    void historyWithoutRecordsFallsBackToBase();
+    void firstMonthChoosesTheDefaultStructure();
     void renameMonth();
     void monthKeysRefused_data();
     void monthKeysRefused();
@@ -67,6 +67,8 @@ private Q_SLOTS:
     void recordCommandsNeedAMonth();
     void loadClearsPrintMarks();
     void filters();
+    void filterListsFollowTheFirstRecords();
+    void proposedMonthFollowsTheNewest();
     void titleClicksShareOneToggle();
     void batchDeleteWithNothingSelected();
     void deleteRecord();
@@ -89,7 +91,7 @@ void TestMainRecords::addMonthWithCancelledPrompt()
     quor::ScopedDialogRunner runner(historyChoice(false));
     p.messages.inputs = {std::nullopt}; // cancelled: the proposed key is taken
     p.click(u"Button1"_s);
-    const QString key = QDate::currentDate().toString(u"yyyyMM"_s);
+    const QString key = u"202402"_s; // the first month after the newest
     QCOMPARE(p.messages.texts(), (QStringList{u"请输入新的工资发放月度："_s, kCopyNote}));
     QCOMPARE(p.messages.entries.first().caption, u"请输入新的工资发放月度"_s);
     QCOMPARE(p.months(), (QStringList{u"202401"_s, key})); // a new month stays at the end
@@ -141,27 +143,33 @@ void TestMainRecords::addMonthCopiesChosenHistoryMonth()
     QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='202404' and GZName='基本工资'"_s), u"1"_s);
 }
 
-void TestMainRecords::historyWithoutRecordsFallsBackToBase()
+// The first month's chooser offers the default structure instead of an empty list.
+void TestMainRecords::firstMonthChoosesTheDefaultStructure()
 {
     TestFolder tf;
     Program p(tf);
     QStringList offered;
-    bool chosenFromEmpty = false;
+    bool chosen = false;
     quor::ScopedDialogRunner runner([&](QDialog &dialog) {
         auto *grid = dialog.findChild<QTableWidget *>();
         for (int row = 0; row < grid->rowCount(); ++row)
             offered.append(grid->item(row, 0)->text());
-        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSelect"_s), Qt::LeftButton); // nothing to choose
-        chosenFromEmpty = dialog.result() == QDialog::Accepted;
-        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdCancel"_s), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(u"cmdSelect"_s), Qt::LeftButton);
+        chosen = dialog.result() == QDialog::Accepted;
         return dialog.result();
     });
     p.messages.inputs = {u"202401"_s};
     p.click(u"Button1"_s);
-    QVERIFY(offered.isEmpty());
-    QVERIFY(!chosenFromEmpty);
+    QCOMPARE(offered, QStringList{u"系统默认工资结构"_s});
+    QVERIFY(chosen);
     QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"45"_s);
     QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='202401' and GZName='基本工资'"_s), u"1"_s);
+
+    // The second month offers the first one, then the default.
+    offered.clear();
+    p.messages.inputs = {u"202402"_s};
+    p.click(u"Button1"_s);
+    QCOMPARE(offered, (QStringList{u"202401"_s, u"系统默认工资结构"_s}));
 }
 
 void TestMainRecords::renameMonth()
@@ -280,6 +288,7 @@ void TestMainRecords::filters()
     Program p(tf);
     auto *depart = p.find<QComboBox>(u"cmbDepart"_s);
     QCOMPARE(depart->count(), 2);
+    QCOMPARE(p.find<QComboBox>(u"cmbEmpCode"_s)->count(), 3);
     depart->setCurrentIndex(depart->findText(u"生产部"_s));
     Q_EMIT depart->activated(depart->currentIndex()); // choosing an entry reloads
     QCOMPARE(p.window->records()->rowCount(), 2);
@@ -294,6 +303,37 @@ void TestMainRecords::filters()
     QCOMPARE(p.window->records()->rowCount(), 3);
     QCOMPARE(depart->currentText(), QString());
     QCOMPARE(name->currentText(), QString());
+}
+
+// The first start has no records: the lists fill as soon as records come,
+// not only at the next start.
+void TestMainRecords::filterListsFollowTheFirstRecords()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
+    Program p(tf);
+    auto *depart = p.find<QComboBox>(u"cmbDepart"_s);
+    auto *code = p.find<QComboBox>(u"cmbEmpCode"_s);
+    QCOMPARE(depart->count(), 0);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName) values ('202611', '生产部', 'A1', '甲'), "
+            "('202611', '财务部', 'B2', '乙')"_s);
+    depart->lineEdit()->setText(u"部"_s);
+    QTest::keyClick(depart->lineEdit(), Qt::Key_Return); // the list reloads
+    QCOMPARE(depart->count(), 2);
+    QCOMPARE(code->count(), 2);
+    QCOMPARE(p.find<QComboBox>(u"cmbEmpName"_s)->count(), 2);
+    QCOMPARE(depart->currentText(), u"部"_s); // what is typed stays
+}
+
+void TestMainRecords::proposedMonthFollowsTheNewest()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202610'), ('202612'), ('202701')"_s);
+    Program p(tf);
+    quor::ScopedDialogRunner runner(historyChoice(false));
+    p.messages.inputs = {std::nullopt};
+    p.click(u"Button1"_s);
+    QCOMPARE(p.months().constLast(), u"202702"_s);
 }
 
 void TestMainRecords::titleClicksShareOneToggle()

@@ -1,4 +1,5 @@
 #include "app/ui/frmmaingzt.h"
+#include "app/ui/helpwindow.h"
 #include "data/recordlistmodel.h"
 
 #include "common/ui/dialogrunner.h"
@@ -10,6 +11,7 @@
 #include "support/testfolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
@@ -32,7 +34,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kFirstRunText = u"您是首次运行本软件，点击确认按钮然后查看软件使用动画说明！"_s;
+const QString kFirstRunText = u"您是首次运行本软件，点击确认按钮然后查看软件使用说明！"_s;
 
 // A program started on a test folder: session and main window.
 struct Program
@@ -57,6 +59,19 @@ struct Program
         return items;
     }
 };
+
+// Whether the help window is open; closes it, so the next test starts without.
+bool helpWindowShown()
+{
+    bool shown = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<quor::HelpWindow *>(widget) && widget->isVisible()) {
+            shown = true;
+            widget->close();
+        }
+    }
+    return shown;
+}
 
 } // namespace
 
@@ -168,8 +183,8 @@ void TestMainWindow::firstAndSecondRun()
     {
         Program first(tf);
         first.window->FormActivate();
-        QCOMPARE(first.messages.texts(), (QStringList{kFirstRunText, tf.path(u"Help\\VelGZ.htm"_s)}));
-        QVERIFY(first.messages.opened().first().endsWith(u"/Help/VelGZ.htm"_s));
+        QCOMPARE(first.messages.texts(), QStringList{kFirstRunText});
+        QVERIFY(helpWindowShown()); // the help opens inside the program, no browser needed
         QVERIFY(QFileInfo::exists(tf.path(u"NotFirst.txt"_s)));
         QVERIFY(!first.window->backupTimer()->isActive()); // no backup check on the very first run
     }
@@ -312,7 +327,7 @@ void TestMainWindow::toolbarCommands()
                           u"专项附加扣除"_s}));
     QCOMPARE(menuTexts(u"tbExcel"_s), (QStringList{u"发送Excel2010以下版本(快速)"_s, u"发送Excel （较慢）"_s}));
     QCOMPARE(menuTexts(u"TBDatabase"_s), (QStringList{u"数据库备份"_s, u"数据库还原"_s, u"数据清除"_s}));
-    QCOMPARE(menuTexts(u"TBHelp"_s), (QStringList{u"动画教程"_s, u"界面风格"_s, u"关于.."_s}));
+    QCOMPARE(menuTexts(u"TBHelp"_s), (QStringList{u"使用帮助"_s, u"界面风格"_s, u"关于.."_s}));
     QStringList skins;
     for (QAction *a : p.find<QMenu>(u"mnuSkin"_s)->actions())
         skins.append(a->text());
@@ -396,8 +411,10 @@ void TestMainWindow::helpCommandOpensGuide()
 {
     TestFolder tf;
     Program p(tf);
+    QCOMPARE(p.find<QAction>(u"N13"_s)->text(), u"使用帮助"_s);
     p.find<QAction>(u"N13"_s)->trigger();
-    QCOMPARE(p.messages.opened(), QStringList{tf.path(u"Help\\VelGZ.htm"_s)});
+    QVERIFY(helpWindowShown());
+    QVERIFY(p.messages.opened().isEmpty());
 }
 
 void TestMainWindow::closeCommandClosesWindow()

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -126,11 +127,14 @@ void TestTaxRules::showsBracketsAndThreshold()
     QCOMPARE(model->index(6, 2).data().toString(), u"3"_s);
     QVERIFY(r.find<QPushButton>(u"Button7"_s)->isEnabled()); // "打印明细表" prints the brackets
 
-    // "发送Excel": the brackets as a quick export in the database folder, amounts as numbers.
+    // "发送Excel": the brackets as a quick export where the user says, amounts as numbers.
+    QTemporaryDir chosen;
+    r.messages.files = {chosen.filePath(u"税率.xls"_s)};
+    r.messages.choices = {0};
     r.click(u"Button1"_s);
+    QCOMPARE(QFileInfo(r.messages.lastFileDialog.fileName).fileName(), u"个税税率表.xlsx"_s);
     const QStringList opened = r.messages.opened();
-    QCOMPARE(opened.size(), 1);
-    QVERIFY2(QFileInfo(opened.first()).fileName().startsWith(u"tmp"_s), qPrintable(opened.first()));
+    QCOMPARE(opened, QStringList{chosen.filePath(u"税率.xls"_s)});
     const auto book = quor::readWorkbook(opened.first());
     QVERIFY(book);
     const quor::SheetTable &sheet = book->sheets.first();

@@ -1,3 +1,4 @@
+#include "data/monthkey.h"
 #include "data/monthops.h"
 
 #include "data/session.h"
@@ -39,6 +40,9 @@ private Q_SLOTS:
     void keyTakenInAnyCase();
     void deleteRemovesEverything();
     void historyMonths();
+    void proposedMonth_data();
+    void proposedMonth();
+    void filterListsOfMonth();
 };
 
 void TestMonthOps::copiesItemSet()
@@ -202,6 +206,47 @@ void TestMonthOps::historyMonths()
     QCOMPARE(quor::monthsWithRecords(f.session.dm), QStringList());
     f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202403', '乙'), ('202401', '丙')"_s);
     QCOMPARE(quor::monthsWithRecords(f.session.dm), (QStringList{u"202403"_s, u"202401"_s}));
+}
+
+void TestMonthOps::proposedMonth_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("expected"); // today is 2026-12-13
+    QTest::newRow("no month: this month") << QStringList() << u"202612"_s;
+    QTest::newRow("after the newest") << QStringList{u"202609"_s, u"202610"_s} << u"202611"_s;
+    QTest::newRow("newest listed first") << QStringList{u"202611"_s, u"202603"_s} << u"202612"_s;
+    QTest::newRow("across the year") << QStringList{u"202612"_s} << u"202701"_s;
+    QTest::newRow("newest is ahead of today") << QStringList{u"202702"_s} << u"202703"_s;
+    QTest::newRow("other keys do not count") << QStringList{u"202605"_s, u"年终奖"_s, u"2026补发"_s, u"20261"_s}
+                                             << u"202606"_s;
+    QTest::newRow("only other keys: this month") << QStringList{u"测试"_s} << u"202612"_s;
+    QTest::newRow("invalid month number ignored") << QStringList{u"202604"_s, u"202613"_s} << u"202605"_s;
+}
+
+void TestMonthOps::proposedMonth()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, expected);
+    const QString proposed = quor::proposedMonthKey(existing, QDate(2026, 12, 13));
+    QCOMPARE(proposed, expected);
+    QVERIFY(!existing.contains(proposed));
+}
+
+void TestMonthOps::filterListsOfMonth()
+{
+    Fixture f;
+    std::optional<quor::FilterLists> lists = quor::filterLists(f.session.dm, u"202401"_s);
+    QVERIFY(lists);
+    QVERIFY(lists->departments.isEmpty() && lists->names.isEmpty() && lists->codes.isEmpty());
+    f.tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName) values "
+              "('202401', '财务部', '002', '甲'), ('202401', '生产部', '001', '乙'), ('202401', '财务部', '', '丙'), "
+              "('202402', '销售部', '003', '丁')"_s);
+    lists = quor::filterLists(f.session.dm, u"202401"_s);
+    QVERIFY(lists);
+    // Departments of every month; names and codes of the month, without blanks.
+    QCOMPARE(lists->departments, (QStringList{u"生产部"_s, u"财务部"_s, u"销售部"_s}));
+    QCOMPARE(lists->names, (QStringList{u"丙"_s, u"乙"_s, u"甲"_s}));
+    QCOMPARE(lists->codes, (QStringList{u"001"_s, u"002"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestMonthOps)

@@ -1,5 +1,6 @@
 #include "exchange/ui/exchangecommands.h"
 #include "exchange/ui/frmexcelloadin.h"
+#include "exchange/exportsave.h"
 #include "exchange/spreadsheet.h"
 #include "exchangetest.h"
 #include "common/ui/dialogrunner.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -35,8 +37,9 @@ private Q_SLOTS:
     void columnMenuMapsTheSelectedRow();
     void wrongFileIsReported();
     void importCommandReloadsTheWindow();
-    void quickExportsNeverOverwrite();
-    void plainExportAndMissingProgram();
+    void exportsWhereTheUserSays();
+    void exportRefusals_data();
+    void exportRefusals();
     void nothingToSendWithoutAMonth();
 };
 
@@ -267,49 +270,101 @@ void TestExcelUi::importCommandReloadsTheWindow()
     QCOMPARE(reloads.count(), 1);
 }
 
-void TestExcelUi::quickExportsNeverOverwrite()
+void TestExcelUi::exportsWhereTheUserSays()
 {
     TestFolder tf;
+    QTemporaryDir chosen;
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QWidget window;
     quor::ExchangeCommands commands(session, [] { return listOf(u"202401"_s); }, &window);
-    for (QAction *quick : {commands.sendList(), commands.sendListTemporary(),
-                           commands.findChild<QAction *>(u"mnuExcelFast"_s)})
-        quick->trigger();
-    const QStringList opened = messages.opened();
-    QCOMPARE(opened.size(), 3);
-    QCOMPARE(QSet<QString>(opened.cbegin(), opened.cend()).size(), 3);
-    for (const QString &file : opened) {
-        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(tf.path(u"DB"_s)).absoluteFilePath());
-        QVERIFY2(QFileInfo(file).fileName().startsWith(u"tmp"_s) && file.endsWith(u".xls"_s), qPrintable(file));
-    }
-    const auto book = quor::readWorkbook(opened.first());
+    const QString quickFile = chosen.filePath(u"一月.xls"_s);
+    const QString styledFile = chosen.filePath(u"一月"_s); // the extension is added
+    messages.files = {quickFile, styledFile};
+    messages.choices = {0, 1};
+
+    // The quick export: proposed as .xls in the documents folder.
+    commands.findChild<QAction *>(u"mnuExcelFast"_s)->trigger();
+    QCOMPARE(messages.lastFileDialog.directory, quor::documentsFolder());
+    QCOMPARE(messages.lastFileDialog.fileName, QDir(quor::documentsFolder()).filePath(u"工资明细_202401.xls"_s));
+    QCOMPARE(messages.lastFileDialog.defaultSuffix, u"xls"_s);
+    const auto book = quor::readWorkbook(quickFile);
     QVERIFY(book);
     const quor::SheetTable &sheet = book->sheets.first();
     // Visible columns only, captions whole, the row number, numbers plain.
     QCOMPARE(sheet.rows.value(0), (QStringList{u"序号"_s, u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s,
                                                u"应发工资|合计"_s, u"电子邮件地址"_s}));
     QCOMPARE(sheet.rows.value(2), (QStringList{u"2"_s, u"财务部"_s, u"李四"_s, u"3500"_s, u"3500"_s}));
+
+    // The styled export: .xlsx; afterwards the folder is opened.
+    commands.findChild<QAction *>(u"mnuExcelStyled"_s)->trigger();
+    QCOMPARE(messages.lastFileDialog.fileName, QDir(quor::documentsFolder()).filePath(u"工资明细_202401.xlsx"_s));
+    const auto styled = quor::readWorkbook(styledFile + u".xlsx"_s);
+    QVERIFY(styled);
+    QCOMPARE(styled->sheets.first().name, u"工资表"_s);
+    QCOMPARE(styled->sheets.first().dataRowCount(), 2);
+
+    // Each save names the file and offers to open it or its folder.
+    QList<FakeMessages::Entry> choices;
+    for (const FakeMessages::Entry &entry : std::as_const(messages.entries)) {
+        if (entry.kind == FakeMessages::Kind::Choice)
+            choices.append(entry);
+    }
+    QCOMPARE(choices.size(), 2);
+    QVERIFY2(choices.at(0).text.contains(QDir::toNativeSeparators(quickFile)), qPrintable(choices.at(0).text));
+    QCOMPARE(choices.at(0).caption, u"打开文件|打开所在文件夹|关闭"_s);
+    QCOMPARE(messages.opened(), (QStringList{quickFile, chosen.path()}));
     QVERIFY(messages.messages().isEmpty());
+    QCOMPARE(messages.unscripted, 0);
+    QVERIFY(QDir(tf.path(u"DB"_s)).entryList({u"*.xls*"_s}).isEmpty());
 }
 
-void TestExcelUi::plainExportAndMissingProgram()
+void TestExcelUi::exportRefusals_data()
 {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("cancelled: nothing written") << u"cancel"_s;
+    QTest::newRow("database folder refused, asked again") << u"database"_s;
+    QTest::newRow("no program opens the file") << u"no program"_s;
+    QTest::newRow("file cannot be written") << u"unwritable"_s;
+}
+
+void TestExcelUi::exportRefusals()
+{
+    QFETCH(QString, situation);
     TestFolder tf;
+    QTemporaryDir chosen;
     FakeMessages messages;
-    messages.externalOpens = false;
     quor::Session session(tf.folder(), messages);
     QWidget window;
     quor::ExchangeCommands commands(session, [] { return listOf(u"202401"_s); }, &window);
-    commands.findChild<QAction *>(u"mnuExcelStyled"_s)->trigger();
-    QCOMPARE(messages.opened(), QStringList{tf.path(u"DB/工资表.xlsx"_s)});
-    QCOMPARE(messages.messages(), QStringList{u"系统不能连接到Excel,请确认Excel是否安装！"_s});
-    const auto book = quor::readWorkbook(tf.path(u"DB/工资表.xlsx"_s));
-    QVERIFY(book);
-    QCOMPARE(book->sheets.first().name, u"工资表"_s);
-    QCOMPARE(book->sheets.first().rows.value(0).value(3), u"应发工资|基本工资"_s);
-    QCOMPARE(book->sheets.first().dataRowCount(), 2);
+    const QString target = chosen.filePath(u"工资.xlsx"_s);
+    if (situation == "cancel"_L1)
+        messages.files = {std::nullopt};
+    else if (situation == "database"_L1)
+        messages.files = {tf.path(u"DB/工资.xlsx"_s), target};
+    else if (situation == "unwritable"_L1)
+        messages.files = {chosen.filePath(u"missing/工资.xlsx"_s)};
+    else
+        messages.files = {target};
+    messages.choices = {0};
+    messages.externalOpens = situation != "no program"_L1;
+    commands.sendList()->trigger();
+
+    QVERIFY(QDir(tf.path(u"DB"_s)).entryList({u"*.xls*"_s}).isEmpty());
+    QStringList expected;
+    if (situation == "database"_L1)
+        expected = {u"不能保存在数据库文件夹中（那里的文件会进入每一次备份），请选择其他位置。"_s};
+    if (situation == "no program"_L1)
+        expected = {u"没有能打开 .xlsx 文件的程序（例如 WPS 表格或 LibreOffice Calc）。\n文件已保存在："_s + target};
+    if (situation == "unwritable"_L1) {
+        QCOMPARE(messages.messages().size(), 1);
+        QVERIFY2(messages.messages().first().startsWith(u"存储数据发生错误！\n"_s), qPrintable(messages.messages().first()));
+    } else {
+        QCOMPARE(messages.messages(), expected);
+    }
+    QCOMPARE(QFileInfo::exists(target), situation == "database"_L1 || situation == "no program"_L1);
+    if (situation == "database"_L1) // asked again in the documents folder under the same name
+        QCOMPARE(messages.lastFileDialog.fileName, QDir(quor::documentsFolder()).filePath(u"工资.xlsx"_s));
 }
 
 void TestExcelUi::nothingToSendWithoutAMonth()

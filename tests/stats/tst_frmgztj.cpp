@@ -5,6 +5,8 @@
 #include "print/ui/frmpreview.h"
 #include "stats/ui/frmgztj.h"
 #include "stats/ui/statscommands.h"
+#include "exchange/exportsave.h"
+#include "exchange/spreadsheet.h"
 
 #include "support/fakemessages.h"
 
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -156,10 +159,16 @@ private Q_SLOTS:
             click(form, u"Button7"_s);
         }
         QCOMPARE(previews, 1);
+        // "发送Excel" asks where, proposing the months counted, never the database folder.
+        QTemporaryDir chosen;
+        messages.files = {chosen.filePath(u"统计.xlsx"_s)};
+        messages.choices = {0};
         click(form, u"Button1"_s);
-        QCOMPARE(messages.opened().size(), 1);
-        QVERIFY(messages.opened().first().endsWith(u".xls"_s));
-        QVERIFY(QFileInfo::exists(messages.opened().first()));
+        const QString proposed = QFileInfo(messages.lastFileDialog.fileName).fileName();
+        QVERIFY2(proposed.startsWith(u"工资统计_"_s) && proposed.endsWith(u".xlsx"_s), qPrintable(proposed));
+        QCOMPARE(QFileInfo(messages.lastFileDialog.fileName).absolutePath(), QFileInfo(quor::documentsFolder()).absoluteFilePath());
+        QCOMPARE(messages.opened(), QStringList{chosen.filePath(u"统计.xlsx"_s)});
+        QVERIFY(quor::readWorkbook(chosen.filePath(u"统计.xlsx"_s)));
         QVERIFY(messages.messages().isEmpty());
     }
 

@@ -55,6 +55,12 @@ bool FakeMessages::askYesNo(const QString &text, quor::MessageIcon icon)
     return takeOr(yesNo, true, unscripted);
 }
 
+int FakeMessages::askChoice(const QString &text, const QStringList &buttons)
+{
+    entries.append({Kind::Choice, text, buttons.join(u'|')});
+    return takeOr(choices, -1, unscripted);
+}
+
 std::optional<QString> FakeMessages::inputText(const QString &caption, const QString &prompt, const QString &)
 {
     entries.append({Kind::Input, prompt, caption});

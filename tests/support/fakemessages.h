@@ -11,17 +11,18 @@
 class FakeMessages final : public quor::Messages
 {
 public:
-    enum class Kind { Message, YesNo, Input, Password, OpenFile, SaveFile, Folder, OpenExternal };
+    enum class Kind { Message, YesNo, Input, Password, Choice, OpenFile, SaveFile, Folder, OpenExternal };
     struct Entry
     {
         Kind kind;
         QString text;    // the message, question or prompt; a dialog's title; the opened path
-        QString caption; // prompts only
+        QString caption; // prompts only; the buttons of a choice, joined by "|"
         quor::MessageIcon icon = quor::MessageIcon::Information;
     };
 
     // Answers, taken from the front.
     QList<bool> yesNo;                       // true = Yes
+    QList<int> choices;                      // the button pressed; -1 = closed
     QList<std::optional<QString>> inputs;    // no value = cancelled
     QStringList passwords;
     QList<std::optional<QString>> files;     // open and save dialogs
@@ -42,6 +43,7 @@ public:
 
     void showMessage(const QString &text, quor::MessageIcon icon) override;
     bool askYesNo(const QString &text, quor::MessageIcon icon) override;
+    int askChoice(const QString &text, const QStringList &buttons) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &text) override;
     QString inputPassword(const QString &caption, const QString &prompt) override;
     std::optional<QString> openFileName(const quor::FileDialogOptions &options) override;

@@ -2,7 +2,7 @@
 
 #include "common/collation.h"
 #include "common/ui/commands.h"
-#include "data/datamodule.h"
+#include "data/monthops.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -78,25 +78,11 @@ RecordFilters FilterBar::filters() const
     return {m_cmbDepart->currentText(), m_cmbEmpName->currentText(), m_cmbEmpCode->currentText()};
 }
 
-void FilterBar::fillLists(const TDM &dm)
+void FilterBar::setLists(const FilterLists &lists)
 {
-    QStringList departments;
-    dm.GetDataBySQLToItems(u"Select Distinct DepartName from TGZ order by DepartName"_s, departments, true);
-    setFilterItems(m_cmbDepart, departments);
-
-    QStringList names;
-    dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ order by EmpName"_s, names, true);
-    setFilterItems(m_cmbEmpName, names);
-
-    clearTexts();
-}
-
-void FilterBar::refillNames(const TDM &dm, const QString &month)
-{
-    QStringList names;
-    dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, names, true,
-                           {month});
-    setFilterItems(m_cmbEmpName, names);
+    setFilterItems(m_cmbDepart, lists.departments);
+    setFilterItems(m_cmbEmpName, lists.names);
+    setFilterItems(m_cmbEmpCode, lists.codes);
 }
 
 void FilterBar::clearTexts(bool withCode)

@@ -8,7 +8,7 @@ class QComboBox;
 
 namespace quor {
 
-class TDM;
+struct FilterLists;
 
 // The filter row above the record list: "部门：", "姓名：", "职员编码：" with
 // their drop-down fields and "清除条件".
@@ -20,10 +20,8 @@ public:
     explicit FilterBar(QWidget *parent = nullptr);
 
     RecordFilters filters() const;
-    // The departments and names of every month; the typed texts of both are cleared.
-    void fillLists(const TDM &dm);
-    // The names of one month, keeping what is typed.
-    void refillNames(const TDM &dm, const QString &month);
+    // New drop-down lists, keeping what is typed.
+    void setLists(const FilterLists &lists);
     // Clears the department and name texts, and the code when asked.
     void clearTexts(bool withCode = false);
 

@@ -17,6 +17,7 @@
 #include "common/ui/commands.h"
 #include "data/monthclose.h"
 #include "data/monthstale.h"
+#include "data/monthops.h"
 #include "data/session.h"
 #include "data/skins.h"
 #include "data/structupdate.h"
@@ -114,7 +115,6 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
         m_records->ReadyGrid(m_session.dm, baseMonthKey(), m_session.state.printDays);
     applySkin();
     m_activationPending = true;
-    m_filters->fillLists(m_session.dm);
 }
 
 TfrmMainGZT::~TfrmMainGZT() = default;
@@ -236,7 +236,10 @@ void TfrmMainGZT::loadSelectedMonth()
 {
     const QString month = selectedMonth();
     ReadyGZList(month);
-    m_filters->refillNames(m_session.dm, month);
+    // Departments, names and codes as the records now are: a first month's
+    // records show up in the lists at once, not after a restart.
+    if (const std::optional<FilterLists> lists = filterLists(m_session.dm, month))
+        m_filters->setLists(*lists);
 }
 
 bool TfrmMainGZT::ReadyGZList(const QString &month)
@@ -451,7 +454,7 @@ void TfrmMainGZT::FormActivate()
         ReadyGZList(selectedMonth());
 
     if (!m_session.folder.exists(kFirstRunMarker)) {
-        m_session.messages.showMessage(u"您是首次运行本软件，点击确认按钮然后查看软件使用动画说明！"_s);
+        m_session.messages.showMessage(u"您是首次运行本软件，点击确认按钮然后查看软件使用说明！"_s);
         m_maintenance->showHelp();
         // The marker's content does not matter; it keeps the month list's column widths.
         writeLines(m_session.folder.path(kFirstRunMarker),

@@ -5,6 +5,7 @@
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
 #include "data/session.h"
+#include "data/wageitems.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,9 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-TfrmSelectHisMonth::TfrmSelectHisMonth(const QStringList &months, QWidget *parent)
+TfrmSelectHisMonth::TfrmSelectHisMonth(const QStringList &months, QWidget *parent, bool withDefault)
     : QDialog(parent)
-    , m_grid(new QTableWidget(int(months.size()), 1, this))
+    , m_grid(new QTableWidget(int(months.size()) + (withDefault ? 1 : 0), 1, this))
 {
     setObjectName(u"TfrmSelectHisMonth"_s);
     setWindowTitle(u"选择历史发放月度"_s);
@@ -31,7 +32,12 @@ TfrmSelectHisMonth::TfrmSelectHisMonth(const QStringList &months, QWidget *paren
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < months.size(); ++row)
         m_grid->setItem(row, 0, new QTableWidgetItem(months.at(row)));
-    if (!months.isEmpty())
+    if (withDefault) {
+        auto *base = new QTableWidgetItem(u"系统默认工资结构"_s);
+        base->setData(Qt::UserRole, baseMonthKey());
+        m_grid->setItem(int(months.size()), 0, base);
+    }
+    if (m_grid->rowCount() > 0)
         m_grid->setCurrentCell(0, 0);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TfrmSelectHisMonth::choose);
 
@@ -53,7 +59,8 @@ void TfrmSelectHisMonth::choose()
     const int row = m_grid->currentRow();
     if (row < 0 || !m_grid->item(row, 0))
         return; // an empty list has nothing to choose
-    m_chosen = m_grid->item(row, 0)->text();
+    const QTableWidgetItem *item = m_grid->item(row, 0);
+    m_chosen = item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toString() : item->text();
     accept();
 }
 
@@ -65,6 +72,15 @@ std::optional<QString> SelectHisMonth(Session &session, QWidget *parent)
         return std::nullopt;
     }
     TfrmSelectHisMonth dialog(*months, parent);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
+}
+
+std::optional<QString> SelectItemStructure(const QStringList &months, QWidget *parent)
+{
+    TfrmSelectHisMonth dialog(months, parent, true);
+    dialog.setWindowTitle(u"选择复制哪个月度的工资结构"_s);
     if (runDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.chosen();

@@ -19,6 +19,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -78,7 +81,10 @@ void MonthBox::ReadyMonth()
 
 void MonthBox::addMonth()
 {
-    const QString proposed = QDate::currentDate().toString(u"yyyyMM"_s);
+    QStringList keys;
+    for (int row = 0; row < m_months->rowCount(); ++row)
+        keys.append(m_months->month(row).key);
+    const QString proposed = proposedMonthKey(keys, QDate::currentDate());
     const QString key = m_session.messages.inputText(u"请输入新的工资发放月度"_s, u"请输入新的工资发放月度："_s, proposed)
                             .value_or(proposed);
     if (key.isEmpty())
@@ -101,7 +107,10 @@ void MonthBox::addMonth()
     m_months->appendMonth({*id, key});
 
     m_session.messages.showMessage(u"注意，需要选择复制哪个月度的工资结构，如果不选择，则采用系统默认工资结构！"_s);
-    const QString source = SelectHisMonth(m_session, this).value_or(baseMonthKey());
+    // Newest first, as the month list shows them.
+    QStringList others = keys;
+    std::sort(others.begin(), others.end(), std::greater<>());
+    const QString source = SelectItemStructure(others, this).value_or(baseMonthKey());
     if (!AddBaseGZSet(m_session.dm, key, source))
         m_session.messages.showMessage(u"增加新月度的工资项目模板失败！"_s, MessageIcon::Error);
     selectMonthRow(m_months->rowCount() - 1);

@@ -210,6 +210,23 @@ bool QtMessages::askYesNo(const QString &text, MessageIcon icon)
     return box.clickedButton() != box.button(QMessageBox::No);
 }
 
+int QtMessages::askChoice(const QString &text, const QStringList &buttons)
+{
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), QString(), QMessageBox::NoButton,
+                    dialogParent());
+    box.setObjectName(u"MessageBox"_s);
+    box.setText(balancedLines(displayText(text), box.fontMetrics(), messageLineWidth(box.fontMetrics())));
+    QList<QAbstractButton *> added;
+    for (const QString &caption : buttons)
+        added.append(box.addButton(caption, added.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::ActionRole));
+    // The last button closes without doing anything, as Escape does.
+    if (!added.isEmpty())
+        box.setEscapeButton(added.constLast());
+    keepTitleWhole(box);
+    runDialog(box);
+    return int(added.indexOf(box.clickedButton()));
+}
+
 std::optional<QString> QtMessages::inputText(const QString &caption, const QString &prompt, const QString &text)
 {
     QInputDialog dialog(dialogParent());

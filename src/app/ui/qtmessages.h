@@ -12,6 +12,7 @@ class QtMessages final : public Messages
 public:
     void showMessage(const QString &text, MessageIcon icon) override;
     bool askYesNo(const QString &text, MessageIcon icon) override;
+    int askChoice(const QString &text, const QStringList &buttons) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt, const QString &text) override;
     QString inputPassword(const QString &caption, const QString &prompt) override;
     std::optional<QString> openFileName(const FileDialogOptions &options) override;

@@ -3,6 +3,7 @@
 #include "frmzxkcset.h"
 #include "yearrecalc.h"
 
+#include "exchange/exportsave.h"
 #include "exchange/ui/listsender.h"
 #include "print/ui/frmpreview.h"
 
@@ -261,7 +262,8 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     // "发送Excel": the bracket list of the page shown as a quick export.
     connect(excel, &QPushButton::clicked, this, [this, databaseFolder = dm.folder().path(u"DB"_s)] {
         const TaxBracketPage *page = m_tabs->currentIndex() == 1 ? m_annual : m_monthly;
-        sendToExcel(m_messages, databaseFolder, exportListOf(*page->grid()->model()), ListExportKind::Quick, {});
+        sendToExcel(m_messages, databaseFolder, exportListOf(*page->grid()->model()), ListExportKind::Quick, {},
+                    exportFileName(m_tabs->currentIndex() == 1 ? u"个税年度税率表"_s : u"个税税率表"_s, {}));
     });
 
     auto *buttons = new QHBoxLayout;

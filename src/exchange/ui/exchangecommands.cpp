@@ -5,6 +5,7 @@
 #include "listsender.h"
 
 #include "exchange/recordimport.h"
+#include "exchange/exportsave.h"
 #include "exchange/slipnames.h"
 
 #include "common/messages.h"
@@ -71,7 +72,10 @@ void ExchangeCommands::send(ListExportKind kind, const QString &title)
     }
     if (!proceedWithStaleMonth(session().dm, session().messages, view.month))
         return;
-    sendToExcel(session().messages, session().folder.path(u"DB"_s), wageExportList(view), kind, title);
+    // The quick export is meant for the Excel versions before 2010.
+    const QString fileName =
+        exportFileName(u"工资明细"_s, view.month, kind == ListExportKind::Quick ? u"xls"_s : u"xlsx"_s);
+    sendToExcel(session().messages, session().folder.path(u"DB"_s), wageExportList(view), kind, title, fileName);
 }
 
 void ExchangeCommands::openImport()

@@ -1,29 +1,21 @@
 #include "listsender.h"
 
 #include "exchange/cellformat.h"
+#include "exchange/exportsave.h"
 
 #include "common/messages.h"
 
 #include <QAbstractItemModel>
-#include <QDateTime>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
 std::optional<QString> sendToExcel(Messages &messages, const QString &databaseFolder, const ExportList &list,
-                                   ListExportKind kind, const QString &title)
+                                   ListExportKind kind, const QString &title, const QString &fileName)
 {
-    QString error;
-    const std::optional<QString> file =
-        writeListExport(list, kind, title, databaseFolder, QDateTime::currentDateTime(), &error);
-    if (!file) {
-        messages.showMessage(u"存储数据发生错误！\n"_s + error, MessageIcon::Error);
-        return std::nullopt;
-    }
-    if (!messages.openExternal(*file))
-        messages.showMessage(u"系统不能连接到Excel,请确认Excel是否安装！"_s, MessageIcon::Warning);
-    return file;
+    return saveExport(messages, documentsFolder(), fileName, databaseFolder,
+                      [&](const QString &file, QString *error) { return writeListExport(list, kind, title, file, error); });
 }
 
 ExportList exportListOf(const QAbstractItemModel &model)

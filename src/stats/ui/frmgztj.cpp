@@ -5,6 +5,7 @@
 #include "common/ui/footerbar.h"
 #include "common/ui/twolevelheaderview.h"
 #include "data/session.h"
+#include "exchange/exportsave.h"
 #include "print/ui/frmpreview.h"
 
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -300,16 +303,19 @@ void TfrmGZTJ::sendToExcel()
         m_session.messages.showMessage(u"查询过程没有执行，没有数据库可以发送！"_s);
         return;
     }
+    // "工资统计_202601-202612.xlsx": the months the page counts, first to last.
+    QStringList months = tickedMonths();
+    std::sort(months.begin(), months.end());
+    const QString span = months.isEmpty() ? QString()
+        : months.size() == 1              ? months.constFirst()
+                                          : months.constFirst() + u'-' + months.constLast();
     QTableView *grid = view(shownPage());
     grid->setEnabled(false);
-    QString error;
-    const QString file = statsExportFile(m_session.folder, QDateTime::currentDateTime());
-    const bool sent = sendStatsToExcel(list, windowTitle(), file,
-                                       [this](const QString &path) { return m_session.messages.openExternal(path); },
-                                       &error);
+    saveExport(m_session.messages, documentsFolder(), exportFileName(u"工资统计"_s, span),
+               m_session.folder.path(u"DB"_s), [&](const QString &file, QString *error) {
+                   return sendStatsToExcel(list, windowTitle(), file, {}, error);
+               });
     grid->setEnabled(true);
-    if (!sent)
-        m_session.messages.showMessage(u"发送Excel失败：\n"_s + error, MessageIcon::Error);
 }
 
 void showStatistics(Session &session, QWidget *parent)
