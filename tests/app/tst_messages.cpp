@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void messageBoxShowsWholeLines();
     void promptShowsWholeTitle();
     void shortMessageShowsWholeTitle();
+    void choiceAnswersTheButtonPressed_data();
+    void choiceAnswersTheButtonPressed();
 };
 
 void TestMessages::balancedLines_data()
@@ -153,6 +157,45 @@ void TestMessages::shortMessageShowsWholeTitle()
     QCOMPARE(widths.size(), 2);
     for (int width : std::as_const(widths))
         QVERIFY2(width >= QFontMetrics(titleFont).horizontalAdvance(title) + 4 * 24, qPrintable(QString::number(width)));
+}
+
+void TestMessages::choiceAnswersTheButtonPressed_data()
+{
+    QTest::addColumn<int>("pressed"); // -1: Escape
+    QTest::addColumn<int>("expected");
+    QTest::newRow("first") << 0 << 0;
+    QTest::newRow("second") << 1 << 1;
+    QTest::newRow("last") << 2 << 2;
+    QTest::newRow("escape: the last, which does nothing") << -1 << 2;
+}
+
+void TestMessages::choiceAnswersTheButtonPressed()
+{
+    QFETCH(int, pressed);
+    QFETCH(int, expected);
+    const QStringList buttons{u"打开文件"_s, u"打开所在文件夹"_s, u"关闭"_s};
+    QStringList shown;
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        dialog.show();
+        auto *box = qobject_cast<QMessageBox *>(&dialog);
+        for (QAbstractButton *button : box->buttons())
+            shown.append(button->text());
+        if (pressed < 0) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == buttons.at(pressed))
+                    QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+        return dialog.result();
+    });
+    quor::QtMessages messages;
+    QCOMPARE(messages.askChoice(u"已保存到：\n/home/a/工资明细_202611.xlsx"_s, buttons), expected);
+    std::sort(shown.begin(), shown.end());
+    QStringList sortedButtons = buttons;
+    std::sort(sortedButtons.begin(), sortedButtons.end());
+    QCOMPARE(shown, sortedButtons);
 }
 
 QTEST_MAIN(TestMessages)

@@ -20,7 +20,7 @@ namespace {
 
 const QString kHelpFolder = u"Help/"_s;
 
-// F1 anywhere: the page of the window that has the focus.
+// F1 anywhere: the page of the window the key was pressed in.
 class HelpKeyFilter final : public QObject
 {
 public:
@@ -38,8 +38,10 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
             return false;
+        // The first widget that hears the key answers it; its parents then do
+        // not hear it again.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || (!widget->isWindow() && QApplication::focusWidget() != widget))
+        if (!widget)
             return false;
         if (event->type() == QEvent::KeyPress) {
             const QWidget *window = widget->window();
