@@ -18,8 +18,9 @@ const QString kDatabase = u"DB/ZYDB.dat"_s;
 
 // The user's folder on the first start: the database from the shipped one
 // (private, as every database), and an RPT folder for the chosen skin.
-bool prepareUserFolder(const ProgramFolder &user, const ProgramFolder &shared, QString *error)
+bool prepareUserFolder(const ProgramFolder &userFolder, const ProgramFolder &shared, QString *error)
 {
+    const ProgramFolder user(userFolder.root()); // its own files, never the shared ones
     if (!makeFolder(user.root(), FileAccess::OwnerOnly, error) || !makeFolder(user.path(u"DB"_s), FileAccess::OwnerOnly, error)
         || !makeFolder(user.path(u"RPT"_s), FileAccess::Default, error))
         return false;

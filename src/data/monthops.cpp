@@ -64,10 +64,13 @@ std::optional<FilterLists> filterLists(const TDM &dm, const QString &month)
     };
     const std::optional<QStringList> departments =
         distinct(u"select Distinct DepartName from TGZ order by DepartName"_s, {});
-    const std::optional<QStringList> names =
-        distinct(u"select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, {month});
-    const std::optional<QStringList> codes =
-        distinct(u"select Distinct EmpCode from TGZ where GZMonth=? order by EmpCode"_s, {month});
+    const bool allMonths = month.isEmpty();
+    const std::optional<QStringList> names = allMonths
+        ? distinct(u"select Distinct EmpName from TGZ order by EmpName"_s, {})
+        : distinct(u"select Distinct EmpName from TGZ where GZMonth=? order by EmpName"_s, {month});
+    const std::optional<QStringList> codes = allMonths
+        ? distinct(u"select Distinct EmpCode from TGZ order by EmpCode"_s, {})
+        : distinct(u"select Distinct EmpCode from TGZ where GZMonth=? order by EmpCode"_s, {month});
     if (!departments || !names || !codes)
         return std::nullopt;
     return FilterLists{*departments, *names, *codes};

@@ -20,7 +20,8 @@ std::optional<QStringList> monthsWithRecords(const TDM &dm);
 // Appends a month row; returns its ID, or no value when it could not be stored
 // (also for a reserved key or one longer than the column).
 // What the filter row above the record list offers: the departments of every
-// month, the names and codes of one month, each once.
+// month, the names and codes of one month (of every month for an empty key),
+// each once.
 struct FilterLists
 {
     QStringList departments;

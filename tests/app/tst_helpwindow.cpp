@@ -169,7 +169,7 @@ void TestHelpWindow::standardDialogsSpeakChinese()
         QSKIP("qt6-translations-l10n is not installed");
     quor::setUpDesktop(*qApp);
     // Texts of the file chooser and the standard buttons as Qt's dialogs show them.
-    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), u"查找位置："_s);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), u"查找范围："_s);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"取消"_s);
     QCOMPARE(QLocale().toString(QDate(2026, 11, 30), QLocale::LongFormat), u"2026年11月30日星期一"_s);
 }

@@ -1,7 +1,7 @@
 #include "common/folderchoice.h"
 #include "common/programfolder.h"
 
-#include "filemode.h"
+#include "support/filemode.h"
 
 #include <QDir>
 #include <QFile>

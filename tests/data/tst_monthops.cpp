@@ -247,6 +247,11 @@ void TestMonthOps::filterListsOfMonth()
     QCOMPARE(lists->departments, (QStringList{u"生产部"_s, u"财务部"_s, u"销售部"_s}));
     QCOMPARE(lists->names, (QStringList{u"丙"_s, u"乙"_s, u"甲"_s}));
     QCOMPARE(lists->codes, (QStringList{u"001"_s, u"002"_s}));
+    // No month: names and codes of every month.
+    lists = quor::filterLists(f.session.dm, QString());
+    QVERIFY(lists);
+    QCOMPARE(lists->names.size(), 4);
+    QCOMPARE(lists->codes, (QStringList{u"001"_s, u"002"_s, u"003"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestMonthOps)

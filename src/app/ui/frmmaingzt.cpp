@@ -115,6 +115,10 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
         m_records->ReadyGrid(m_session.dm, baseMonthKey(), m_session.state.printDays);
     applySkin();
     m_activationPending = true;
+    // At start the lists cover every month.
+    if (const std::optional<FilterLists> lists = filterLists(m_session.dm, QString()))
+        m_filters->setLists(*lists);
+    m_filters->clearTexts();
 }
 
 TfrmMainGZT::~TfrmMainGZT() = default;
@@ -236,8 +240,8 @@ void TfrmMainGZT::loadSelectedMonth()
 {
     const QString month = selectedMonth();
     ReadyGZList(month);
-    // Departments, names and codes as the records now are: a first month's
-    // records show up in the lists at once, not after a restart.
+    // Departments, and the month's names and codes, as the records now are: a
+    // first month's records show up in the lists at once, not after a restart.
     if (const std::optional<FilterLists> lists = filterLists(m_session.dm, month))
         m_filters->setLists(*lists);
 }
