@@ -35,11 +35,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wage slips for small employers (工资条制作打印软件)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Monthly wage records with formulas and income tax, printed wage sheets and slips,\n"
-    "receipt-printer slips and one Excel slip per employee sent by e-mail. Simplified Chinese.")
+set(CPACK_PACKAGE_DESCRIPTION "Monthly wage records with formulas and income tax, printed wage sheets and \
+slips, receipt-printer slips and one Excel slip per employee sent by e-mail. Simplified Chinese.")
 set(CPACK_PACKAGE_CONTACT "QUOR <quor@example.com>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no library dependency names them: the SQLite driver,

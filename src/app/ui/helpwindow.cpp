@@ -12,6 +12,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -138,7 +140,12 @@ HelpWindow::HelpWindow(const ProgramFolder &folder, QWidget *parent)
     splitter->addWidget(m_browser);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
-    m_contents->setMinimumWidth(m_contents->fontMetrics().horizontalAdvance(u"打印工资单、工资条和明细表"_s) + 24);
+    // Every title whole, whatever the skin's font.
+    int widest = 0;
+    for (const HelpTopic &topic : helpTopics())
+        widest = std::max(widest, m_contents->fontMetrics().horizontalAdvance(topic.title));
+    m_contents->setMinimumWidth(widest + 2 * m_contents->frameWidth() + 16);
+    m_contents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     splitter->setSizes({m_contents->minimumWidth(), 700});
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
