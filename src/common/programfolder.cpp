@@ -1,6 +1,5 @@
 #include "programfolder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,11 +54,6 @@ ProgramFolder::ProgramFolder(const QString &root, const QString &sharedRoot)
 {
     if (!sharedRoot.isEmpty())
         m_shared = withSlash(QDir::cleanPath(QFileInfo(sharedRoot).absoluteFilePath()));
-}
-
-ProgramFolder ProgramFolder::ofExecutable()
-{
-    return ProgramFolder(QCoreApplication::applicationDirPath());
 }
 
 QString ProgramFolder::path(const QString &relative) const

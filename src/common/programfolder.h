@@ -17,9 +17,6 @@ public:
     // from "sharedRoot".
     ProgramFolder(const QString &root, const QString &sharedRoot);
 
-    // The folder of the running executable.
-    static ProgramFolder ofExecutable();
-
     // Absolute path, ending with '/'.
     QString root() const { return m_root; }
     // The installed program's shared files, ending with '/'; empty for a
