@@ -1,10 +1,7 @@
 #include "listexport.h"
 
 #include "common/numtext.h"
-#include "common/safefile.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -157,30 +154,6 @@ SheetOutput styledExportSheet(const ExportList &list, const QString &title)
     widthRows.append(captions);
     sheet.columnWidths = columnWidths(widthRows);
     return sheet;
-}
-
-QString unusedFileName(const QString &folder, const QString &stem, const QString &extension,
-                       const std::function<bool(const QString &)> &exists)
-{
-    QString clean = stem;
-    for (QChar &c : clean) {
-        if (QStringView(u"\\/:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = u'_';
-    }
-    clean = clean.trimmed();
-    if (clean.isEmpty())
-        clean = u"export"_s;
-    const QString base = QDir(folder).filePath(clean);
-    QString path = base + u'.' + extension;
-    for (int n = 2; exists(path); ++n)
-        path = base + u'_' + QString::number(n) + u'.' + extension;
-    return path;
-}
-
-QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
-                        const std::function<bool(const QString &)> &exists)
-{
-    return unusedFileName(databaseFolder, u"tmp"_s + now.toString(u"yyMMddHHmmss"_s), u"xls"_s, exists);
 }
 
 ExportList wageExportList(const WageListView &view)

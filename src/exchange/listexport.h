@@ -4,14 +4,11 @@
 
 #include "data/wagelistview.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <optional>
 
 namespace quor {
 
@@ -49,18 +46,6 @@ SheetOutput plainExportSheet(const ExportList &list, const QString &title);
 // merged from its first item to "应发工资|合计" and the deductions group to
 // "应扣/代扣工资|合计"; every cell bordered, bold "宋体", wrapped.
 SheetOutput styledExportSheet(const ExportList &list, const QString &title);
-
-// A file name in "folder" that no file has yet: "stem.ext", else
-// "stem_2.ext", "stem_3.ext" …; characters that names may not hold in the stem
-// become "_".
-QString unusedFileName(const QString &folder, const QString &stem, const QString &extension,
-                       const std::function<bool(const QString &)> &exists);
-
-// The quick export's file: "tmp" and the time as "yyMMddHHmmss" in the
-// database folder, as .xls; a second export in the same second gets a suffix
-// instead of replacing the first.
-QString quickExportFile(const QString &databaseFolder, const QDateTime &now,
-                        const std::function<bool(const QString &)> &exists);
 
 // The record list as an export sees it: every column with its caption and
 // visibility, the row number for "SortIdx", empty cells for NULL amounts.

@@ -2,7 +2,7 @@
 
 #include "statslistmodel.h"
 
-#include <QDateTime>
+#include <optional>
 
 #include <array>
 #include <functional>

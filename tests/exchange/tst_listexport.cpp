@@ -1,3 +1,4 @@
+#include "exchange/exportsave.h"
 #include "exchange/listexport.h"
 #include "exchangetest.h"
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void styledMergesPastColumnZ();
     void styledGroupWithoutTotalNotMerged();
     void styledReadBackFromXlsx();
+    void fileNames_data();
     void fileNames();
 
 private:
@@ -182,18 +184,26 @@ void TestListExport::styledReadBackFromXlsx()
     QCOMPARE(page.value(u"frozen"_s).toString(), u"A3"_s);
 }
 
+void TestListExport::fileNames_data()
+{
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("month") << u"工资明细"_s << u"202611"_s << u"xlsx"_s << u"工资明细_202611.xlsx"_s;
+    QTest::newRow("quick export") << u"工资明细"_s << u"202611"_s << u"xls"_s << u"工资明细_202611.xls"_s;
+    QTest::newRow("no month") << u"个税税率表"_s << QString() << u"xlsx"_s << u"个税税率表.xlsx"_s;
+    QTest::newRow("characters names may not hold") << u"工资统计"_s << u"2024/01:02"_s << u"xlsx"_s
+                                                   << u"工资统计_2024_01_02.xlsx"_s;
+}
+
 void TestListExport::fileNames()
 {
-    QSet<QString> files;
-    const auto exists = [&](const QString &path) { return files.contains(path); };
-    const QDateTime now(QDate(2025, 1, 31), QTime(17, 45, 2));
-    const QString first = quor::quickExportFile(u"/p/DB"_s, now, exists);
-    QCOMPARE(first, u"/p/DB/tmp250131174502.xls"_s);
-    files.insert(first);
-    QCOMPARE(quor::quickExportFile(u"/p/DB"_s, now, exists), u"/p/DB/tmp250131174502_2.xls"_s);
-    files.insert(u"/p/DB/tmp250131174502_2.xls"_s);
-    QCOMPARE(quor::quickExportFile(u"/p/DB"_s, now, exists), u"/p/DB/tmp250131174502_3.xls"_s);
-    QCOMPARE(quor::unusedFileName(u"/p/DB"_s, u"统计:2024/01"_s, u"xlsx"_s, exists), u"/p/DB/统计_2024_01.xlsx"_s);
+    QFETCH(QString, stem);
+    QFETCH(QString, month);
+    QFETCH(QString, extension);
+    QFETCH(QString, expected);
+    QCOMPARE(quor::exportFileName(stem, month, extension), expected);
 }
 
 QTEST_GUILESS_MAIN(TestListExport)

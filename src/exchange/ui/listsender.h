@@ -2,6 +2,8 @@
 
 #include "exchange/listexport.h"
 
+#include <optional>
+
 class QAbstractItemModel;
 
 namespace quor {
