@@ -2,7 +2,6 @@
 
 #include "common/numtext.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
