@@ -16,6 +16,7 @@ public:
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
     bool askYesNo(const QString &, quor::MessageIcon) override { return true; }
+    int askChoice(const QString &, const QStringList &) override { return -1; }
     std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
     QString inputPassword(const QString &, const QString &) override { return {}; }
     std::optional<QString> openFileName(const quor::FileDialogOptions &) override { return {}; }
