@@ -62,9 +62,9 @@ void TestHelpWindow::opensEveryTopic_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("answers");
     QTest::newRow("start") << u"VelGZ.htm"_s << QStringList{u"增加月度"_s, u"F1"_s};
-    QTest::newRow("first month") << u"FirstMonth.htm"_s << QStringList{u"[&个税]"_s, u"全角"_s, u"个税规则"_s};
+    QTest::newRow("first month") << u"FirstMonth.htm"_s << QStringList{u"[&个税]"_s, u"全角"_s, u"（［基本工资］＋［岗位工资］）"_s, u"个税规则"_s};
     QTest::newRow("records and import") << u"Records.htm"_s << QStringList{u"对应设定"_s, u"合计行"_s, u"对应关系"_s};
-    QTest::newRow("recompute and close") << u"Recalc.htm"_s << QStringList{u"--through-year"_s, u"结账"_s, u"取消结账"_s};
+    QTest::newRow("recompute and close") << u"Recalc.htm"_s << QStringList{u"--through-year"_s, u"需重新计算"_s, u"结账"_s, u"取消结账"_s};
     QTest::newRow("tax") << u"Tax.htm"_s << QStringList{u"[&累计个税]"_s, u"累计预扣法"_s, u"专项附加扣除"_s, u"申报表"_s};
     QTest::newRow("printing") << u"Printing.htm"_s << QStringList{u"工资单"_s, u"POS工资条"_s};
     QTest::newRow("mail") << u"Mail.htm"_s
