@@ -378,8 +378,10 @@ bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, con
     });
 }
 
-std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QStringList> &rows, int year,
-                                                                  QString *problem)
+std::optional<QList<SpecialDeduction>>
+specialDeductionsFromSheet(qsizetype rowCount, qsizetype columnCount,
+                           const std::function<QString(qsizetype row, qsizetype column)> &cell, int year,
+                           QString *problem)
 {
     const auto fail = [problem](const QString &text) {
         if (problem)
@@ -388,7 +390,9 @@ std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QS
     };
     static const QStringList kindKeys = {u"子女教育"_s, u"婴幼儿"_s, u"继续教育"_s,
                                          u"住房贷款"_s, u"住房租金"_s, u"赡养老人"_s};
-    const QStringList titles = rows.value(0);
+    QStringList titles;
+    for (qsizetype c = 0; c < columnCount; ++c)
+        titles.append(cell(0, c));
     int codeColumn = -1;
     int monthColumn = -1;
     std::array<int, SpecialDeduction::kKinds> kindColumns;
@@ -408,17 +412,16 @@ std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QS
         return fail(u"工作表的第一行没有“编码”列，无法导入专项附加扣除。"_s);
 
     QList<SpecialDeduction> result;
-    for (int r = 1; r < rows.size(); ++r) {
-        const QStringList &cells = rows.at(r);
+    for (qsizetype r = 1; r < rowCount; ++r) {
         SpecialDeduction row;
-        row.empCode = cells.value(codeColumn).trimmed();
+        row.empCode = cell(r, codeColumn).trimmed();
         if (row.empCode.isEmpty())
             continue;
         row.year = year;
         const auto number = [&](int column, double *value) {
             if (column < 0)
                 return true;
-            const QString text = cells.value(column).trimmed();
+            const QString text = cell(r, column).trimmed();
             bool ok = true;
             *value = text.isEmpty() ? 0 : text.toDouble(&ok);
             return ok && *value >= 0;

@@ -167,9 +167,12 @@ bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, con
 // 继续教育, 住房贷款, 住房租金 or 赡养老人); an optional "起始月份" the month
 // from which they apply (1 otherwise). Rows without a code are skipped. No
 // value, and *problem says why, when there is no code column or a cell that
-// should hold a number does not.
-std::optional<QList<SpecialDeduction>> specialDeductionsFromSheet(const QList<QStringList> &rows, int year,
-                                                                  QString *problem);
+// should hold a number does not. The sheet has "rowCount" rows and
+// "columnCount" columns; "cell" gives the text of one, counted from 0.
+std::optional<QList<SpecialDeduction>>
+specialDeductionsFromSheet(qsizetype rowCount, qsizetype columnCount,
+                           const std::function<QString(qsizetype row, qsizetype column)> &cell, int year,
+                           QString *problem);
 
 // The open months of the year after the month that exist, in order. Closed
 // months are never recomputed, so they are left out.

@@ -20,24 +20,12 @@ QString csvField(const QString &text)
     return u'"' + QString(text).replace(u"\""_s, u"\"\""_s) + u'"';
 }
 
-// The number of cells up to the last one that holds a text.
-qsizetype usedWidth(const QStringList &row)
-{
-    qsizetype width = row.size();
-    while (width > 0 && row.at(width - 1).isEmpty())
-        --width;
-    return width;
-}
-
 // The header row as wide as the sheet, each data row up to its last filled cell:
 // one stray cell far out (XFD1048576) must not pad a million rows to 16,384 fields.
 void writeCsv(QTextStream &out, const SheetTable &sheet)
 {
-    qsizetype rows = sheet.rows.size();
-    while (rows > 1 && usedWidth(sheet.rows.at(rows - 1)) == 0)
-        --rows;
-    for (qsizetype r = 0; r < rows; ++r) {
-        const qsizetype width = r == 0 ? sheet.columnCount() : usedWidth(sheet.rows.at(r));
+    for (qsizetype r = 0; r < sheet.rowCount(); ++r) {
+        const qsizetype width = r == 0 ? sheet.columnCount() : sheet.rowWidth(r);
         QStringList cells;
         cells.reserve(width);
         for (qsizetype c = 0; c < width; ++c)
@@ -86,15 +74,21 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     }
 
     QString error;
-    const std::optional<Workbook> book = readWorkbook(file, &error);
-    if (!book || book->sheets.isEmpty()) {
+    // Only the sheet to be imported is read.
+    const std::optional<WorkbookFile> book = WorkbookFile::open(file, &error);
+    if (!book || book->sheetNames().isEmpty()) {
         context.err << "确认选择的数据文件是正确的数据文件！\n" << file << ": " << error << '\n';
         return 1;
     }
-    const SheetTable *sheet = sheetName.isEmpty() ? &book->sheets.first() : book->sheet(sheetName);
-    if (!sheet) {
+    const qsizetype sheetIndex = sheetName.isEmpty() ? 0 : book->indexOf(sheetName);
+    if (sheetIndex < 0) {
         context.err << "读取数据表发生错误！\nno sheet " << sheetName << " (sheets: "
                     << book->sheetNames().join(u", "_s) << ")\n";
+        return 1;
+    }
+    const std::optional<SheetTable> sheet = book->readSheet(sheetIndex, &error);
+    if (!sheet) {
+        context.err << "读取数据表发生错误！\n" << file << ": " << error << '\n';
         return 1;
     }
 

@@ -59,7 +59,9 @@ QString takeError(GError *err, const QString &fallback)
     return text;
 }
 
-bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int &count,
+// "bytesLeft": streams that share sectors (a damaged allocation table) cannot
+// together hold more bytes than the file.
+bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int &count, qint64 &bytesLeft,
                  QString *error)
 {
     const int n = gsf_infile_num_children(dir);
@@ -80,15 +82,16 @@ bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int
         entry.name = QString::fromUtf8(gsf_input_name(child.p));
         if (GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0) {
             entry.storage = true;
-            if (!readEntries(GSF_INFILE(child.p), entry.children, depth + 1, count, error))
+            if (!readEntries(GSF_INFILE(child.p), entry.children, depth + 1, count, bytesLeft, error))
                 return false;
         } else {
             const gsf_off_t size = gsf_input_size(child.p);
-            if (size < 0 || size > 0x7fffffff) {
+            if (size < 0 || size > 0x7fffffff || size > bytesLeft) {
                 if (error)
                     *error = u"文件的数据流长度不正确"_s;
                 return false;
             }
+            bytesLeft -= size;
             entry.data.resize(qsizetype(size));
             gsf_off_t done = 0;
             while (done < size) {
@@ -145,7 +148,8 @@ std::optional<CompoundFile> CompoundFile::read(const QByteArray &file, QString *
     }
     CompoundFile result;
     int count = 0;
-    if (!readEntries(ole.p, result.m_entries, 0, count, error))
+    qint64 bytesLeft = file.size();
+    if (!readEntries(ole.p, result.m_entries, 0, count, bytesLeft, error))
         return std::nullopt;
     guint8 clsid[16];
     if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), clsid))

@@ -160,8 +160,6 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
 {
     ImportedRow result;
     result.sheetRow = int(dataRow) + 2;
-    const QStringList empty;
-    const QStringList &cells = dataRow + 1 < sheet.rows.size() ? sheet.rows.at(dataRow + 1) : empty;
     QVariantList values(plan.fields.size());
     bool anyText = false;
     for (int t = 0; t < m_targets.size(); ++t) {
@@ -173,7 +171,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
             result.reason = u"工作表中没有“%1”列"_s.arg(m_mapping.value(t));
             return result;
         }
-        const QString text = index < cells.size() ? cells.at(index) : QString();
+        const QString text = sheet.cell(dataRow + 1, index);
         const qsizetype at = plan.slots.at(t);
         if (text.isEmpty()) {
             values[at] = QVariant();

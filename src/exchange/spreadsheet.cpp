@@ -1,6 +1,7 @@
 #include "spreadsheet.h"
 
 #include "olecontainer.h"
+#include "tablebuilder.h"
 #include "xlsreader.h"
 #include "xlswriter.h"
 #include "xlsxreader.h"
@@ -14,26 +15,84 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-QString SheetTable::cell(qsizetype row, qsizetype column) const
+QString workbookTooLargeMessage()
 {
-    if (row < 0 || row >= rows.size() || column < 0 || column >= rows.at(row).size())
-        return QString();
-    return rows.at(row).at(column);
+    return u"工作簿过大：单元格超过 %1 万个或解压后超过 %2 MB，无法读取。请删去不需要的工作表和数据后再导入"_s
+        .arg(kMaxWorkbookCells / 10000)
+        .arg(kMaxWorkbookBytes >> 20);
 }
 
-qsizetype SheetTable::columnCount() const
+SheetTable::SheetTable(QString name, const QList<QStringList> &rows) : name(std::move(name))
 {
-    qsizetype count = 0;
-    for (const QStringList &row : rows)
-        count = std::max(count, row.size());
-    return count;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        for (qsizetype c = 0; c < rows.at(r).size(); ++c) {
+            if (!rows.at(r).at(c).isEmpty())
+                m_cells.append(SheetCell{r, c, rows.at(r).at(c)});
+        }
+    }
+    for (const SheetCell &cell : std::as_const(m_cells))
+        m_columns = std::max(m_columns, cell.column + 1);
+}
+
+SheetTable SheetTable::fromSortedCells(QString name, QList<SheetCell> cells)
+{
+    SheetTable table;
+    table.name = std::move(name);
+    table.m_cells = std::move(cells);
+    for (const SheetCell &cell : std::as_const(table.m_cells))
+        table.m_columns = std::max(table.m_columns, cell.column + 1);
+    return table;
+}
+
+std::pair<qsizetype, qsizetype> SheetTable::rowSpan(qsizetype row) const
+{
+    const auto first = std::lower_bound(m_cells.cbegin(), m_cells.cend(), row,
+                                        [](const SheetCell &cell, qsizetype r) { return cell.row < r; });
+    auto last = first;
+    while (last != m_cells.cend() && last->row == row)
+        ++last;
+    return {first - m_cells.cbegin(), last - m_cells.cbegin()};
+}
+
+QString SheetTable::cell(qsizetype row, qsizetype column) const
+{
+    const auto [first, last] = rowSpan(row);
+    const auto at = std::lower_bound(m_cells.cbegin() + first, m_cells.cbegin() + last, column,
+                                     [](const SheetCell &cell, qsizetype c) { return cell.column < c; });
+    return at != m_cells.cbegin() + last && at->column == column ? at->text : QString();
+}
+
+qsizetype SheetTable::rowWidth(qsizetype row) const
+{
+    const auto [first, last] = rowSpan(row);
+    return last > first ? m_cells.at(last - 1).column + 1 : 0;
+}
+
+QStringList SheetTable::row(qsizetype row) const
+{
+    const auto [first, last] = rowSpan(row);
+    QStringList cells;
+    if (last > first)
+        cells.resize(m_cells.at(last - 1).column + 1);
+    for (qsizetype i = first; i < last; ++i)
+        cells[m_cells.at(i).column] = m_cells.at(i).text;
+    return cells;
 }
 
 QStringList SheetTable::columnNames() const
 {
-    QStringList names = rows.isEmpty() ? QStringList() : rows.first();
+    QStringList names = row(0);
     names.resize(columnCount());
     return names;
+}
+
+QList<QStringList> SheetTable::toRows() const
+{
+    QList<QStringList> rows;
+    rows.reserve(rowCount());
+    for (qsizetype r = 0; r < rowCount(); ++r)
+        rows.append(row(r));
+    return rows;
 }
 
 QStringList Workbook::sheetNames() const
@@ -62,19 +121,22 @@ std::optional<SpreadsheetFormat> detectSpreadsheetFormat(const QByteArray &head)
     return std::nullopt;
 }
 
-std::optional<Workbook> readWorkbookData(const QByteArray &data, QString *error)
+std::optional<WorkbookFile> WorkbookFile::fromData(const QByteArray &data, QString *error)
 {
     const auto format = detectSpreadsheetFormat(data.left(8));
+    std::shared_ptr<const WorkbookSource> source;
     if (format == SpreadsheetFormat::Xls)
-        return readXls(data, error);
-    if (format == SpreadsheetFormat::Xlsx)
-        return readXlsx(data, error);
-    if (error)
+        source = openXls(data, error);
+    else if (format == SpreadsheetFormat::Xlsx)
+        source = openXlsx(data, error);
+    else if (error)
         *error = u"不是 Excel 工作簿文件（.xls 或 .xlsx）"_s;
-    return std::nullopt;
+    if (!source)
+        return std::nullopt;
+    return WorkbookFile(std::move(source));
 }
 
-std::optional<Workbook> readWorkbook(const QString &path, QString *error)
+std::optional<WorkbookFile> WorkbookFile::open(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -82,7 +144,61 @@ std::optional<Workbook> readWorkbook(const QString &path, QString *error)
             *error = u"无法打开文件 %1：%2"_s.arg(QDir::toNativeSeparators(path), file.errorString());
         return std::nullopt;
     }
-    return readWorkbookData(file.readAll(), error);
+    return fromData(file.readAll(), error);
+}
+
+QStringList WorkbookFile::sheetNames() const
+{
+    return m_source->sheetNames();
+}
+
+qsizetype WorkbookFile::indexOf(const QString &name) const
+{
+    const QStringList names = sheetNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+std::optional<SheetTable> WorkbookFile::readSheet(qsizetype index, QString *error) const
+{
+    if (index < 0 || index >= sheetNames().size()) {
+        if (error)
+            *error = u"工作簿中没有这张表"_s;
+        return std::nullopt;
+    }
+    ReadBudget budget = m_source->left;
+    return m_source->readSheet(index, budget, error);
+}
+
+std::optional<Workbook> WorkbookFile::readAll(QString *error) const
+{
+    // One budget for all: sheet entries that name one sheet many times
+    // use it up instead of reading that sheet again and again.
+    ReadBudget budget = m_source->left;
+    Workbook book;
+    const qsizetype count = sheetNames().size();
+    for (qsizetype i = 0; i < count; ++i) {
+        auto sheet = m_source->readSheet(i, budget, error);
+        if (!sheet)
+            return std::nullopt;
+        book.sheets.append(std::move(*sheet));
+    }
+    return book;
+}
+
+std::optional<Workbook> readWorkbookData(const QByteArray &data, QString *error)
+{
+    const auto file = WorkbookFile::fromData(data, error);
+    return file ? file->readAll(error) : std::nullopt;
+}
+
+std::optional<Workbook> readWorkbook(const QString &path, QString *error)
+{
+    const auto file = WorkbookFile::open(path, error);
+    return file ? file->readAll(error) : std::nullopt;
 }
 
 QString validSheetName(const QString &name)

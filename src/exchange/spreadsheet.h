@@ -6,26 +6,69 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace quor {
 
-// One worksheet read as a table of cell texts. Row i holds the cells of the
-// sheet's row i + 1, so row numbers stay those the user sees; each row ends at
-// its last cell with text and empty rows at the end of the sheet are not kept.
-struct SheetTable
-{
-    QString name;
-    QList<QStringList> rows;
+// What one workbook may hold: cells with text (shared strings included) and
+// bytes unpacked or walked through. A larger workbook is refused, not read, so
+// that a small hostile file cannot make the reader take gigabytes.
+constexpr qint64 kMaxWorkbookCells = 1'000'000;
+constexpr qint64 kMaxWorkbookBytes = qint64(128) << 20;
 
-    // The text of a cell counted from 0; empty outside the rows and cells held.
+// The refusal of a workbook past those limits.
+QString workbookTooLargeMessage();
+
+// A cell with text of a worksheet, counted from 0.
+struct SheetCell
+{
+    qsizetype row = 0;
+    qsizetype column = 0;
+    QString text;
+    friend bool operator==(const SheetCell &, const SheetCell &) = default;
+};
+
+// One worksheet read as a table of cell texts. Row i holds the cells of the
+// sheet's row i + 1, so row numbers stay those the user sees. Only cells with
+// text are kept (one far cell does not pad its row), and empty rows at the end
+// of the sheet are not counted.
+class SheetTable
+{
+public:
+    SheetTable() = default;
+    // From dense rows (empty texts are left out).
+    SheetTable(QString name, const QList<QStringList> &rows);
+    // From cells in row and column order, each place at most once, all with text.
+    static SheetTable fromSortedCells(QString name, QList<SheetCell> cells);
+
+    QString name;
+
+    // The text of a cell counted from 0; empty outside the cells held.
     QString cell(qsizetype row, qsizetype column) const;
-    // The width of the widest row.
-    qsizetype columnCount() const;
+    qsizetype rowCount() const { return m_cells.isEmpty() ? 0 : m_cells.last().row + 1; }
+    // One past the last column with text in any row.
+    qsizetype columnCount() const { return m_columns; }
+    // One past the last column with text in that row.
+    qsizetype rowWidth(qsizetype row) const;
+    // The cells of a row up to its last text.
+    QStringList row(qsizetype row) const;
     // The first row, as wide as the widest row: the names of the columns.
     QStringList columnNames() const;
     // The rows after the first.
-    qsizetype dataRowCount() const { return rows.size() > 1 ? rows.size() - 1 : 0; }
+    qsizetype dataRowCount() const { return rowCount() > 1 ? rowCount() - 1 : 0; }
+    const QList<SheetCell> &cells() const { return m_cells; }
+    // Every row up to its last text; for tables known to be small.
+    QList<QStringList> toRows() const;
+
+    friend bool operator==(const SheetTable &, const SheetTable &) = default;
+
+private:
+    // The cells of a row as [first, last).
+    std::pair<qsizetype, qsizetype> rowSpan(qsizetype row) const;
+
+    QList<SheetCell> m_cells; // by row, then column
+    qsizetype m_columns = 0;
 };
 
 // The worksheets of a workbook in their tab order (chart sheets and macro
@@ -39,13 +82,36 @@ struct Workbook
     const SheetTable *sheet(const QString &name) const;
 };
 
+class WorkbookSource;
+
+// A workbook whose index (the sheet names, shared strings and formats) is
+// read; each sheet is read only when asked for, within the limits above.
+class WorkbookFile
+{
+public:
+    static std::optional<WorkbookFile> open(const QString &path, QString *error = nullptr);
+    static std::optional<WorkbookFile> fromData(const QByteArray &data, QString *error = nullptr);
+
+    QStringList sheetNames() const;
+    // The sheet of that name, compared without regard to case; -1 when missing.
+    qsizetype indexOf(const QString &name) const;
+    std::optional<SheetTable> readSheet(qsizetype index, QString *error = nullptr) const;
+    // Every sheet, all of them within one set of limits.
+    std::optional<Workbook> readAll(QString *error = nullptr) const;
+
+private:
+    explicit WorkbookFile(std::shared_ptr<const WorkbookSource> source) : m_source(std::move(source)) {}
+    std::shared_ptr<const WorkbookSource> m_source;
+};
+
 enum class SpreadsheetFormat { Xls, Xlsx };
 
 // The format of a workbook by its first bytes: the OLE2 signature of Excel
 // 97-2003 files or the zip signature of Office Open XML.
 std::optional<SpreadsheetFormat> detectSpreadsheetFormat(const QByteArray &head);
 
-// Reads every worksheet of an .xls or .xlsx file, whatever its name ends with.
+// Reads every worksheet of an .xls or .xlsx file, whatever its name ends with
+// (WorkbookFile reads one sheet of it).
 // Numbers come back in plain digits (whole numbers with every digit the file
 // holds, never in exponent form), dates as "yyyy-MM-dd" and times as "hh:mm:ss",
 // booleans as TRUE/FALSE, formulas as their last computed value.

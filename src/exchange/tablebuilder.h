@@ -4,39 +4,96 @@
 
 namespace quor {
 
-// Collects the cells of one sheet in any order into the rows of a SheetTable.
+// What is left of a workbook's limits while it is read.
+struct ReadBudget
+{
+    qint64 cells = kMaxWorkbookCells;
+    qint64 bytes = kMaxWorkbookBytes;
+
+    // False (and nothing taken) when that much is more than is left.
+    bool takeBytes(qint64 n)
+    {
+        if (n < 0 || n > bytes)
+            return false;
+        bytes -= n;
+        return true;
+    }
+    bool takeCells(qint64 n)
+    {
+        if (n < 0 || n > cells)
+            return false;
+        cells -= n;
+        return true;
+    }
+};
+
+// A workbook with its index read: sheets are read on request, each from a
+// copy of the budget the index left.
+class WorkbookSource
+{
+public:
+    virtual ~WorkbookSource() = default;
+    virtual QStringList sheetNames() const = 0;
+    virtual std::optional<SheetTable> readSheet(qsizetype index, ReadBudget &budget, QString *error) const = 0;
+
+    ReadBudget left;
+};
+
+// Collects the cells of one sheet in any order; a later cell at the same place
+// replaces an earlier one. Each cell with text is taken from the budget.
 class TableBuilder
 {
 public:
-    TableBuilder(QString name, qsizetype maxColumns) : m_maxColumns(maxColumns)
+    TableBuilder(QString name, qsizetype maxColumns, ReadBudget &budget)
+        : m_name(std::move(name)), m_maxColumns(maxColumns), m_budget(budget)
     {
-        m_table.name = std::move(name);
     }
 
     void set(qsizetype row, qsizetype column, const QString &text)
     {
-        if (text.isEmpty() || row < 0 || column < 0 || column >= m_maxColumns)
+        if (m_overflowed || text.isEmpty() || row < 0 || column < 0 || column >= m_maxColumns)
             return;
-        if (m_table.rows.size() <= row)
-            m_table.rows.resize(row + 1);
-        QStringList &cells = m_table.rows[row];
-        if (cells.size() <= column)
-            cells.resize(column + 1);
-        cells[column] = text;
+        if (!m_budget.takeCells(1)) {
+            m_overflowed = true;
+            return;
+        }
+        if (!m_cells.isEmpty()) {
+            const SheetCell &last = m_cells.last();
+            m_sorted = m_sorted && (last.row < row || (last.row == row && last.column < column));
+        }
+        m_cells.append(SheetCell{row, column, text});
     }
+
+    // Whether the workbook holds more cells than it may; the reader stops then.
+    bool overflowed() const { return m_overflowed; }
 
     SheetTable take()
     {
-        // Cells are only set with text, so the rows already end at their last
-        // text; trailing rows without any are dropped.
-        while (!m_table.rows.isEmpty() && m_table.rows.last().isEmpty())
-            m_table.rows.removeLast();
-        return std::move(m_table);
+        if (!m_sorted) {
+            std::stable_sort(m_cells.begin(), m_cells.end(), [](const SheetCell &a, const SheetCell &b) {
+                return a.row != b.row ? a.row < b.row : a.column < b.column;
+            });
+            // The last of the cells at one place wins, as it would in a grid.
+            QList<SheetCell> unique;
+            unique.reserve(m_cells.size());
+            for (SheetCell &cell : m_cells) {
+                if (!unique.isEmpty() && unique.last().row == cell.row && unique.last().column == cell.column)
+                    unique.last() = std::move(cell);
+                else
+                    unique.append(std::move(cell));
+            }
+            m_cells = std::move(unique);
+        }
+        return SheetTable::fromSortedCells(std::move(m_name), std::move(m_cells));
     }
 
 private:
-    SheetTable m_table;
+    QString m_name;
     qsizetype m_maxColumns;
+    ReadBudget &m_budget;
+    QList<SheetCell> m_cells;
+    bool m_sorted = true;
+    bool m_overflowed = false;
 };
 
 } // namespace quor

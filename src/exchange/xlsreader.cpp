@@ -63,14 +63,21 @@ struct Globals
     QList<SharedString> strings;
 };
 
-bool readSheet(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
-               TableBuilder &out, QString *error)
+// Every record walked is taken from the budget's bytes, so that many sheet
+// entries naming one sheet cannot make the reader walk it again and again.
+bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
+               TableBuilder &out, ReadBudget &budget, QString *error)
 {
     qsizetype pendingRow = -1;
     qsizetype pendingColumn = -1;
     int depth = 1;
     for (qsizetype i = start + 1; i < records.size(); ++i) {
         const Record &r = records.at(i);
+        if (out.overflowed() || !budget.takeBytes(r.data.size() + 4)) {
+            if (error)
+                *error = workbookTooLargeMessage();
+            return false;
+        }
         if (r.type == rtBof) {
             ++depth; // an embedded chart: its records are not cells
             continue;
@@ -199,15 +206,57 @@ std::optional<QByteArray> workbookStream(const CompoundFile &file, QString *erro
     return std::nullopt;
 }
 
-std::optional<Workbook> readBiffWorkbook(const QByteArray &stream, QString *error)
+namespace {
+
+class XlsSource final : public WorkbookSource
 {
-    const QList<Record> records = splitRecords(stream);
+public:
+    QList<Record> records;
+    Globals globals;
+    QHash<qint64, qsizetype> bofAt; // record index by stream offset
+
+    QStringList sheetNames() const override
+    {
+        QStringList names;
+        for (const SheetEntry &sheet : globals.sheets)
+            names.append(sheet.name);
+        return names;
+    }
+
+    std::optional<SheetTable> readSheet(qsizetype index, ReadBudget &budget, QString *error) const override
+    {
+        const SheetEntry &sheet = globals.sheets.at(index);
+        const qsizetype start = bofAt.value(sheet.offset, -1);
+        if (start < 0) {
+            if (error)
+                *error = u"工作表“%1”的位置不正确，文件已损坏"_s.arg(sheet.name);
+            return std::nullopt;
+        }
+        TableBuilder table(sheet.name, maxColumns, budget);
+        if (!readSheetRecords(records, start, globals, sheet.name, table, budget, error))
+            return std::nullopt;
+        if (table.overflowed()) {
+            if (error)
+                *error = workbookTooLargeMessage();
+            return std::nullopt;
+        }
+        return table.take();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<const WorkbookSource> openBiffWorkbook(const QByteArray &stream, QString *error)
+{
+    auto source = std::make_shared<XlsSource>();
+    source->records = splitRecords(stream);
+    const QList<Record> &records = source->records;
     if (const QString refusal = biffRefusal(records); !refusal.isEmpty()) {
         if (error)
             *error = refusal;
-        return std::nullopt;
+        return nullptr;
     }
-    Globals g;
+    Globals &g = source->globals;
     bool ended = false;
     for (qsizetype i = 1; i < records.size() && !ended; ++i) {
         const Record &r = records.at(i);
@@ -239,8 +288,14 @@ std::optional<Workbook> readBiffWorkbook(const QByteArray &stream, QString *erro
         case rtSst: {
             auto sst = parseSharedStrings(withContinues(records, i), error);
             if (!sst)
-                return std::nullopt;
+                return nullptr;
             g.strings = std::move(sst->strings);
+            // Shared strings count as cells: the table itself can be large.
+            if (!source->left.takeCells(g.strings.size())) {
+                if (error)
+                    *error = workbookTooLargeMessage();
+                return nullptr;
+            }
             break;
         }
         case rtEof:
@@ -253,38 +308,24 @@ std::optional<Workbook> readBiffWorkbook(const QByteArray &stream, QString *erro
     if (!ended) {
         if (error)
             *error = u"工作簿数据不完整"_s;
-        return std::nullopt;
+        return nullptr;
     }
-    QHash<qint64, qsizetype> byOffset;
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (records.at(i).type == rtBof)
-            byOffset.insert(records.at(i).offset, i);
+            source->bofAt.insert(records.at(i).offset, i);
     }
-    Workbook book;
-    for (const SheetEntry &sheet : std::as_const(g.sheets)) {
-        const qsizetype start = byOffset.value(sheet.offset, -1);
-        if (start < 0) {
-            if (error)
-                *error = u"工作表“%1”的位置不正确，文件已损坏"_s.arg(sheet.name);
-            return std::nullopt;
-        }
-        TableBuilder table(sheet.name, maxColumns);
-        if (!readSheet(records, start, g, sheet.name, table, error))
-            return std::nullopt;
-        book.sheets.append(table.take());
-    }
-    return book;
+    return source;
 }
 
-std::optional<Workbook> readXls(const QByteArray &file, QString *error)
+std::shared_ptr<const WorkbookSource> openXls(const QByteArray &file, QString *error)
 {
     const auto ole = CompoundFile::read(file, error);
     if (!ole)
-        return std::nullopt;
+        return nullptr;
     const auto stream = workbookStream(*ole, error);
     if (!stream)
-        return std::nullopt;
-    return readBiffWorkbook(*stream, error);
+        return nullptr;
+    return openBiffWorkbook(*stream, error);
 }
 
 } // namespace quor

@@ -2,15 +2,20 @@
 
 #include "spreadsheet.h"
 
+#include <memory>
+
 namespace quor {
 
 class CompoundFile;
+class WorkbookSource;
 
-// The worksheets of an Excel 97-2003 file (BIFF8 in an OLE2 compound file).
-std::optional<Workbook> readXls(const QByteArray &file, QString *error);
+// An Excel 97-2003 file (BIFF8 in an OLE2 compound file) with its globals
+// read: the sheet names from the BOUNDSHEET records, the shared strings and
+// formats; null when it cannot be read.
+std::shared_ptr<const WorkbookSource> openXls(const QByteArray &file, QString *error);
 
 // The same from the bytes of the "Workbook" stream.
-std::optional<Workbook> readBiffWorkbook(const QByteArray &stream, QString *error);
+std::shared_ptr<const WorkbookSource> openBiffWorkbook(const QByteArray &stream, QString *error);
 
 namespace biff {
 struct Record;

@@ -138,9 +138,9 @@ void TestTaxRules::showsBracketsAndThreshold()
     const auto book = quor::readWorkbook(opened.first());
     QVERIFY(book);
     const quor::SheetTable &sheet = book->sheets.first();
-    QCOMPARE(sheet.rows.value(0).value(1), u"全月应纳税所得额<="_s);
+    QCOMPARE(sheet.cell(0, 1), u"全月应纳税所得额<="_s);
     QCOMPARE(sheet.dataRowCount(), 7);
-    QCOMPARE(sheet.rows.value(7).value(2), u"3"_s);
+    QCOMPARE(sheet.cell(7, 2), u"3"_s);
 }
 
 void TestTaxRules::thresholdStoredOnLeavingOrClosing()

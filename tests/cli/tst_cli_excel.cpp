@@ -47,9 +47,9 @@ void TestCliExcel::exportPlainAndStyled()
     QVERIFY(book);
     const quor::SheetTable &sheet = book->sheets.first();
     QCOMPARE(sheet.dataRowCount(), 5);
-    QVERIFY(sheet.rows.first().contains(u"应发工资|基本工资"_s)); // captions whole
-    QVERIFY(!sheet.rows.first().contains(u"ID"_s));             // hidden columns left out
-    const qsizetype net = sheet.rows.first().indexOf(u"实发工资"_s);
+    QVERIFY(sheet.row(0).contains(u"应发工资|基本工资"_s)); // captions whole
+    QVERIFY(!sheet.row(0).contains(u"ID"_s));             // hidden columns left out
+    const qsizetype net = sheet.row(0).indexOf(u"实发工资"_s);
     QCOMPARE(sheet.cell(1, net), sql(*m_folder, u"select GZTotal from TGZ order by DepartName, EmpName limit 1"_s));
 
     const QString styled = m_folder->path(u"styled.xlsx"_s);

@@ -292,9 +292,9 @@ void TestExcelUi::exportsWhereTheUserSays()
     QVERIFY(book);
     const quor::SheetTable &sheet = book->sheets.first();
     // Visible columns only, captions whole, the row number, numbers plain.
-    QCOMPARE(sheet.rows.value(0), (QStringList{u"序号"_s, u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s,
+    QCOMPARE(sheet.row(0), (QStringList{u"序号"_s, u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s,
                                                u"应发工资|合计"_s, u"电子邮件地址"_s}));
-    QCOMPARE(sheet.rows.value(2), (QStringList{u"2"_s, u"财务部"_s, u"李四"_s, u"3500"_s, u"3500"_s}));
+    QCOMPARE(sheet.row(2), (QStringList{u"2"_s, u"财务部"_s, u"李四"_s, u"3500"_s, u"3500"_s}));
 
     // The styled export: .xlsx; afterwards the folder is opened.
     commands.findChild<QAction *>(u"mnuExcelStyled"_s)->trigger();

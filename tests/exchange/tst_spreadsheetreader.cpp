@@ -167,7 +167,7 @@ void TestSpreadsheetReader::miniStreamWorkbook()
 
     const quor::Workbook &book = cachedBook(u"tiny.xls"_s);
     QCOMPARE(book.sheetNames(), QStringList{u"tiny"_s});
-    QCOMPARE(book.sheets.first().rows,
+    QCOMPARE(book.sheets.first().toRows(),
              (QList<QStringList>{{u"姓名"_s, u"金额"_s}, {u"王五"_s, u"88"_s}}));
 }
 
@@ -185,13 +185,13 @@ void TestSpreadsheetReader::longStringsOverContinueRecords()
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(u'\n', Qt::SkipEmptyParts);
     const quor::SheetTable &sheet = cachedBook(file).sheets.value(0);
-    QCOMPARE(sheet.rows.size(), lines.size());
+    QCOMPARE(sheet.rowCount(), lines.size());
     // Row 1 holds 9000 wide characters, row 2 20000 narrow ones: each spans
     // several CONTINUE records, with an option byte at every boundary.
     QCOMPARE(sheet.cell(1, 1).size(), 9000);
     QCOMPARE(sheet.cell(2, 1).size(), 20000);
     for (qsizetype r = 0; r < lines.size(); ++r)
-        QCOMPARE(sheet.rows.at(r).join(u','), lines.at(r));
+        QCOMPARE(sheet.row(r).join(u','), lines.at(r));
 }
 
 void TestSpreadsheetReader::handBuiltRecords_data()

@@ -113,7 +113,7 @@ void TestSpreadsheetWriter::roundTrip()
     QVERIFY2(book, qPrintable(error));
     QCOMPARE(book->sheetNames(), QStringList{u"工资表"_s});
     const quor::SheetTable &table = book->sheets.first();
-    QCOMPARE(table.rows.size(), sheet.rows.size());
+    QCOMPARE(table.rowCount(), sheet.rows.size());
     for (int r = 0; r < sheet.rows.size(); ++r) {
         for (int c = 0; c < sheet.rows.at(r).size(); ++c)
             QCOMPARE(table.cell(r, c), expectedText(sheet.rows.at(r).at(c)));
@@ -367,9 +367,9 @@ void TestSpreadsheetWriter::libreOfficeOpensWhatWeWrite()
         QVERIFY(book);
         const QList<QStringList> &rows = shown.value(path);
         const quor::SheetTable &ours = book->sheets.first();
-        QCOMPARE(rows.size(), ours.rows.size());
+        QCOMPARE(rows.size(), ours.rowCount());
         for (int r = 0; r < rows.size(); ++r) {
-            for (int c = 0; c < std::max(rows.at(r).size(), ours.rows.at(r).size()); ++c) {
+            for (int c = 0; c < std::max(rows.at(r).size(), ours.rowWidth(r)); ++c) {
                 const QString lo = rows.at(r).value(c);
                 const QString we = ours.cell(r, c);
                 bool loNumber = false;

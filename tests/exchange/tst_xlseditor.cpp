@@ -163,7 +163,7 @@ void TestXlsEditor::placeholdersInTemplate()
                                       {u"备注"_s}};
     const auto book = quor::readWorkbook(path, &error);
     QVERIFY2(book, qPrintable(error));
-    QCOMPARE(book->sheets.first().rows, expected);
+    QCOMPARE(book->sheets.first().toRows(), expected);
 
     const QJsonArray rows = xlrdRows(path);
     QCOMPARE(rows.size(), 5);
@@ -246,13 +246,13 @@ void TestXlsEditor::growthAcrossContinueBoundaries()
     const auto before = quor::readWorkbook(fixture(u"long.xls"_s));
     const auto after = quor::readWorkbook(path, &error);
     QVERIFY2(after, qPrintable(error));
-    QCOMPARE(after->sheets.first().rows.size(), before->sheets.first().rows.size());
+    QCOMPARE(after->sheets.first().rowCount(), before->sheets.first().rowCount());
     index = 0;
     QStringList expectedStrings;
     for (qsizetype i = 0; i < editor.stringCount(); ++i)
         expectedStrings.append(editor.string(i));
     const QJsonArray rows = xlrdRows(path);
-    QCOMPARE(rows.size(), before->sheets.first().rows.size());
+    QCOMPARE(rows.size(), before->sheets.first().rowCount());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QString ours = after->sheets.first().cell(r, 1);
         QCOMPARE(rows.at(r).toArray().at(1).toVariant().toString(), ours);
@@ -355,7 +355,7 @@ void TestXlsEditor::keptRowSharesNoString()
     const auto book = quor::readWorkbook(path);
     QVERIFY(book);
     const QList<QStringList> expected{{u"[EmpName]"_s, u"姓名"_s}, {u"张三"_s, u"[GZ1]"_s}, {u"备注"_s, u"张三"_s}};
-    QCOMPARE(book->sheets.first().rows, expected);
+    QCOMPARE(book->sheets.first().toRows(), expected);
     const QJsonArray rows = xlrdRows(path);
     QCOMPARE(rows.at(0).toArray().at(0).toString(), u"[EmpName]"_s);
     QCOMPARE(rows.at(2).toArray().at(1).toString(), u"张三"_s);

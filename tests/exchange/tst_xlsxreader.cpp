@@ -1,7 +1,12 @@
+#include "exchange/olecontainer.h"
 #include "exchange/spreadsheet.h"
+#include "exchange/tablebuilder.h"
+#include "exchange/xlsxreader.h"
 #include "exchangetest.h"
 
+#include <QDir>
 #include <QMap>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,7 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 using namespace exchangetest;
 
 // .xlsx parts as other writers make them: inline strings, cells without
-// references, phonetic runs, absolute relationship targets, the 1904 system.
+// references, phonetic runs, absolute relationship targets, the 1904 system;
+// the scanner and the QXmlStreamReader path giving the same tables; hostile
+// workbooks refused or read within the limits.
 class TestXlsxReader : public QObject
 {
     Q_OBJECT
@@ -23,6 +30,12 @@ private Q_SLOTS:
     void date1904();
     void broken_data();
     void broken();
+    void scannerAndStreamReaderAgree_data();
+    void scannerAndStreamReaderAgree();
+    void farColumnKeptSparse();
+    void hostileXlsxRefused_data();
+    void hostileXlsxRefused();
+    void xlsSheetEntriesNamingOneSheet();
 
 private:
     QByteArray zip(const QMap<QString, QByteArray> &parts);
@@ -160,8 +173,8 @@ void TestXlsxReader::sheetsInOrderWithoutCharts()
     const auto book = quor::readWorkbookData(zip(package()));
     QVERIFY(book);
     QCOMPARE(book->sheetNames(), (QStringList{u"人员名单"_s, u"第二页"_s}));
-    QCOMPARE(book->sheets.first().rows.size(), 9);
-    QCOMPARE(book->sheets.first().rows.at(6).size(), 28);
+    QCOMPARE(book->sheets.first().rowCount(), 9);
+    QCOMPARE(book->sheets.first().rowWidth(6), 28);
     QCOMPARE(book->sheets.at(1).cell(0, 0), u"1899-12-31"_s);
 }
 
@@ -197,6 +210,174 @@ void TestXlsxReader::broken()
     QString error;
     QVERIFY(!quor::readWorkbookData(zip(parts), &error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+namespace {
+
+// Every sheet of a workbook through one way of reading its XML.
+std::optional<QList<quor::SheetTable>> readThrough(const QByteArray &file, quor::XlsxXmlPath path, QString *error)
+{
+    const auto source = quor::openXlsx(file, error, path);
+    if (!source)
+        return std::nullopt;
+    QList<quor::SheetTable> sheets;
+    quor::ReadBudget budget = source->left;
+    for (qsizetype i = 0; i < source->sheetNames().size(); ++i) {
+        auto sheet = source->readSheet(i, budget, error);
+        if (!sheet)
+            return std::nullopt;
+        sheets.append(*sheet);
+    }
+    return sheets;
+}
+
+QByteArray sheetXml(const QByteArray &rows)
+{
+    return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows
+        + "</sheetData></worksheet>";
+}
+
+} // namespace
+
+void TestXlsxReader::scannerAndStreamReaderAgree_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QStringList fixtures = QDir(QFileInfo(fixture(u"kinds.xlsx"_s)).absolutePath()).entryList({u"*.xlsx"_s});
+    QVERIFY(fixtures.size() >= 3);
+    for (const QString &name : fixtures)
+        QTest::newRow(qPrintable(name)) << fixtureBytes(name);
+    QTest::newRow("other writers' parts") << zip(package());
+    QMap<QString, QByteArray> entities = package();
+    entities[u"book/sheets/one.xml"_s] = sheetXml(
+        R"(<row r="1"><c r="A1" t="str"><v>a&amp;b&#x4E2D;&#25991;</v></c><c r="B1" t="s"><v> 1 </v></c>)"
+        R"(<c r="C1" t="b"><v> 0 </v></c><c r="D1"><v> 12.50 </v></c><c r="XFD1" t="inlineStr"><is><t>远</t></is></c></row>)"
+        R"(<row><c t="d"><v>2024-01-31T08:30:00</v></c><c/><c t="e"><v>#DIV/0!</v></c></row>)"
+        R"(<row r="4"><c r="B4"><v>1E3</v></c><c><v>-0</v></c></row>)"
+        R"(<row r="3"><c r="A3" t="s"><v>2</v></c></row>)");
+    QTest::newRow("entities, spaces, rows out of order") << zip(entities);
+}
+
+void TestXlsxReader::scannerAndStreamReaderAgree()
+{
+    QFETCH(QByteArray, file);
+    QString error;
+    const auto scanned = readThrough(file, quor::XlsxXmlPath::ScannerOnly, &error);
+    QVERIFY2(scanned, qPrintable(error));
+    const auto streamed = readThrough(file, quor::XlsxXmlPath::StreamReaderOnly, &error);
+    QVERIFY2(streamed, qPrintable(error));
+    QCOMPARE(scanned->size(), streamed->size());
+    for (qsizetype i = 0; i < scanned->size(); ++i) {
+        QCOMPARE(scanned->at(i).toRows(), streamed->at(i).toRows());
+        QCOMPARE(scanned->at(i), streamed->at(i));
+    }
+    QVERIFY(!scanned->isEmpty() && !scanned->first().cells().isEmpty());
+}
+
+void TestXlsxReader::farColumnKeptSparse()
+{
+    // 20,000 rows with one cell in column XFD: once 7.6 GB of padding.
+    QByteArray rows;
+    for (int r = 1; r <= 20000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>" +
+                QByteArray::number(r) + "</v></c></row>";
+    QMap<QString, QByteArray> parts = package();
+    parts[u"book/sheets/one.xml"_s] = sheetXml(rows);
+    const QByteArray file = zip(parts);
+    QVERIFY(file.size() < 10 << 20);
+    for (const auto path : {quor::XlsxXmlPath::ScannerOnly, quor::XlsxXmlPath::StreamReaderOnly}) {
+        QString error;
+        const auto sheets = readThrough(file, path, &error);
+        QVERIFY2(sheets, qPrintable(error));
+        const quor::SheetTable &sheet = sheets->first();
+        QCOMPARE(sheet.cells().size(), 20000);
+        QCOMPARE(sheet.rowCount(), 20000);
+        QCOMPARE(sheet.columnCount(), 16384);
+        QCOMPARE(sheet.cell(19999, 16383), u"20000"_s);
+        QCOMPARE(sheet.row(5).size(), 16384); // only a row asked for is spread out
+    }
+    // Only the sheet asked for is read.
+    const auto book = quor::WorkbookFile::fromData(file);
+    QVERIFY(book);
+    QCOMPARE(book->readSheet(1)->cell(0, 0), u"1899-12-31"_s);
+}
+
+void TestXlsxReader::hostileXlsxRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    const QString tooLarge = quor::workbookTooLargeMessage();
+    QTest::newRow("one part past the cap") << u"part"_s << tooLarge;
+    QTest::newRow("parts together past the cap") << u"parts"_s << tooLarge;
+    QTest::newRow("more shared strings than cells allowed") << u"strings"_s << tooLarge;
+    QTest::newRow("a part unpacking past its declared size") << u"lying"_s << u"无法解压"_s;
+}
+
+void TestXlsxReader::hostileXlsxRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QMap<QString, QByteArray> parts = package();
+    QByteArray file;
+    if (kind == "part"_L1) {
+        parts[u"book/sheets/two.xml"_s] = sheetXml(QByteArray(quor::kMaxWorkbookBytes, ' '));
+    } else if (kind == "parts"_L1) {
+        const QByteArray half(quor::kMaxWorkbookBytes / 2 + 1000, ' ');
+        parts[u"book/strings.xml"_s] = "<sst>" + half + "<si><t>x</t></si></sst>";
+        parts[u"book/sheets/one.xml"_s] = sheetXml(half);
+    } else if (kind == "strings"_L1) {
+        parts[u"book/strings.xml"_s] = "<sst>" + QByteArray("<si><t>x</t></si>").repeated(quor::kMaxWorkbookCells + 1)
+            + "</sst>";
+    }
+    file = zip(parts);
+    if (kind == "lying"_L1) {
+        // The sheet "two.xml" says it unpacks to 10 bytes.
+        const qsizetype name = file.indexOf("book/sheets/two.xml");
+        const qsizetype local = file.lastIndexOf("PK\x03\x04", name);
+        const qsizetype central = file.lastIndexOf("PK\x01\x02", file.indexOf("book/sheets/two.xml", name + 1));
+        QVERIFY(local >= 0 && central > local);
+        qToLittleEndian(quint32(10), file.data() + local + 22);
+        qToLittleEndian(quint32(10), file.data() + central + 24);
+    }
+    QVERIFY(file.size() < 10 << 20);
+    QString error;
+    QVERIFY(!quor::readWorkbookData(file, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestXlsxReader::xlsSheetEntriesNamingOneSheet()
+{
+    // 40,000 sheet entries that all point at one sheet of 2,000 cells.
+    BiffBook book;
+    BiffBook::Sheet sheet{u"S"_s, {}};
+    for (quint16 r = 0; r < 2000; ++r)
+        sheet.records.append(number(r, 0, r));
+    book.sheets.append(sheet);
+    QByteArray stream = book.stream();
+    const qsizetype first = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
+    const qsizetype length = 4 + qFromLittleEndian<quint16>(stream.constData() + first + 2);
+    const QByteArray entry = stream.mid(first, length);
+    constexpr int extra = 39999;
+    QByteArray copies;
+    for (int i = 0; i < extra; ++i)
+        copies += entry;
+    stream.insert(first + length, copies);
+    const quint32 sheetAt = qFromLittleEndian<quint32>(stream.constData() + first + 4) + quint32(extra * length);
+    for (int i = 0; i <= extra; ++i)
+        qToLittleEndian(sheetAt, stream.data() + first + i * length + 4);
+    quor::CompoundFile ole;
+    ole.setStream(u"Workbook"_s, stream);
+    const QByteArray file = ole.write().value_or(QByteArray());
+    QVERIFY(!file.isEmpty() && file.size() < 10 << 20);
+
+    QString error;
+    const auto opened = quor::WorkbookFile::fromData(file, &error);
+    QVERIFY2(opened, qPrintable(error));
+    QCOMPARE(opened->sheetNames().size(), extra + 1);
+    const auto last = opened->readSheet(extra, &error);
+    QVERIFY2(last, qPrintable(error));
+    QCOMPARE(last->cells().size(), 2000);
+    QVERIFY(!opened->readAll(&error));
+    QCOMPARE(error, quor::workbookTooLargeMessage());
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)

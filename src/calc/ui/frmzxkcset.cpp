@@ -342,14 +342,19 @@ void TfrmZXKCSet::importRows()
     if (!file)
         return;
     QString error;
-    const std::optional<Workbook> book = readWorkbook(*file, &error);
-    if (!book || book->sheets.isEmpty()) {
+    // Only the first sheet is read.
+    const std::optional<WorkbookFile> book = WorkbookFile::open(*file, &error);
+    std::optional<SheetTable> sheet;
+    if (book && !book->sheetNames().isEmpty())
+        sheet = book->readSheet(0, &error);
+    if (!sheet) {
         m_session.messages.showMessage(u"无法读取文件："_s + (error.isEmpty() ? *file : error), MessageIcon::Error);
         return;
     }
     QString problem;
-    const std::optional<QList<SpecialDeduction>> rows =
-        specialDeductionsFromSheet(book->sheets.constFirst().rows, year(), &problem);
+    const std::optional<QList<SpecialDeduction>> rows = specialDeductionsFromSheet(
+        sheet->rowCount(), sheet->columnCount(),
+        [&sheet](qsizetype row, qsizetype column) { return sheet->cell(row, column); }, year(), &problem);
     if (!rows) {
         m_session.messages.showMessage(problem, MessageIcon::Error);
         return;

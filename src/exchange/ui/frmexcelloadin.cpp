@@ -227,6 +227,7 @@ void TfrmExcelLoadIn::closeWorkbook()
 {
     m_previewModel->setSheet(nullptr);
     m_workbook.reset();
+    m_sheetTable.reset();
     m_sheet = -1;
     m_cmbTables->clear();
     m_cmbTables->setEnabled(false);
@@ -244,9 +245,12 @@ void TfrmExcelLoadIn::chooseWorkbook()
     if (!file)
         return;
     closeWorkbook();
-    std::optional<Workbook> book = readWorkbook(*file);
-    if (!book || book->sheets.isEmpty()) {
-        m_session.messages.showMessage(u"确认选择的数据文件是正确的数据文件！"_s, MessageIcon::Warning);
+    QString error;
+    std::optional<WorkbookFile> book = WorkbookFile::open(*file, &error);
+    if (!book || book->sheetNames().isEmpty()) {
+        m_session.messages.showMessage(u"确认选择的数据文件是正确的数据文件！"_s
+                                           + (error.isEmpty() ? QString() : u"\n"_s + error),
+                                       MessageIcon::Warning);
         return;
     }
     m_workbook = std::move(book);
@@ -256,8 +260,7 @@ void TfrmExcelLoadIn::chooseWorkbook()
         return;
     m_cmbTables->setEnabled(true);
     fillMapping();
-    const SheetTable &sheet = m_workbook->sheets.at(m_sheet);
-    setMapping(autoMapColumns(m_targets, sheet.columnNames(), mapping()));
+    setMapping(autoMapColumns(m_targets, m_sheetTable->columnNames(), mapping()));
     m_button4->setEnabled(true);
 }
 
@@ -266,12 +269,16 @@ bool TfrmExcelLoadIn::openSheet(int index)
     m_previewModel->setSheet(nullptr);
     m_columnMenu->clear();
     m_sheet = -1;
-    if (!m_workbook || index < 0 || index >= m_workbook->sheets.size()) {
-        m_session.messages.showMessage(u"读取数据表发生错误！\n"_s + u"工作簿中没有这张表"_s, MessageIcon::Error);
+    m_sheetTable.reset();
+    QString error = u"工作簿中没有这张表"_s;
+    std::optional<SheetTable> read = m_workbook ? m_workbook->readSheet(index, &error) : std::nullopt;
+    if (!read) {
+        m_session.messages.showMessage(u"读取数据表发生错误！\n"_s + error, MessageIcon::Error);
         return false;
     }
     m_sheet = index;
-    const SheetTable &sheet = m_workbook->sheets.at(index);
+    m_sheetTable = std::move(read);
+    const SheetTable &sheet = *m_sheetTable;
     m_previewModel->setSheet(&sheet);
     // Fitted from the first rows of the first columns: one stray cell at XFD1048576
     // must not make the window measure 16,384 columns of a million rows.
@@ -316,9 +323,9 @@ void TfrmExcelLoadIn::popUpColumns()
 
 void TfrmExcelLoadIn::importRows()
 {
-    if (!m_workbook || m_sheet < 0)
+    if (!m_sheetTable)
         return;
-    const SheetTable &sheet = m_workbook->sheets.at(m_sheet);
+    const SheetTable &sheet = *m_sheetTable;
     m_button4->setEnabled(false);
     const RecordImport import(m_targets, mapping(), m_month, QDateTime::currentDateTime());
     const QList<ImportedRow> rows = import.convertAll(sheet);

@@ -46,7 +46,8 @@ private:
     Session &m_session;
     QString m_month;
     QList<ImportTarget> m_targets;
-    std::optional<Workbook> m_workbook;
+    std::optional<WorkbookFile> m_workbook;
+    std::optional<SheetTable> m_sheetTable; // the sheet chosen, the only one read
     int m_sheet = -1;
     bool m_imported = false;
 

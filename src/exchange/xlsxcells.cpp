@@ -1,0 +1,131 @@
+#include "xlsxcells.h"
+
+#include "cellformat.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor::xlsx {
+
+namespace {
+
+// Whether a number as the file writes it is already its plain text: digits
+// with at most one point, no exponent, no leading or trailing zeros, and for
+// a fraction no more than 15 significant digits. Whole numbers of any length
+// qualify: they keep every digit the file holds.
+bool isPlainDecimal(QStringView s)
+{
+    if (s.startsWith(u'-'))
+        s = s.mid(1);
+    const qsizetype point = s.indexOf(u'.');
+    const QStringView whole = point < 0 ? s : s.left(point);
+    if (whole.isEmpty() || (whole.size() > 1 && whole.startsWith(u'0')))
+        return false;
+    for (QChar c : whole) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    if (point < 0)
+        return true;
+    const QStringView fraction = s.mid(point + 1);
+    if (fraction.isEmpty() || fraction.endsWith(u'0'))
+        return false;
+    for (QChar c : fraction) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    // Significant digits: the whole part unless it is 0, and the fraction
+    // from its first digit that is not zero.
+    qsizetype significant = whole == u"0" ? 0 : whole.size();
+    qsizetype leading = 0;
+    while (significant == 0 && leading < fraction.size() && fraction.at(leading) == u'0')
+        ++leading;
+    return significant + fraction.size() - leading <= 15;
+}
+
+// The text of a number cell: as the file writes it when that is plain (long
+// whole numbers keep digits a double would lose), else as spreadsheets show
+// the value; dates as text.
+QString numberCellText(const QString &raw, int style, const NumberFormats &formats)
+{
+    if (formats.dateKind(style) == DateKind::None && isPlainDecimal(raw) && raw != u"-0")
+        return raw;
+    const std::optional<double> number = parsePlainNumber(raw);
+    if (!number)
+        return raw;
+    const double value = *number;
+    const QString text = formats.text(value, style);
+    QStringView digits(raw);
+    const bool negative = digits.startsWith(u'-');
+    if (negative)
+        digits = digits.mid(1);
+    if (digits.size() > 15 && text == cellNumberText(value)
+        && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); })) {
+        while (digits.size() > 1 && digits.startsWith(u'0'))
+            digits = digits.mid(1);
+        return (negative ? u"-"_s : QString()) + digits.toString();
+    }
+    return text;
+}
+
+// "AB12" as column 27 (from 0) and row 11; -1 for parts that are missing.
+void parseReference(QByteArrayView ref, qsizetype &row, qsizetype &column)
+{
+    qsizetype i = 0;
+    qsizetype c = 0;
+    for (; i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z')); ++i) {
+        c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+        if (c > maxColumns)
+            break;
+    }
+    column = i > 0 ? c - 1 : -1;
+    bool ok = false;
+    const qsizetype r = ref.sliced(i).toLongLong(&ok);
+    row = ok && r > 0 ? r - 1 : -1;
+}
+
+} // namespace
+
+QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats)
+{
+    const QString &type = cell.type;
+    if (type == "s"_L1) {
+        bool ok = false;
+        const qsizetype index = cell.value.trimmed().toLongLong(&ok);
+        return ok && index >= 0 && index < shared.size() ? shared.at(index) : QString();
+    }
+    if (type == "inlineStr"_L1)
+        return cell.hasInline ? cell.inlineText : cell.value;
+    if (type == "b"_L1)
+        return cell.value.isEmpty() ? QString() : cell.value.trimmed() == "0"_L1 ? u"FALSE"_s : u"TRUE"_s;
+    if (type == "str"_L1 || type == "e"_L1)
+        return cell.value;
+    if (type == "d"_L1) {
+        QString value = cell.value;
+        value.replace(u'T', u' ');
+        if (value.endsWith(" 00:00:00"_L1))
+            value.chop(9);
+        return value;
+    }
+    const QString number = cell.value.trimmed();
+    return number.isEmpty() ? QString() : numberCellText(number, cell.style, formats);
+}
+
+void CellCursor::startRow(QByteArrayView r)
+{
+    bool ok = false;
+    const qsizetype number = r.isEmpty() ? 0 : r.toLongLong(&ok);
+    row = ok && number > 0 ? number - 1 : row + 1;
+    column = -1;
+}
+
+void CellCursor::nextCell(QByteArrayView ref)
+{
+    qsizetype r = -1;
+    qsizetype c = -1;
+    if (!ref.isEmpty())
+        parseReference(ref, r, c);
+    row = r >= 0 ? r : std::max<qsizetype>(row, 0);
+    column = c >= 0 ? c : column + 1;
+}
+
+} // namespace quor::xlsx

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+namespace quor {
+
+class NumberFormats;
+
+namespace xlsx {
+
+constexpr qsizetype maxColumns = 16384;
+constexpr qsizetype maxRows = 1048576;
+
+// A <c> element as either XML reader found it, before it is interpreted.
+struct RawCell
+{
+    QString type;  // the t attribute
+    int style = 0; // the s attribute
+    QString value; // the text of <v>, entities replaced
+    bool hasInline = false;
+    QString inlineText; // the text of <is>
+};
+
+// The text a cell shows; both XML readers interpret cells through this alone.
+QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats);
+
+// Where the next cell goes: rows and cells may leave out their references,
+// then they follow the one before.
+struct CellCursor
+{
+    qsizetype row = -1;
+    qsizetype column = -1;
+
+    // A <row> with its r attribute (empty when it has none).
+    void startRow(QByteArrayView r);
+    // A <c> with its r attribute ("AB12"; empty when it has none).
+    void nextCell(QByteArrayView ref);
+    bool inSheet() const { return row >= 0 && row < maxRows && column >= 0 && column < maxColumns; }
+};
+
+} // namespace xlsx
+} // namespace quor

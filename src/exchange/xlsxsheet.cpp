@@ -1,0 +1,389 @@
+#include "xlsxsheet.h"
+
+#include "tablebuilder.h"
+#include "xlsxcells.h"
+
+#include <QXmlStreamReader>
+
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor::xlsx {
+
+namespace {
+
+// A scanner over the bytes of worksheet and shared-string XML for the subset spreadsheet writers produce (plain
+// unprefixed elements, double- or single-quoted attributes, the predefined
+// and numeric entities). Anything else (comments, CDATA, prefixes, a part
+// that ends early) makes it give up, and the part is read again by
+// QXmlStreamReader, which also names the error of a damaged part.
+class XmlScanner
+{
+public:
+    explicit XmlScanner(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+
+    bool failed() const { return m_failed; }
+    void fail() { m_failed = true; }
+
+    // Moves to the next tag and returns its name with a leading "/" for an end
+    // tag; empty at the end of the bytes or on anything outside the subset.
+    // Text before the tag is skipped.
+    QByteArrayView nextTag()
+    {
+        m_attributes = {};
+        m_selfClosing = false;
+        const char *p = nullptr;
+        for (;;) {
+            const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+            if (!lt) {
+                m_p = m_end;
+                return {};
+            }
+            p = lt + 1;
+            if (p >= m_end || *p != '?')
+                break;
+            // The XML declaration and processing instructions.
+            const char *close = find(p, "?>");
+            if (!close)
+                return failTag();
+            m_p = close + 2;
+        }
+        if (p >= m_end || *p == '!')
+            return failTag();
+        const char *nameStart = p;
+        if (*p == '/')
+            ++p;
+        while (p < m_end && !isSpace(*p) && *p != '>' && *p != '/' && *p != ':')
+            ++p;
+        if (p >= m_end || *p == ':')
+            return failTag();
+        const QByteArrayView name(nameStart, p - nameStart);
+        const char *gt = static_cast<const char *>(memchr(p, '>', size_t(m_end - p)));
+        if (!gt)
+            return failTag();
+        m_selfClosing = gt > p && gt[-1] == '/';
+        m_attributes = QByteArrayView(p, (m_selfClosing ? gt - 1 : gt) - p);
+        m_p = gt + 1;
+        return name;
+    }
+
+    bool selfClosing() const { return m_selfClosing; }
+
+    // An attribute of the last tag; empty when it has none of that name.
+    QByteArrayView attribute(QByteArrayView name) const
+    {
+        const char *p = m_attributes.data();
+        const char *end = p + m_attributes.size();
+        while (p < end) {
+            while (p < end && isSpace(*p))
+                ++p;
+            const char *n = p;
+            while (p < end && *p != '=' && !isSpace(*p))
+                ++p;
+            const QByteArrayView attributeName(n, p - n);
+            while (p < end && (isSpace(*p) || *p == '='))
+                ++p;
+            if (p >= end || (*p != '"' && *p != '\''))
+                return {};
+            const char quote = *p++;
+            const char *v = p;
+            while (p < end && *p != quote)
+                ++p;
+            if (attributeName == name)
+                return QByteArrayView(v, p - v);
+            ++p;
+        }
+        return {};
+    }
+
+    // The text up to the end tag of the element just entered (which must hold
+    // no elements); the end tag is consumed.
+    QByteArrayView rawText(QByteArrayView endTag)
+    {
+        const char *lt = static_cast<const char *>(memchr(m_p, '<', size_t(m_end - m_p)));
+        if (!lt || QByteArrayView(lt, std::min<qsizetype>(endTag.size(), m_end - lt)) != endTag) {
+            m_failed = true;
+            return {};
+        }
+        const QByteArrayView text(m_p, lt - m_p);
+        m_p = lt + endTag.size();
+        return text;
+    }
+
+    // Text with its entities replaced.
+    QString decoded(QByteArrayView raw)
+    {
+        if (!raw.contains('&'))
+            return QString::fromUtf8(raw);
+        QByteArray out;
+        out.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '&') {
+                out.append(raw[i]);
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(';', i);
+            if (semi < 0) {
+                m_failed = true;
+                return {};
+            }
+            const QByteArrayView entity = raw.sliced(i + 1, semi - i - 1);
+            if (entity == "amp")
+                out.append('&');
+            else if (entity == "lt")
+                out.append('<');
+            else if (entity == "gt")
+                out.append('>');
+            else if (entity == "quot")
+                out.append('"');
+            else if (entity == "apos")
+                out.append('\'');
+            else if (entity.startsWith('#')) {
+                bool ok = false;
+                const uint code = entity.startsWith("#x") ? entity.sliced(2).toUInt(&ok, 16)
+                                                          : entity.sliced(1).toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+                    m_failed = true;
+                    return {};
+                }
+                const char32_t c = code;
+                out.append(QString::fromUcs4(&c, 1).toUtf8());
+            } else {
+                m_failed = true;
+                return {};
+            }
+            i = semi;
+        }
+        return QString::fromUtf8(out);
+    }
+
+    // The text of the <t> elements up to the end tag "endTag" ("/si"),
+    // leaving out phonetic runs; other elements (run properties) are skipped.
+    QString richText(QByteArrayView endTag)
+    {
+        QString text;
+        int phonetic = 0;
+        for (;;) {
+            const QByteArrayView tag = nextTag();
+            if (tag.isEmpty()) {
+                m_failed = true;
+                return {};
+            }
+            if (tag == endTag)
+                return text;
+            if (tag == "rPh" && !m_selfClosing) {
+                ++phonetic;
+            } else if (tag == "/rPh") {
+                --phonetic;
+            } else if (tag == "t" && !m_selfClosing) {
+                const QString part = decoded(rawText("</t>"));
+                if (m_failed)
+                    return {};
+                if (phonetic == 0)
+                    text += part;
+            }
+        }
+    }
+
+private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    const char *find(const char *from, QByteArrayView what) const
+    {
+        const qsizetype at = QByteArrayView(from, m_end - from).indexOf(what);
+        return at < 0 ? nullptr : from + at;
+    }
+    QByteArrayView failTag()
+    {
+        m_failed = true;
+        m_p = m_end;
+        return {};
+    }
+
+    const char *m_p;
+    const char *m_end;
+    QByteArrayView m_attributes;
+    bool m_selfClosing = false;
+    bool m_failed = false;
+};
+
+// Text of the <t> elements inside the current element, leaving out phonetic runs.
+QString readRichText(QXmlStreamReader &xml)
+{
+    QString text;
+    int depth = 1;
+    int phonetic = 0;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            if (xml.name() == "rPh"_L1)
+                ++phonetic;
+            else if (xml.name() == "t"_L1 && phonetic == 0) {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                --depth;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (xml.name() == "rPh"_L1)
+                --phonetic;
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+QString xmlError(const QXmlStreamReader &xml, const QString &part)
+{
+    return u"%1 已损坏（第 %2 行：%3）"_s.arg(part).arg(xml.lineNumber()).arg(xml.errorString());
+}
+
+bool scanSharedStrings(const QByteArray &bytes, qsizetype maxCount, QStringList &strings)
+{
+    XmlScanner xml(bytes);
+    QStringList found;
+    for (;;) {
+        const QByteArrayView tag = xml.nextTag();
+        if (tag.isEmpty() || xml.failed())
+            return false;
+        if (tag == "si") {
+            if (found.size() >= maxCount)
+                return false;
+            found.append(xml.selfClosing() ? QString() : xml.richText("/si"));
+        } else if (tag == "/sst") {
+            if (xml.failed())
+                return false;
+            strings.append(found);
+            return true;
+        }
+    }
+}
+
+bool streamSharedStrings(const QByteArray &bytes, qsizetype maxCount, QStringList &strings, QString *error)
+{
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == "si"_L1) {
+            if (strings.size() >= maxCount) {
+                if (error)
+                    *error = workbookTooLargeMessage();
+                return false;
+            }
+            strings.append(readRichText(xml));
+        }
+    }
+    if (xml.hasError()) {
+        if (error)
+            *error = xmlError(xml, u"sharedStrings.xml"_s);
+        return false;
+    }
+    return true;
+}
+
+bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberFormats &formats,
+               TableBuilder &out)
+{
+    XmlScanner xml(bytes);
+    CellCursor at;
+    bool inData = false;
+    for (;;) {
+        const QByteArrayView tag = xml.nextTag();
+        if (tag.isEmpty() || xml.failed() || out.overflowed())
+            return false;
+        if (!inData) {
+            if (tag == "sheetData") {
+                if (xml.selfClosing())
+                    return true;
+                inData = true;
+            }
+            continue;
+        }
+        if (tag == "/sheetData")
+            return true;
+        if (tag == "row") {
+            at.startRow(xml.attribute("r"));
+        } else if (tag == "c") {
+            at.nextCell(xml.attribute("r"));
+            RawCell cell;
+            cell.type = QString::fromLatin1(xml.attribute("t"));
+            cell.style = xml.attribute("s").toInt();
+            if (!xml.selfClosing()) {
+                for (;;) {
+                    const QByteArrayView inner = xml.nextTag();
+                    if (inner.isEmpty() || xml.failed())
+                        return false;
+                    if (inner == "/c")
+                        break;
+                    if (xml.selfClosing())
+                        continue;
+                    if (inner == "v") {
+                        cell.value = xml.decoded(xml.rawText("</v>"));
+                    } else if (inner == "f") {
+                        xml.rawText("</f>");
+                    } else if (inner == "is") {
+                        cell.inlineText = xml.richText("/is");
+                        cell.hasInline = true;
+                    } else {
+                        return false;
+                    }
+                    if (xml.failed())
+                        return false;
+                }
+            }
+            if (at.inSheet())
+                out.set(at.row, at.column, cellText(cell, shared, formats));
+        } else if (tag != "/row") {
+            return false;
+        }
+    }
+}
+
+bool streamSheet(const QByteArray &bytes, const QString &partName, const QStringList &shared,
+                 const NumberFormats &formats, TableBuilder &out, QString *error)
+{
+    QXmlStreamReader xml(bytes);
+    CellCursor at;
+    while (!xml.atEnd() && !out.overflowed()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == "row"_L1) {
+            at.startRow(xml.attributes().value("r"_L1).toLatin1());
+        } else if (xml.name() == "c"_L1) {
+            const QXmlStreamAttributes a = xml.attributes();
+            at.nextCell(a.value("r"_L1).toLatin1());
+            RawCell cell;
+            cell.type = a.value("t"_L1).toString();
+            cell.style = a.value("s"_L1).toInt();
+            while (xml.readNextStartElement()) {
+                if (xml.name() == "v"_L1) {
+                    cell.value = xml.readElementText();
+                } else if (xml.name() == "is"_L1) {
+                    cell.inlineText = readRichText(xml);
+                    cell.hasInline = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            if (at.inSheet())
+                out.set(at.row, at.column, cellText(cell, shared, formats));
+        }
+    }
+    if (out.overflowed()) {
+        if (error)
+            *error = workbookTooLargeMessage();
+        return false;
+    }
+    if (xml.hasError()) {
+        if (error)
+            *error = xmlError(xml, partName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace quor::xlsx
