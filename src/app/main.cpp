@@ -3,6 +3,7 @@
 #include "app/ui/helpwindow.h"
 #include "app/ui/qtmessages.h"
 #include "common/folderchoice.h"
+#include "data/backup.h"
 #include "data/session.h"
 
 #include <QApplication>
@@ -30,6 +31,12 @@ int main(int argc, char *argv[])
         messages.showMessage(u"无法建立数据文件夹：\n"_s + error, quor::MessageIcon::Error);
         return 1;
     }
+    // A restore killed midway is rolled back before the database is opened.
+    const quor::RestoreRecovery recovery = quor::recoverInterruptedRestore(*folder);
+    if (recovery != quor::RestoreRecovery::Nothing)
+        messages.showMessage(quor::restoreRecoveryMessage(recovery), recovery == quor::RestoreRecovery::Failed
+                                                                         ? quor::MessageIcon::Error
+                                                                         : quor::MessageIcon::Warning);
     quor::Session session(*folder, messages);
     quor::installHelpKey(app, *folder);
     quor::TfrmMainGZT window(session);

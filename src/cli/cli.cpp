@@ -16,6 +16,7 @@
 #include "statscommand.h"
 
 #include "common/folderchoice.h"
+#include "data/backup.h"
 
 #include <algorithm>
 #include <optional>
@@ -56,7 +57,10 @@ const Command commands[] = {
     {"import"_L1, "--month KEY --file F [--sheet NAME] [--dry-run]"_L1,
      "add the rows of a worksheet as new records of a month, columns mapped by their captions"_L1, runImport},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
-    {"restore"_L1, "--from FILE"_L1, "check a backup archive, then put its files into DB"_L1, runRestore},
+    {"restore"_L1, "--from FILE [--password PASSWORD]"_L1,
+     "check a backup archive, then put its files into DB (with a login password set, it is asked for on "
+     "standard input unless given)"_L1,
+     runRestore},
     {"stats"_L1, "--months A,B --page 1|2|3 [--depart T] [--name T] [--code T] [--csv | --excel FILE]"_L1,
      "print one page of the wage statistics over the months"_L1, runStats},
 };
@@ -173,6 +177,12 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
             return 1;
         }
         const CommandContext context{*programFolder, out, err};
+        // A restore killed midway is rolled back before anything reads DB.
+        const RestoreRecovery recovery = recoverInterruptedRestore(context.folder);
+        if (recovery != RestoreRecovery::Nothing)
+            err << restoreRecoveryMessage(recovery) << '\n';
+        if (recovery == RestoreRecovery::Failed)
+            return 1;
         const int status = command.run(context, args);
         if (status == ExitUsage) {
             err << '\n';

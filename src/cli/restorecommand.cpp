@@ -1,5 +1,8 @@
 #include "restorecommand.h"
 
+#include "clisession.h"
+#include "consolemessages.h"
+
 #include "data/backup.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@ namespace quor::cli {
 int runRestore(const CommandContext &context, const QStringList &arguments)
 {
     QString archive;
+    std::optional<QString> password;
     QStringList args = arguments;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -23,6 +27,14 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
             archive = args.takeFirst();
         } else if (option.startsWith("--from="_L1) && option.size() > 7) {
             archive = option.mid(7);
+        } else if (option == "--password"_L1) {
+            if (args.isEmpty()) {
+                context.err << "quor-cli restore: --password needs a value\n";
+                return ExitUsage;
+            }
+            password = args.takeFirst();
+        } else if (option.startsWith("--password="_L1)) {
+            password = option.mid(11);
         } else {
             context.err << "quor-cli restore: unknown argument " << option << '\n';
             return ExitUsage;
@@ -33,10 +45,26 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
         return ExitUsage;
     }
 
-    // The database is not opened here: the files are replaced while nothing holds them.
-    const RestoreError error = restoreBackup(context.folder, QFileInfo(archive).absoluteFilePath());
+    // The login password of the database being replaced guards the restore,
+    // as it does in the window; the database is closed again before the files
+    // are replaced.
+    if (QFileInfo::exists(context.folder.path(TDM::databaseFile()))) {
+        ConsoleMessages messages(context.err);
+        const std::unique_ptr<Session> session = openSession(context, messages);
+        if (!session)
+            return 1;
+        if (session->state.passwordInForce()) {
+            const QString given = password ? *password : messages.inputPassword(u"还原数据"_s, u"请输入系统登录密码："_s);
+            if (given != session->state.logPass) {
+                context.err << "密码错误！没有还原数据。\n";
+                return 1;
+            }
+        }
+    }
+    QString detail;
+    const RestoreError error = restoreBackup(context.folder, QFileInfo(archive).absoluteFilePath(), &detail);
     if (error != RestoreError::None) {
-        context.err << restoreErrorMessage(error).replace(u'\r', u'\n') << '\n';
+        context.err << restoreErrorMessage(error, detail).replace(u'\r', u'\n') << '\n';
         return 1;
     }
     context.out << "还原数据成功：" << QDir::toNativeSeparators(context.folder.path(u"DB"_s)) << '\n';

@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "datamodule.h"
+#include "restorecheck.h"
 
 #include "common/safefile.h"
 #include "common/textfile.h"
@@ -9,14 +10,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUrl>
-#include <QUuid>
 
 #include <zip.h>
 
@@ -29,26 +26,9 @@ namespace quor {
 
 namespace {
 
-// The journal files SQLite keeps beside a database while it writes: never
-// archived (the snapshot is complete without them) and never left beside a
-// restored database, which they would spoil.
-const QStringList sidecarSuffixes = {u"-journal"_s, u"-wal"_s, u"-shm"_s};
-
 QByteArray fileSystemName(const QString &path)
 {
     return QFile::encodeName(path);
-}
-
-// "ok" for a sound database; "damaged" when SQLite finds the file malformed
-// while checking it; empty when the check could not run (busy, closed).
-QString integrityCheck(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    if (query.exec(u"PRAGMA integrity_check"_s) && query.next())
-        return query.value(0).toString();
-    const QString code = query.lastError().nativeErrorCode();
-    // SQLITE_CORRUPT and SQLITE_NOTADB
-    return code == "11"_L1 || code == "26"_L1 ? u"damaged"_s : QString();
 }
 
 struct ZipCloser
@@ -89,10 +69,49 @@ QString backupErrorMessage(BackupError error, const QString &detail)
     return detail.isEmpty() ? failed : failed + u'\r' + detail;
 }
 
-QString restoreErrorMessage(RestoreError error)
+QString restoreErrorMessage(RestoreError error, const QString &detail)
 {
-    return error == RestoreError::None ? QString::fromUtf16(backuptext::restored)
-                                       : QString::fromUtf16(backuptext::restoreFailed);
+    QString cause;
+    switch (error) {
+    case RestoreError::None:
+        return QString::fromUtf16(backuptext::restored);
+    case RestoreError::NotAnArchive:
+    case RestoreError::NoDatabase:
+        break;
+    case RestoreError::UnsafeEntry:
+        cause = u"备份文件中有不安全的文件名（绝对路径、“..”或只有大小写不同的重名文件）"_s;
+        break;
+    case RestoreError::NotADatabase:
+        cause = u"备份文件中的数据库不是本系统的数据库"_s;
+        break;
+    case RestoreError::WriteFailed:
+        cause = u"无法把文件写入数据文件夹，原有数据没有改变"_s;
+        break;
+    case RestoreError::TooLarge:
+        cause = u"备份文件解压后过大（超过 %1 个文件或 %2 MB），不是本系统的备份"_s.arg(maxRestoreEntries())
+                    .arg(maxRestoreBytes() >> 20);
+        break;
+    case RestoreError::DatabaseInUse:
+        cause = u"数据库正被其他程序使用，请关闭其他正在运行的本系统后再还原，原有数据没有改变"_s;
+        break;
+    }
+    if (!detail.isEmpty())
+        cause = cause.isEmpty() ? detail : cause + u"：" + detail;
+    const QString failed = QString::fromUtf16(backuptext::restoreFailed);
+    return cause.isEmpty() ? failed : cause + u'\r' + failed;
+}
+
+QString restoreRecoveryMessage(RestoreRecovery recovery)
+{
+    switch (recovery) {
+    case RestoreRecovery::Nothing:
+        break;
+    case RestoreRecovery::RolledBack:
+        return u"上次还原数据没有完成（程序被中断），数据文件已恢复为还原前的状态。"_s;
+    case RestoreRecovery::Failed:
+        return u"上次还原数据没有完成，且无法恢复为还原前的状态！请检查数据文件夹的写入权限后重新启动。"_s;
+    }
+    return QString();
 }
 
 BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail)
@@ -130,7 +149,7 @@ BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail)
         }
         if (path == databaseFile || path == targetPath)
             continue;
-        if (std::any_of(sidecarSuffixes.begin(), sidecarSuffixes.end(),
+        if (std::any_of(sqliteSidecarSuffixes().begin(), sqliteSidecarSuffixes().end(),
                         [&](const QString &s) { return path == databaseFile + s; }))
             continue;
         files.append({path, relative});
@@ -191,243 +210,6 @@ BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail)
     if (!part.commit())
         return failed(part.errorString());
     return BackupError::None;
-}
-
-namespace {
-
-struct Entry
-{
-    zip_uint64_t index = 0;
-    QString relative; // '/' separated, without "." parts
-    bool folder = false;
-    zip_uint64_t size = 0;
-};
-
-// An entry name that stays inside the target folder: relative, no "..", no
-// drive letter. Both separators count, since archives made on Windows may use '\'.
-std::optional<QString> safeEntryName(const QString &name)
-{
-    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'\\'))
-        return std::nullopt;
-    if (name.size() >= 2 && name.at(1) == u':')
-        return std::nullopt;
-    QStringList parts;
-    for (const QString &part : name.split(QRegularExpression(u"[/\\\\]"_s))) {
-        if (part == ".."_L1)
-            return std::nullopt;
-        if (part.isEmpty() || part == "."_L1)
-            continue;
-        if (part.contains(QChar(0)))
-            return std::nullopt;
-        parts.append(part);
-    }
-    if (parts.isEmpty())
-        return std::nullopt;
-    return parts.join(u'/');
-}
-
-bool extractEntry(zip_t *zip, const Entry &entry, const QString &path)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    zip_file_t *in = zip_fopen_index(zip, entry.index, 0);
-    if (!in)
-        return false;
-    QFile out(path);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    zip_uint64_t total = 0;
-    char buffer[65536];
-    while (ok) {
-        const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
-        if (n < 0) { // a read error or a wrong checksum
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        total += zip_uint64_t(n);
-        ok = out.write(buffer, n) == n;
-    }
-    if (zip_fclose(in) != 0)
-        ok = false;
-    out.close();
-    return ok && out.error() == QFile::NoError && total == entry.size;
-}
-
-bool isProgramDatabase(const QString &file)
-{
-    const QString name = u"restore-check-"_s + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"_s);
-        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=ro"_s);
-        if (db.open()) {
-            QSet<QString> tables;
-            QSqlQuery query(db);
-            if (query.exec(u"select name from sqlite_master where type='table'"_s)) {
-                while (query.next())
-                    tables.insert(query.value(0).toString().toLower());
-            }
-            query.finish();
-            const QStringList required = {u"tgzmonth"_s, u"tgz"_s, u"tgzset"_s, u"tgsmodel"_s, u"tpara"_s};
-            ok = std::all_of(required.begin(), required.end(), [&](const QString &t) { return tables.contains(t); })
-                && integrityCheck(db) == "ok"_L1;
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-// Puts the staged files into DB. Every file it replaces is first moved aside,
-// so that a failure half way can put everything back.
-class Mover
-{
-public:
-    explicit Mover(const QString &asideDir) : m_asideDir(asideDir) {}
-
-    bool ensureFolder(const QString &path)
-    {
-        if (QFileInfo(path).isDir())
-            return true;
-        if (QFileInfo::exists(path))
-            return false;
-        QStringList missing;
-        for (QString p = path; !QFileInfo::exists(p); p = QFileInfo(p).absolutePath())
-            missing.prepend(p);
-        for (const QString &p : std::as_const(missing)) {
-            if (!QDir().mkdir(p))
-                return false;
-            m_created.prepend(p);
-        }
-        return true;
-    }
-
-    bool moveAside(const QString &path)
-    {
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            return true;
-        if (QFileInfo(path).isDir())
-            return false;
-        const QString aside = m_asideDir + u'/' + QString::number(m_aside.size());
-        if (!QFile::rename(path, aside))
-            return false;
-        m_aside.append({path, aside});
-        return true;
-    }
-
-    bool place(const QString &staged, const QString &path)
-    {
-        if (!ensureFolder(QFileInfo(path).absolutePath()) || !moveAside(path) || !QFile::rename(staged, path))
-            return false;
-        m_placed.append(path);
-        return true;
-    }
-
-    void undo()
-    {
-        for (const QString &path : std::as_const(m_placed))
-            QFile::remove(path);
-        for (auto it = m_aside.crbegin(); it != m_aside.crend(); ++it)
-            QFile::rename(it->second, it->first);
-        for (const QString &folder : std::as_const(m_created))
-            QDir().rmdir(folder);
-    }
-
-private:
-    QString m_asideDir;
-    QList<std::pair<QString, QString>> m_aside; // original path, where it went
-    QStringList m_placed;
-    QStringList m_created; // deepest first
-};
-
-} // namespace
-
-RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive)
-{
-    int zipError = 0;
-    ZipHandle zip(zip_open(fileSystemName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
-    if (!zip)
-        return RestoreError::NotAnArchive;
-
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (count < 0)
-        return RestoreError::NotAnArchive;
-    QList<Entry> entries;
-    for (zip_uint64_t i = 0; i < zip_uint64_t(count); ++i) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(zip.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return RestoreError::NotAnArchive;
-        const char *raw = zip_get_name(zip.get(), i, ZIP_FL_ENC_RAW);
-        if (!raw)
-            return RestoreError::NotAnArchive;
-        // Names are UTF-8 in our archives; archives made on Chinese Windows carry GBK.
-        const QString name = decodeText(QByteArray(raw));
-        const std::optional<QString> relative = safeEntryName(name);
-        if (!relative)
-            return RestoreError::UnsafeEntry;
-        const bool isFolder = name.endsWith(u'/') || name.endsWith(u'\\');
-        // A journal beside the database would be rolled into the restored one at
-        // its next opening; it is never part of a backup of ours.
-        if (std::any_of(sidecarSuffixes.begin(), sidecarSuffixes.end(), [&](const QString &suffix) {
-                return relative->compare(u"ZYDB.dat"_s + suffix, Qt::CaseInsensitive) == 0;
-            }))
-            continue;
-        entries.append({i, *relative, isFolder, stat.size});
-    }
-
-    const auto database = std::find_if(entries.cbegin(), entries.cend(), [](const Entry &e) {
-        return !e.folder && e.relative.compare(u"ZYDB.dat"_s, Qt::CaseInsensitive) == 0;
-    });
-    if (database == entries.cend())
-        return RestoreError::NoDatabase;
-
-    // Staging and the set-aside folder live in the program folder, on the same
-    // disk as DB, so that the final moves are renames.
-    QTemporaryDir staging(folder.root() + u".restore-XXXXXX"_s);
-    if (!staging.isValid())
-        return RestoreError::WriteFailed;
-    for (const Entry &entry : std::as_const(entries)) {
-        const QString path = staging.filePath(entry.relative);
-        if (entry.folder) {
-            if (!QDir().mkpath(path))
-                return RestoreError::NotAnArchive;
-        } else if (!extractEntry(zip.get(), entry, path)) {
-            // Out of space shows as a write failure too; either way nothing in DB changed.
-            return RestoreError::NotAnArchive;
-        }
-    }
-    zip.reset();
-
-    if (!isProgramDatabase(staging.filePath(database->relative)))
-        return RestoreError::NotADatabase;
-
-    const QString dbDir = QDir::cleanPath(folder.path(u"DB"_s));
-    QTemporaryDir aside(folder.root() + u".restore-old-XXXXXX"_s);
-    if (!aside.isValid())
-        return RestoreError::WriteFailed;
-    Mover mover(aside.path());
-    bool ok = mover.ensureFolder(dbDir);
-
-    // The journal of the database being replaced must not be applied to the new one.
-    const QString oldDatabase = resolveCaseInsensitive(dbDir, database->relative);
-    for (const QString &suffix : sidecarSuffixes) {
-        if (ok)
-            ok = mover.moveAside(oldDatabase + suffix);
-    }
-    for (const Entry &entry : std::as_const(entries)) {
-        if (!ok)
-            break;
-        const QString target = resolveCaseInsensitive(dbDir, entry.relative);
-        ok = entry.folder ? mover.ensureFolder(target) : mover.place(staging.filePath(entry.relative), target);
-    }
-    if (!ok) {
-        mover.undo();
-        return RestoreError::WriteFailed;
-    }
-    return RestoreError::None;
 }
 
 } // namespace quor

@@ -27,6 +27,19 @@ enum class RestoreError {
     NoDatabase,    // no ZYDB.dat at the top of the archive
     NotADatabase,  // ZYDB.dat is not a database of this program, or is damaged
     WriteFailed,   // the files could not be put into DB (DB is left as it was)
+    TooLarge,      // more entries or unpacked bytes than a backup may hold
+    DatabaseInUse, // another process holds the database (or restores) and did not let go
+};
+
+// What an archive may hold at most: more is no backup of ours but a zip bomb.
+constexpr qint64 maxRestoreEntries() { return 100000; }
+constexpr qint64 maxRestoreBytes() { return qint64(1) << 30; }
+
+// What the start of the program found of a restore that was cut short.
+enum class RestoreRecovery {
+    Nothing,    // none
+    RolledBack, // DB is back as it was before that restore
+    Failed,     // its journal could not be carried back; DB may be mixed
 };
 
 // "yyyyMMdd.GZBK", the name the program gives a backup of that day.
@@ -39,16 +52,32 @@ QString backupFileName(const QDate &date);
 // its owner only. A failed write names the file and the cause in "detail".
 BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail = nullptr);
 
-// Checks the whole archive (readable, safe entry names, a ZYDB.dat with the five
-// tables that passes the integrity check), extracts it to a temporary folder and
-// only then moves its files into DB, replacing files of the same name (in any
-// letter case); other files of DB stay. The database must be closed. On any
-// failure DB is left exactly as it was.
-RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive);
+// Checks the whole archive before anything is written: safe entry names, no
+// two entries that are one file to the case-blind lookup, at most so many
+// entries and unpacked bytes, and a ZYDB.dat of this program (see
+// stagedDatabaseRefusal; an older one is brought up to date). The archive is
+// extracted through the checked writer into a staging folder of the program
+// folder; then, with the database locked against other processes, the whole
+// swap is recorded in a journal and carried out: files of the same name (in
+// any letter case) are replaced, other files of DB stay. On any failure DB is
+// left exactly as it was; a restore killed midway is rolled back by the next
+// start (recoverInterruptedRestore). "detail" gets the cause when known.
+RestoreError restoreBackup(const ProgramFolder &folder, const QString &archive, QString *detail = nullptr);
+
+// Run at each start of quor and quor-cli before the database is opened: rolls
+// back the swap of a restore that was killed midway, by its journal, so that
+// DB is wholly as it was, and removes staging folders left by killed runs.
+// Leaves a restore running in another process alone.
+RestoreRecovery recoverInterruptedRestore(const ProgramFolder &folder);
+
+// For tests: the next restore stops, as if killed, before that rename of its
+// swap (counted from 0), leaving the journal and the staging folder; -1 never.
+void stopRestoreAfterRenames(int renames);
 
 // The texts shown for a failure; a detail of writeBackup follows on a line of its own.
 QString backupErrorMessage(BackupError error, const QString &detail = {});
-QString restoreErrorMessage(RestoreError error);
+QString restoreErrorMessage(RestoreError error, const QString &detail = {});
+QString restoreRecoveryMessage(RestoreRecovery recovery);
 
 namespace backuptext {
 inline constexpr char16_t succeeded[] = u"数据文件备份成功！";

@@ -88,8 +88,9 @@ MaintenanceOutcome runRestoreCommand(TDM &dm, const ProgramState &state, Message
     if (!file || file->isEmpty())
         return MaintenanceOutcome::Stay;
     dm.close();
-    const RestoreError error = restoreBackup(dm.folder(), *file);
-    messages.showMessage(restoreErrorMessage(error),
+    QString detail;
+    const RestoreError error = restoreBackup(dm.folder(), *file, &detail);
+    messages.showMessage(restoreErrorMessage(error, detail),
                          error == RestoreError::None ? MessageIcon::Information : MessageIcon::Error);
     return MaintenanceOutcome::EndProgram;
 }

@@ -1,6 +1,8 @@
 #include "data/backup.h"
 #include "data/session.h"
 
+#include "backuptest.h"
+
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -37,45 +39,6 @@ QStringList entriesOf(const QString &archive)
     zip_discard(zip);
     names.sort();
     return names;
-}
-
-// A zip with the given entries, written as they are (also unsafe names).
-void writeZip(const QString &path, const QList<std::pair<QByteArray, QByteArray>> &entries)
-{
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    QVERIFY(zip);
-    for (const auto &[name, bytes] : entries) {
-        // libzip takes the buffer at close; keep a copy alive until then.
-        char *copy = static_cast<char *>(malloc(size_t(bytes.size())));
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t *source = zip_source_buffer(zip, copy, zip_uint64_t(bytes.size()), 1);
-        QVERIFY(zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_RAW) >= 0);
-    }
-    QVERIFY(zip_close(zip) == 0);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString scalar(const QString &databaseFile, const QString &sql)
-{
-    const QString name = QUuid::createUuid().toString();
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setDatabaseName(databaseFile);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return value;
 }
 
 // A tmpfs mounted for one test and unmounted afterwards.
@@ -312,9 +275,9 @@ void TestBackup::badArchiveLeavesDbUnchanged()
     QVERIFY(!QFile::exists(QFileInfo(tf.path(u"."_s)).absolutePath() + u"/x"_s));
     QCOMPARE(QDir(tf.path(u"."_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{u"DB"_s, u"bad.GZBK"_s}));
-    QCOMPARE(quor::restoreErrorMessage(error),
-             u"数据文件还原失败，确认选择的文件是本系统自动升级文件，或该自动升级文件已损坏！\r"
-             "软件将关闭，请手工重新启动系统。"_s);
+    QVERIFY(quor::restoreErrorMessage(error).endsWith(
+        u"数据文件还原失败，确认选择的文件是本系统自动升级文件，或该自动升级文件已损坏！\r"
+        "软件将关闭，请手工重新启动系统。"_s));
 }
 
 void TestBackup::archiveFromWindowsRestores()

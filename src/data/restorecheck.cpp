@@ -1,0 +1,155 @@
+#include "restorecheck.h"
+
+#include "datamodule.h"
+#include "newdatabase.h"
+#include "structupdate.h"
+
+#include "common/messages.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+// Answers nothing and shows nothing: the staged database is opened without a user.
+class QuietMessages final : public Messages
+{
+public:
+    void showMessage(const QString &, MessageIcon) override {}
+    bool askYesNo(const QString &, MessageIcon) override { return false; }
+    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    QString inputPassword(const QString &, const QString &) override { return {}; }
+    std::optional<QString> openFileName(const FileDialogOptions &) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const FileDialogOptions &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
+    bool openExternal(const QString &) override { return false; }
+};
+
+// The objects of a database by type and folded name, and the folded columns of
+// each table; SQLite's own objects (sqlite_sequence, automatic indexes) left out.
+struct Schema
+{
+    bool read = false;
+    QSet<QString> objects; // "type name"
+    QHash<QString, QSet<QString>> columns;
+};
+
+Schema schemaOf(const QString &file, bool check, QString *integrity)
+{
+    Schema schema;
+    const QString name = u"restore-check-"_s + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+        db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"_s);
+        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=ro"_s);
+        if (db.open()) {
+            if (check && integrity)
+                *integrity = integrityCheck(db);
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            QStringList tables;
+            if (query.exec(u"select type, name from sqlite_master"_s)) {
+                schema.read = true;
+                while (query.next()) {
+                    const QString type = query.value(0).toString().toLower();
+                    const QString object = query.value(1).toString().toCaseFolded();
+                    if (object.startsWith("sqlite_"_L1))
+                        continue;
+                    schema.objects.insert(type + u' ' + object);
+                    if (type == "table"_L1)
+                        tables.append(query.value(1).toString());
+                }
+            }
+            for (const QString &table : std::as_const(tables)) {
+                QSet<QString> &columns = schema.columns[table.toCaseFolded()];
+                if (!query.exec(u"select name from pragma_table_info('%1')"_s.arg(QString(table).replace(u'\'', u"''"_s)))) {
+                    schema.read = false;
+                    break;
+                }
+                while (query.next())
+                    columns.insert(query.value(0).toString().toCaseFolded());
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return schema;
+}
+
+} // namespace
+
+QString integrityCheck(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (query.exec(u"PRAGMA integrity_check"_s) && query.next())
+        return query.value(0).toString();
+    const QString code = query.lastError().nativeErrorCode();
+    // SQLITE_CORRUPT and SQLITE_NOTADB
+    return code == "11"_L1 || code == "26"_L1 ? u"damaged"_s : QString();
+}
+
+QString stagedDatabaseRefusal(const ProgramFolder &stage, const QString &reference)
+{
+    const QString file = stage.path(TDM::databaseFile());
+    QString integrity;
+    const Schema before = schemaOf(file, true, &integrity);
+    if (!before.read || integrity != "ok"_L1)
+        return u"数据库已损坏或不是数据库文件（完整性检查没有通过）"_s;
+    // Checked before anything runs on it: a trigger would fire on the
+    // structure update's own writes.
+    for (const QString &object : before.objects) {
+        if (!object.startsWith("table "_L1) && !object.startsWith("index "_L1))
+            return u"数据库中有本系统不使用的对象（%1），可能被改动过"_s.arg(object);
+    }
+    for (const QString &table : {u"tgzmonth"_s, u"tgz"_s, u"tgzset"_s, u"tgsmodel"_s, u"tpara"_s}) {
+        if (!before.columns.contains(table))
+            return u"数据库不是本系统的数据库（缺少数据表 %1）"_s.arg(table);
+    }
+
+    // An older database gets what the program adds at start-up.
+    {
+        QuietMessages quiet;
+        TDM dm(stage, quiet);
+        if (!dm.isOpen())
+            return u"无法打开备份中的数据库"_s;
+        StructUpdate(dm);
+        dm.close();
+    }
+
+    QString error;
+    if (!createDatabase(reference, &error))
+        return u"无法建立用于比较的数据库：%1"_s.arg(error);
+    const Schema expected = schemaOf(reference, false, nullptr);
+    const Schema after = schemaOf(file, false, nullptr);
+    if (!expected.read || !after.read)
+        return u"无法读取数据库的结构"_s;
+    for (const QString &object : after.objects) {
+        if (!expected.objects.contains(object))
+            return u"数据库中有本系统不使用的对象（%1），可能被改动过"_s.arg(object);
+    }
+    for (auto it = expected.columns.cbegin(); it != expected.columns.cend(); ++it) {
+        const auto found = after.columns.constFind(it.key());
+        if (found == after.columns.cend())
+            return u"数据库缺少数据表 %1，无法升级到本版本"_s.arg(it.key());
+        for (const QString &column : it.value()) {
+            if (!found->contains(column))
+                return u"数据库的数据表 %1 缺少列 %2，无法升级到本版本"_s.arg(it.key(), column);
+        }
+    }
+    return QString();
+}
+
+} // namespace quor
