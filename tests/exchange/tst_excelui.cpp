@@ -236,7 +236,9 @@ void TestExcelUi::wrongFileIsReported()
         return d.result();
     }};
     quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
-    QCOMPARE(messages.messages(), QStringList{u"确认选择的数据文件是正确的数据文件！"_s});
+    // The cause follows the refusal.
+    QCOMPARE(messages.messages(),
+             QStringList{u"确认选择的数据文件是正确的数据文件！\n不是 Excel 工作簿文件（.xls 或 .xlsx）"_s});
     // The earlier workbook is closed: nothing is left to import.
     QVERIFY(!importOn);
     QVERIFY(!tablesOn);

@@ -451,9 +451,9 @@ void TestXlsEditor::libreOfficeOpensEditedWorkbooks()
         const auto book = quor::readWorkbook(path);
         QVERIFY(book);
         const QList<QStringList> &rows = shown.value(path);
-        QCOMPARE(rows.size(), book->sheets.first().rows.size());
+        QCOMPARE(rows.size(), book->sheets.first().rowCount());
         for (int r = 0; r < rows.size(); ++r) {
-            QStringList ours = book->sheets.first().rows.at(r);
+            QStringList ours = book->sheets.first().row(r);
             QStringList lo = rows.at(r);
             while (!lo.isEmpty() && lo.last().isEmpty())
                 lo.removeLast();
