@@ -1,3 +1,5 @@
+#include "data/backup.h"
+
 #include "support/testfolder.h"
 
 #include <QDate>
@@ -20,10 +22,12 @@ struct Run
     QString err;
 };
 
-Run cli(const QStringList &arguments)
+Run cli(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
     process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -49,6 +53,8 @@ private Q_SLOTS:
     void backupToUnwritableTarget();
     void restoreOfBadFiles_data();
     void restoreOfBadFiles();
+    void restoreAsksForLoginPassword();
+    void killedRestoreRolledBackByNextStart();
     void usage_data();
     void usage();
 };
@@ -119,6 +125,68 @@ void TestCliBackup::restoreOfBadFiles()
     QCOMPARE(run.err, restoreFailed);
     QCOMPARE(run.out, QString());
     QCOMPARE(filesUnder(tf.path(u"DB"_s)), before);
+}
+
+// The month of the folder's database.
+QString monthOf(const TestFolder &tf)
+{
+    QString month;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"month"_s);
+        db.setDatabaseName(tf.databasePath());
+        QSqlQuery q(db);
+        if (db.open() && q.exec(u"select group_concat(GZMonth) from TGZMonth"_s) && q.next())
+            month = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(u"month"_s);
+    return month;
+}
+
+void TestCliBackup::restoreAsksForLoginPassword()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    const QString folder = tf.path(u"."_s);
+    const QString archive = tf.path(u"a.GZBK"_s);
+    QCOMPARE(cli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, archive}).status, 0);
+    tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
+    tf.exec(u"update TPara set LogPass='9527'"_s);
+
+    for (const QStringList &wrong : {QStringList{}, QStringList{u"--password"_s, u"1234"_s}}) {
+        const Run run = cli(QStringList{u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive} + wrong, "1234\n");
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"密码错误！"_s), qPrintable(run.err));
+        QCOMPARE(monthOf(tf), u"202602"_s);
+    }
+    QCOMPARE(cli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive}, "9527\n").status, 0);
+    QCOMPARE(monthOf(tf), u"202601"_s);
+    // The restored database has no password: nothing is asked.
+    QCOMPARE(cli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive, u"--password"_s, u"x"_s}).status, 0);
+}
+
+void TestCliBackup::killedRestoreRolledBackByNextStart()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    const QString folder = tf.path(u"."_s);
+    const QString archive = tf.path(u"a.GZBK"_s);
+    QCOMPARE(cli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, archive}).status, 0);
+    tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
+    QVERIFY(tf.write(u"DB/note.txt"_s, "kept"));
+    const auto before = filesUnder(tf.path(u"DB"_s));
+
+    // Killed after the old database went aside and the new one came in.
+    quor::stopRestoreAfterRenames(2);
+    QCOMPARE(quor::restoreBackup(tf.folder(), archive), quor::RestoreError::WriteFailed);
+    QCOMPARE(monthOf(tf), u"202601"_s);
+
+    const Run next = cli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, tf.path(u"b.GZBK"_s)});
+    QCOMPARE(next.status, 0);
+    QVERIFY2(next.err.contains(u"数据文件已恢复为还原前的状态"_s), qPrintable(next.err));
+    QCOMPARE(filesUnder(tf.path(u"DB"_s)), before);
+    QCOMPARE(monthOf(tf), u"202602"_s);
+    QCOMPARE(QDir(folder).entryList({u".restore-*"_s, u"RestoreJournal*"_s}, QDir::AllEntries | QDir::Hidden),
+             QStringList());
 }
 
 void TestCliBackup::usage_data()
