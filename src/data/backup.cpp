@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "restorecheck.h"
+#include "ziphandle.h"
 
 #include "common/safefile.h"
 #include "common/textfile.h"
@@ -14,8 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <memory>
@@ -30,16 +29,6 @@ QByteArray fileSystemName(const QString &path)
 {
     return QFile::encodeName(path);
 }
-
-struct ZipCloser
-{
-    void operator()(zip_t *archive) const
-    {
-        if (archive)
-            zip_discard(archive);
-    }
-};
-using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
 struct SourceFile
 {

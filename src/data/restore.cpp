@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "restorecheck.h"
+#include "ziphandle.h"
 
 #include "common/safefile.h"
 #include "common/textfile.h"
@@ -20,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,16 +45,6 @@ const QString journalName = u"RestoreJournal.txt"_s;
 const QString lockName = u"RestoreJournal.lock"_s;
 const QString stagingPrefix = u".restore-"_s;
 const QString journalHeader = u"QUOR-RESTORE 1"_s;
-
-struct ZipCloser
-{
-    void operator()(zip_t *archive) const
-    {
-        if (archive)
-            zip_discard(archive);
-    }
-};
-using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
 struct Entry
 {

@@ -142,14 +142,23 @@ QString monthOf(const TestFolder &tf)
     return month;
 }
 
+// A folder with month 202601 backed up to a.GZBK, then renamed to 202602.
+QString backedUpThenChanged(const TestFolder &tf)
+{
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    const QString archive = tf.path(u"a.GZBK"_s);
+    if (cli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, archive}).status != 0)
+        return {};
+    tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
+    return archive;
+}
+
 void TestCliBackup::restoreAsksForLoginPassword()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
     const QString folder = tf.path(u"."_s);
-    const QString archive = tf.path(u"a.GZBK"_s);
-    QCOMPARE(cli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, archive}).status, 0);
-    tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
+    const QString archive = backedUpThenChanged(tf);
+    QVERIFY(!archive.isEmpty());
     tf.exec(u"update TPara set LogPass='9527'"_s);
 
     for (const QStringList &wrong : {QStringList{}, QStringList{u"--password"_s, u"1234"_s}}) {
@@ -167,11 +176,9 @@ void TestCliBackup::restoreAsksForLoginPassword()
 void TestCliBackup::killedRestoreRolledBackByNextStart()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
     const QString folder = tf.path(u"."_s);
-    const QString archive = tf.path(u"a.GZBK"_s);
-    QCOMPARE(cli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, archive}).status, 0);
-    tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
+    const QString archive = backedUpThenChanged(tf);
+    QVERIFY(!archive.isEmpty());
     QVERIFY(tf.write(u"DB/note.txt"_s, "kept"));
     const auto before = filesUnder(tf.path(u"DB"_s));
 

@@ -5,6 +5,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUuid>
+#include <QtEndian>
+
+#include "support/testfolder.h"
 
 #include <zip.h>
 
@@ -49,3 +52,22 @@ QString scalar(const QString &databaseFile, const QString &sql)
     return value;
 }
 
+
+QByteArray programDatabase(const QStringList &statements)
+{
+    TestFolder source;
+    for (const QString &statement : statements)
+        source.exec(statement);
+    return fileBytes(source.databasePath());
+}
+
+QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+{
+    const auto patch = [&](const char *signature, int offset) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4))
+            qToLittleEndian(size, zip.data() + at + offset);
+    };
+    patch("PK\x03\x04", 22);
+    patch("PK\x01\x02", 24);
+    return zip;
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -15,3 +16,10 @@ QByteArray fileBytes(const QString &path);
 
 // The first value of a query on a database file, through a connection of its own.
 QString scalar(const QString &databaseFile, const QString &sql);
+
+// A database of the program in a file of its own, changed by "statements".
+QByteArray programDatabase(const QStringList &statements);
+
+// A zip with "size" declared as the unpacked size of every entry, in the
+// local headers and the central directory alike.
+QByteArray withDeclaredSize(QByteArray zip, quint32 size);

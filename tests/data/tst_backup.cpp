@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <QtEndian>
 
 #include <zip.h>
 
@@ -217,6 +218,19 @@ void TestBackup::badArchiveLeavesDbUnchanged_data()
     QTest::newRow("ZYDB.dat only in a subfolder") << u"subdb"_s << quor::RestoreError::NoDatabase;
     QTest::newRow("ZYDB.dat not a database") << u"textdb"_s << quor::RestoreError::NotADatabase;
     QTest::newRow("ZYDB.dat without the five tables") << u"othertables"_s << quor::RestoreError::NotADatabase;
+    QTest::newRow("ZYDB.dat and zydb.DAT") << u"database twins"_s << quor::RestoreError::UnsafeEntry;
+    QTest::newRow("twins in a folder of another case") << u"folder twins"_s << quor::RestoreError::UnsafeEntry;
+    QTest::newRow("a file where another entry needs a folder") << u"file and folder"_s
+                                                               << quor::RestoreError::UnsafeEntry;
+    QTest::newRow("database with a trigger") << u"trigger"_s << quor::RestoreError::NotADatabase;
+    QTest::newRow("database with a view") << u"view"_s << quor::RestoreError::NotADatabase;
+    QTest::newRow("database with a table of its own") << u"extra table"_s << quor::RestoreError::NotADatabase;
+    QTest::newRow("database without a column no update adds") << u"missing column"_s
+                                                                << quor::RestoreError::NotADatabase;
+    QTest::newRow("entries declaring more than the size cap") << u"declared size"_s << quor::RestoreError::TooLarge;
+    QTest::newRow("an entry unpacking past its declared size") << u"lying size"_s
+                                                               << quor::RestoreError::NotAnArchive;
+    QTest::newRow("more entries than the cap") << u"many entries"_s << quor::RestoreError::TooLarge;
 }
 
 void TestBackup::badArchiveLeavesDbUnchanged()
@@ -263,6 +277,47 @@ void TestBackup::badArchiveLeavesDbUnchanged()
         const QString other = work.filePath(u"other.db"_s);
         scalar(other, u"create table TGZ (ID integer)"_s);
         writeZip(archive, {{"ZYDB.dat", fileBytes(other)}});
+    } else if (kind == "database twins"_L1) {
+        const QByteArray hostile =
+            programDatabase({u"create trigger t after insert on TGZ begin update TGZ set BankNo='1'; end"_s});
+        writeZip(archive, {{"ZYDB.dat", goodDatabase}, {"zydb.DAT", hostile}});
+    } else if (kind == "folder twins"_L1) {
+        writeZip(archive, {{"ZYDB.dat", goodDatabase}, {"ContractFile/a.txt", "one"}, {"contractfile/A.TXT", "two"}});
+    } else if (kind == "file and folder"_L1) {
+        writeZip(archive, {{"ZYDB.dat", goodDatabase}, {"Notes", "a file"}, {"notes/b.txt", "in a folder"}});
+    } else if (kind == "trigger"_L1) {
+        writeZip(archive, {{"ZYDB.dat", programDatabase({u"create trigger t after insert on TGZ begin "
+                                                         "update TGZ set BankNo='6222000000000000'; end"_s})}});
+    } else if (kind == "view"_L1) {
+        writeZip(archive, {{"ZYDB.dat", programDatabase({u"create view v as select * from TGZ"_s})}});
+    } else if (kind == "extra table"_L1) {
+        writeZip(archive, {{"ZYDB.dat", programDatabase({u"create table Payload (x)"_s})}});
+    } else if (kind == "missing column"_L1) {
+        writeZip(archive, {{"ZYDB.dat", programDatabase({u"alter table TGZ drop column BankNo"_s})}});
+    } else if (kind == "declared size"_L1) {
+        const QString plain = work.filePath(u"plain.zip"_s);
+        writeZip(plain,
+                 {{"ZYDB.dat", goodDatabase}, {"a.bin", QByteArray(1000, 'a')}, {"b.bin", QByteArray(1000, 'b')}});
+        QVERIFY(tf.write(u"bad.GZBK"_s, withDeclaredSize(fileBytes(plain), 0x30000000)));
+    } else if (kind == "lying size"_L1) {
+        const QString plain = work.filePath(u"plain.zip"_s);
+        writeZip(plain, {{"ZYDB.dat", goodDatabase}, {"big.bin", QByteArray(4 << 20, '\0')}});
+        // Only the second entry: 1000 bytes declared, 4 MB inside.
+        QByteArray bytes = fileBytes(plain);
+        const qsizetype local = bytes.indexOf("PK\x03\x04", 4);
+        const qsizetype central = bytes.indexOf("PK\x01\x02", bytes.indexOf("PK\x01\x02") + 4);
+        QVERIFY(local > 0 && central > 0);
+        qToLittleEndian(quint32(1000), bytes.data() + local + 22);
+        qToLittleEndian(quint32(1000), bytes.data() + central + 24);
+        QVERIFY(tf.write(u"bad.GZBK"_s, bytes));
+    } else if (kind == "many entries"_L1) {
+        int zipError = 0;
+        zip_t *zip = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+        QVERIFY(zip);
+        static const char empty[1] = {};
+        for (qint64 i = 0; i <= quor::maxRestoreEntries(); ++i)
+            zip_file_add(zip, qPrintable(u"f/%1"_s.arg(i)), zip_source_buffer(zip, empty, 0, 0), 0);
+        QCOMPARE(zip_close(zip), 0);
     } else {
         // An unsafe name beside a sound database: the whole archive is refused.
         writeZip(archive, {{"ZYDB.dat", goodDatabase}, {kind.toUtf8(), "outside"}});
