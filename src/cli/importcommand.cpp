@@ -22,15 +22,21 @@ QString csvField(const QString &text)
 
 // The header row as wide as the sheet, each data row up to its last filled cell:
 // one stray cell far out (XFD1048576) must not pad a million rows to 16,384 fields.
+// Written from the cells held, the gaps as runs of commas.
 void writeCsv(QTextStream &out, const SheetTable &sheet)
 {
+    const QList<SheetCell> &cells = sheet.cells();
+    qsizetype at = 0;
     for (qsizetype r = 0; r < sheet.rowCount(); ++r) {
-        const qsizetype width = r == 0 ? sheet.columnCount() : sheet.rowWidth(r);
-        QStringList cells;
-        cells.reserve(width);
-        for (qsizetype c = 0; c < width; ++c)
-            cells.append(csvField(sheet.cell(r, c)));
-        out << cells.join(u',') << '\n';
+        QString line;
+        qsizetype column = 0; // of the next field
+        for (; at < cells.size() && cells.at(at).row == r; ++at) {
+            line += QString(cells.at(at).column - column, u',') + csvField(cells.at(at).text);
+            column = cells.at(at).column;
+        }
+        if (r == 0 && sheet.columnCount() > column + 1)
+            line += QString(sheet.columnCount() - column - 1, u',');
+        out << line << '\n';
     }
 }
 
