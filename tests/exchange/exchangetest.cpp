@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -314,6 +315,27 @@ QByteArray sstData(const QStringList &strings)
         d += xlString(s, wide);
     }
     return d;
+}
+
+QByteArray xlsWithSheetEntries(int entries, int rows)
+{
+    BiffBook book;
+    BiffBook::Sheet sheet{u"S"_s, {}};
+    for (int r = 0; r < rows; ++r)
+        sheet.records.append(number(quint16(r), 0, r));
+    book.sheets.append(sheet);
+    QByteArray stream = book.stream();
+    // The BOUNDSHEET record follows the BOF: copies of it go right after it,
+    // and every copy is then pointed at the sheet's BOF, moved by the copies.
+    const qsizetype first = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
+    const qsizetype length = 4 + qFromLittleEndian<quint16>(stream.constData() + first + 2);
+    stream.insert(first + length, stream.mid(first, length).repeated(entries - 1));
+    const quint32 sheetAt = qFromLittleEndian<quint32>(stream.constData() + first + 4) + quint32((entries - 1) * length);
+    for (int i = 0; i < entries; ++i)
+        qToLittleEndian(sheetAt, stream.data() + first + i * length + 4);
+    quor::CompoundFile ole;
+    ole.setStream(u"Workbook"_s, stream);
+    return ole.write().value_or(QByteArray());
 }
 
 } // namespace exchangetest

@@ -90,4 +90,8 @@ struct BiffBook
 // strings when every character fits in a byte).
 QByteArray sstData(const QStringList &strings);
 
+// An .xls whose "entries" sheet entries (S, S, …) all point at one sheet that
+// holds a number in each of the first "rows" rows of column A.
+QByteArray xlsWithSheetEntries(int entries, int rows);
+
 } // namespace exchangetest

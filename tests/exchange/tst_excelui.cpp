@@ -36,6 +36,7 @@ private Q_SLOTS:
     void importsALibreOfficeSheet();
     void columnMenuMapsTheSelectedRow();
     void wrongFileIsReported();
+    void manySheetEntriesReadOneSheet();
     void importCommandReloadsTheWindow();
     void exportsWhereTheUserSays();
     void exportRefusals_data();
@@ -242,6 +243,36 @@ void TestExcelUi::wrongFileIsReported()
     // The earlier workbook is closed: nothing is left to import.
     QVERIFY(!importOn);
     QVERIFY(!tablesOn);
+}
+
+void TestExcelUi::manySheetEntriesReadOneSheet()
+{
+    // 40,000 sheet entries pointing at one sheet: the list shows them all,
+    // the preview reads the one chosen.
+    TestFolder tf;
+    QVERIFY(tf.write(u"entries.xls"_s, xlsWithSheetEntries(40000, 300)));
+    FakeMessages messages;
+    messages.files = {tf.path(u"entries.xls"_s)};
+    quor::Session session(tf.folder(), messages);
+    int sheets = 0;
+    int previewRows = 0;
+    bool importOn = false;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        child<QPushButton>(d, u"Button6"_s)->click();
+        auto *tables = child<QComboBox>(d, u"cmbTables"_s);
+        sheets = tables->count();
+        tables->setCurrentIndex(39999);
+        previewRows = child<QTableView>(d, u"DBGrid1"_s)->model()->rowCount();
+        importOn = child<QPushButton>(d, u"Button4"_s)->isEnabled();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
+    QCOMPARE(messages.messages(), QStringList());
+    QCOMPARE(sheets, 40000);
+    QCOMPARE(previewRows, 299);
+    QVERIFY(importOn);
 }
 
 void TestExcelUi::importCommandReloadsTheWindow()

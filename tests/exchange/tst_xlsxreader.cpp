@@ -347,26 +347,8 @@ void TestXlsxReader::hostileXlsxRefused()
 void TestXlsxReader::xlsSheetEntriesNamingOneSheet()
 {
     // 40,000 sheet entries that all point at one sheet of 2,000 cells.
-    BiffBook book;
-    BiffBook::Sheet sheet{u"S"_s, {}};
-    for (quint16 r = 0; r < 2000; ++r)
-        sheet.records.append(number(r, 0, r));
-    book.sheets.append(sheet);
-    QByteArray stream = book.stream();
-    const qsizetype first = 4 + qFromLittleEndian<quint16>(stream.constData() + 2);
-    const qsizetype length = 4 + qFromLittleEndian<quint16>(stream.constData() + first + 2);
-    const QByteArray entry = stream.mid(first, length);
     constexpr int extra = 39999;
-    QByteArray copies;
-    for (int i = 0; i < extra; ++i)
-        copies += entry;
-    stream.insert(first + length, copies);
-    const quint32 sheetAt = qFromLittleEndian<quint32>(stream.constData() + first + 4) + quint32(extra * length);
-    for (int i = 0; i <= extra; ++i)
-        qToLittleEndian(sheetAt, stream.data() + first + i * length + 4);
-    quor::CompoundFile ole;
-    ole.setStream(u"Workbook"_s, stream);
-    const QByteArray file = ole.write().value_or(QByteArray());
+    const QByteArray file = xlsWithSheetEntries(extra + 1, 2000);
     QVERIFY(!file.isEmpty() && file.size() < 10 << 20);
 
     QString error;
