@@ -50,10 +50,10 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
     // are replaced.
     if (QFileInfo::exists(context.folder.path(TDM::databaseFile()))) {
         ConsoleMessages messages(context.err);
+        // A database that cannot be opened has no password to ask for, and a
+        // damaged one is what a restore is for.
         const std::unique_ptr<Session> session = openSession(context, messages);
-        if (!session)
-            return 1;
-        if (session->state.passwordInForce()) {
+        if (session && session->state.passwordInForce()) {
             const QString given = password ? *password : messages.inputPassword(u"还原数据"_s, u"请输入系统登录密码："_s);
             if (given != session->state.logPass) {
                 context.err << "密码错误！没有还原数据。\n";

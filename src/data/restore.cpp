@@ -349,10 +349,14 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
         db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
         db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
-        if (db.open()) {
-            QSqlQuery query(db);
-            m_held = query.exec(u"BEGIN EXCLUSIVE"_s);
+        // Only a lock of another process stops the restore: a damaged
+        // database is what a restore is for.
+        if (!db.open()) {
+            m_held = !isBusyError(db.lastError());
+            return;
         }
+        QSqlQuery query(db);
+        m_held = query.exec(u"BEGIN EXCLUSIVE"_s) || !isBusyError(query.lastError());
     }
     ~DatabaseLock()
     {
