@@ -35,6 +35,7 @@ class TestRestore : public QObject
 
 private Q_SLOTS:
     void olderDatabaseIsBroughtUpToDate();
+    void damagedDatabaseIsReplaced();
     void twentyThousandEntries();
     void killedRestoreIsRolledBack_data();
     void killedRestoreIsRolledBack();
@@ -60,6 +61,19 @@ void TestRestore::olderDatabaseIsBroughtUpToDate()
     QCOMPARE(scalar(tf.databasePath(), u"select count(*) from TGSModelLJ"_s), u"7"_s);
     QCOMPARE(scalar(tf.databasePath(), u"select GZMonth from TGZMonth"_s), u"201812"_s);
     QCOMPARE(restoreLeftovers(tf), QStringList());
+}
+
+void TestRestore::damagedDatabaseIsReplaced()
+{
+    // What a restore is for: the lock taken before the swap must not refuse it.
+    TestFolder tf;
+    QVERIFY(tf.write(u"DB/ZYDB.dat"_s, QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\x5a')));
+    QTemporaryDir work;
+    const QString archive = work.filePath(u"good.GZBK"_s);
+    writeZip(archive, {{"ZYDB.dat", programDatabase({u"insert into TGZMonth (GZMonth) values ('202612')"_s})}});
+    QString detail;
+    QCOMPARE(quor::restoreBackup(tf.folder(), archive, &detail), quor::RestoreError::None);
+    QCOMPARE(scalar(tf.databasePath(), u"select GZMonth from TGZMonth"_s), u"202612"_s);
 }
 
 void TestRestore::twentyThousandEntries()
