@@ -35,6 +35,7 @@ public:
     std::optional<QString> saveFileName(const FileDialogOptions &) override { return std::nullopt; }
     std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
     bool openExternal(const QString &) override { return false; }
+    int askChoice(const QString &, const QStringList &) override { return -1; }
 };
 
 // The objects of a database by type and folded name, and the folded columns of

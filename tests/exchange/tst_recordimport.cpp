@@ -218,11 +218,10 @@ void TestRecordImport::importedRecordsArriveComputed()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
-    quor::SheetTable sheet;
-    sheet.rows = {{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"应发工资|基本工资"_s, u"应扣/代扣工资|养老保险"_s},
+    const quor::SheetTable sheet(QString(), {{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"应发工资|基本工资"_s, u"应扣/代扣工资|养老保险"_s},
                   {u"财务部"_s, u"001"_s, u"张三"_s, u"20000"_s, u"999"_s},
                   {u"人事部"_s, u"002"_s, u"李四"_s, u"3500.10"_s, QString()},
-                  {u"人事部"_s, u"003"_s, u"王五"_s, u"0.1"_s, u"0.2"_s}};
+                  {u"人事部"_s, u"003"_s, u"王五"_s, u"0.1"_s, u"0.2"_s}});
     const quor::RecordImport import(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now);
     const quor::ImportOutcome outcome =
         quor::storeImportedRows(session, import.convertAll(sheet), u"202401"_s, import.fieldColumns());
