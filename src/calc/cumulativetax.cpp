@@ -346,7 +346,7 @@ QMap<QString, CumulativeOptions> loadCumulativeOptions(const TDM &dm, int year, 
     return options;
 }
 
-bool storeSpecialDeduction(const TDM &dm, const SpecialDeduction &row)
+bool storeSpecialDeduction(TDM &dm, const SpecialDeduction &row)
 {
     return dm.inTransaction([&] {
         if (!dm.ExecSQL(u"Delete from TZXKC where (ID=? or (EmpCode=? and GZYear=? and FromMonth=?))"_s,
@@ -357,16 +357,16 @@ bool storeSpecialDeduction(const TDM &dm, const SpecialDeduction &row)
             values.append(amount);
         return dm.ExecSQL(u"Insert into TZXKC (EmpCode, GZYear, FromMonth, "_s + specialDeductionColumns().join(u',')
                               + u") values ("_s + placeholders(values.size()) + u')',
-                          values);
-    });
+                          values).ok;
+    }).ok;
 }
 
-bool deleteSpecialDeduction(const TDM &dm, int id)
+bool deleteSpecialDeduction(TDM &dm, int id)
 {
-    return dm.ExecSQL(u"Delete from TZXKC where ID=?"_s, {id});
+    return dm.ExecSQL(u"Delete from TZXKC where ID=?"_s, {id}).ok;
 }
 
-bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, const CumulativeOptions &options)
+bool storeCumulativeOptions(TDM &dm, const QString &empCode, int year, const CumulativeOptions &options)
 {
     return dm.inTransaction([&] {
         if (!dm.ExecSQL(u"Delete from TZXKCEmp where EmpCode=? and GZYear=?"_s, {empCode.trimmed(), year}))
@@ -374,8 +374,8 @@ bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, con
         if (!options.sixtyThousand && !options.firstJob)
             return true;
         return dm.ExecSQL(u"Insert into TZXKCEmp (EmpCode, GZYear, LJ6W, FirstJob) values (?, ?, ?, ?)"_s,
-                          {empCode.trimmed(), year, int(options.sixtyThousand), int(options.firstJob)});
-    });
+                          {empCode.trimmed(), year, int(options.sixtyThousand), int(options.firstJob)}).ok;
+    }).ok;
 }
 
 std::optional<QList<SpecialDeduction>>
@@ -442,12 +442,21 @@ specialDeductionsFromSheet(qsizetype rowCount, qsizetype columnCount,
 
 namespace {
 
-QStringList existingMonthsOfYear(const TDM &dm, int year, int fromMonth, bool closed)
+std::optional<QStringList> existingMonthsOfYear(const TDM &dm, int year, int fromMonth, bool closed,
+                                                QString *failure)
 {
     QStringList months;
     for (int m = std::max(1, fromMonth); m <= 12; ++m) {
         const QString key = yearMonthKey(year, m);
-        if (!storedMonthKey(dm, key).isEmpty() && isMonthClosed(dm, key) == closed)
+        const Lookup stored = storedMonthKey(dm, key);
+        const MonthClosed state = stored.found() ? isMonthClosed(dm, key) : MonthClosed{};
+        const QString cause = stored.failed() ? stored.failureText() : state.failure;
+        if (!cause.isEmpty()) {
+            if (failure)
+                *failure = cause;
+            return std::nullopt;
+        }
+        if (stored.found() && state.closed == closed)
             months.append(key);
     }
     return months;
@@ -455,20 +464,20 @@ QStringList existingMonthsOfYear(const TDM &dm, int year, int fromMonth, bool cl
 
 } // namespace
 
-QStringList monthsOfYear(const TDM &dm, int year, int fromMonth)
+std::optional<QStringList> monthsOfYear(const TDM &dm, int year, int fromMonth, QString *failure)
 {
-    return existingMonthsOfYear(dm, year, fromMonth, false);
+    return existingMonthsOfYear(dm, year, fromMonth, false, failure);
 }
 
-QStringList closedMonthsOfYear(const TDM &dm, int year)
+std::optional<QStringList> closedMonthsOfYear(const TDM &dm, int year, QString *failure)
 {
-    return existingMonthsOfYear(dm, year, 1, true);
+    return existingMonthsOfYear(dm, year, 1, true, failure);
 }
 
-QStringList laterMonthsOfYear(const TDM &dm, const QString &month)
+std::optional<QStringList> laterMonthsOfYear(const TDM &dm, const QString &month, QString *failure)
 {
     const std::optional<YearMonth> ym = parseYearMonth(month);
-    return ym ? monthsOfYear(dm, ym->year, ym->month + 1) : QStringList();
+    return ym ? monthsOfYear(dm, ym->year, ym->month + 1, failure) : QStringList();
 }
 
 bool monthUsesCumulativeTax(const TDM &dm, const QString &month)

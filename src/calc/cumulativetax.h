@@ -157,9 +157,9 @@ CumulativeSources databaseCumulativeSources(const TDM &dm);
 QList<SpecialDeduction> loadSpecialDeductions(const TDM &dm, int year, bool *ok = nullptr);
 QMap<QString, CumulativeOptions> loadCumulativeOptions(const TDM &dm, int year, bool *ok = nullptr);
 // Inserts or replaces the row of (code, year, fromMonth).
-bool storeSpecialDeduction(const TDM &dm, const SpecialDeduction &row);
-bool deleteSpecialDeduction(const TDM &dm, int id);
-bool storeCumulativeOptions(const TDM &dm, const QString &empCode, int year, const CumulativeOptions &options);
+bool storeSpecialDeduction(TDM &dm, const SpecialDeduction &row);
+bool deleteSpecialDeduction(TDM &dm, int id);
+bool storeCumulativeOptions(TDM &dm, const QString &empCode, int year, const CumulativeOptions &options);
 
 // Rows of special additional deductions from a worksheet read as texts: the
 // first row names the columns, "编码" (or "职员编码", "工号") the employee
@@ -175,12 +175,14 @@ specialDeductionsFromSheet(qsizetype rowCount, qsizetype columnCount,
                            QString *problem);
 
 // The open months of the year after the month that exist, in order. Closed
-// months are never recomputed, so they are left out.
-QStringList laterMonthsOfYear(const TDM &dm, const QString &month);
+// months are never recomputed, so they are left out. Each of these has no
+// value, and "failure" names the cause, when a month cannot be read: a month
+// left out unseen would keep a wrong tax.
+std::optional<QStringList> laterMonthsOfYear(const TDM &dm, const QString &month, QString *failure = nullptr);
 // The open months of a year from "fromMonth" on that exist, in order.
-QStringList monthsOfYear(const TDM &dm, int year, int fromMonth = 1);
+std::optional<QStringList> monthsOfYear(const TDM &dm, int year, int fromMonth = 1, QString *failure = nullptr);
 // The closed months of a year, in order.
-QStringList closedMonthsOfYear(const TDM &dm, int year);
+std::optional<QStringList> closedMonthsOfYear(const TDM &dm, int year, QString *failure = nullptr);
 // Whether an item set of the month (or its base fallback) computes "[&累计个税]".
 bool monthUsesCumulativeTax(const TDM &dm, const QString &month);
 

@@ -26,12 +26,13 @@ QVariant textValue(const QString &text)
 }
 
 // The month the editor's lists come from: the most recently created other
-// month, or the month itself when there is none.
+// month, or the month itself when there is none (or it cannot be read: the
+// lists are only suggestions).
 QString referenceMonth(const TDM &dm, const QString &month)
 {
-    const QString reference =
+    const Lookup reference =
         dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth<>? Order by ID desc LIMIT 1"_s, {month});
-    return reference.isEmpty() ? month : reference;
+    return reference.found() && !reference.value.isEmpty() ? reference.value : month;
 }
 
 } // namespace
@@ -97,12 +98,26 @@ std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCal
     return std::nullopt;
 }
 
-bool saveDetailRecord(const TDM &dm, WageRecord &record, const DisplayedItems &items, const QDateTime &now)
+bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, const QDateTime &now,
+                      QString *failure)
 {
-    // Neither into a closed month nor out of one.
-    if (isMonthClosed(dm, record.month)
-        || (record.found && isMonthClosed(dm, dm.GetDataBySQL(u"Select GZMonth from TGZ where ID=?"_s, {record.id}))))
+    const auto fail = [failure](const QString &text) {
+        if (failure)
+            *failure = text;
         return false;
+    };
+    // Neither into a closed month nor out of one.
+    if (const std::optional<QString> refusal = closedMonthRefusal(dm, record.month))
+        return fail(*refusal);
+    if (record.found) {
+        const Lookup storedMonth = dm.GetDataBySQL(u"Select GZMonth from TGZ where ID=?"_s, {record.id});
+        if (storedMonth.failed())
+            return fail(storedMonth.failureText());
+        if (storedMonth.found()) {
+            if (const std::optional<QString> refusal = closedMonthRefusal(dm, storedMonth.value))
+                return fail(*refusal);
+        }
+    }
     WageRecord stored = record;
     if (stored.zwName.isEmpty())
         stored.zwName = u" "_s;
@@ -147,11 +162,11 @@ bool saveDetailRecord(const TDM &dm, WageRecord &record, const DisplayedItems &i
             insertValues.append(storedDateTime(now));
         }
         QStringList marks(insertColumns.size(), u"?"_s);
-        QVariant id;
-        if (!dm.ExecSQL(u"Insert into TGZ ("_s + insertColumns.join(u',') + u") values ("_s + marks.join(u',') + u')',
-                     insertValues, nullptr, &id))
-            return false;
-        stored.id = id.toInt();
+        const WriteResult inserted = dm.ExecSQL(
+            u"Insert into TGZ ("_s + insertColumns.join(u',') + u") values ("_s + marks.join(u',') + u')', insertValues);
+        if (!inserted)
+            return fail(inserted.failureText());
+        stored.id = inserted.insertId.toInt();
         stored.logTime = withLogTime ? now : QDateTime();
         return true;
     };
@@ -163,10 +178,12 @@ bool saveDetailRecord(const TDM &dm, WageRecord &record, const DisplayedItems &i
             assignments.append(column + u"=?"_s);
         QVariantList params = values;
         params.append(stored.id);
-        int rows = 0;
-        ok = dm.ExecSQL(u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s, params, &rows);
+        const WriteResult updated = dm.ExecSQL(u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s, params);
+        if (!updated)
+            return fail(updated.failureText());
+        ok = true;
         // The row went away after loading: keep what was entered as a new row.
-        if (ok && rows == 0)
+        if (updated.rowsAffected == 0)
             ok = insert(false);
     } else {
         ok = insert(stored.isNew());

@@ -56,8 +56,9 @@ std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCal
 // LOGTime; a record not found is inserted, with LOGTime = now only when it is
 // new (id below 1). A found row deleted since it was loaded is inserted too
 // rather than lost, without LOGTime. On success the record holds its ID and counts as found.
-// False when the database refused or the record's month is closed; the record is then unchanged.
-bool saveDetailRecord(const TDM &dm, WageRecord &record, const DisplayedItems &items,
-                      const QDateTime &now = QDateTime::currentDateTime());
+// False when the database refused or the record's month is closed (or its state
+// cannot be read); the record is then unchanged and "failure" says why.
+bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items,
+                      const QDateTime &now = QDateTime::currentDateTime(), QString *failure = nullptr);
 
 } // namespace quor

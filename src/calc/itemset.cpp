@@ -144,10 +144,10 @@ bool ItemDefinitionSet::saveModel(const ItemDefinitionModel &model)
         if (assignments.isEmpty())
             continue;
         values.append(item.id);
-        int rows = 0;
         // A row deleted meanwhile would otherwise lose the edit without a word.
-        if (!m_dm.ExecSQL(u"Update TGZSet Set "_s + assignments.join(u", "_s) + u" where ID=?"_s, values, &rows)
-            || rows != 1)
+        const WriteResult updated =
+            m_dm.ExecSQL(u"Update TGZSet Set "_s + assignments.join(u", "_s) + u" where ID=?"_s, values);
+        if (!updated || updated.rowsAffected != 1)
             return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "data/monthstale.h"
 #include "data/session.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -34,14 +35,17 @@ std::unique_ptr<WageCalculation> storedCalculation(const TDM &dm, const WageCalc
     return calc;
 }
 
-bool computeStoredRecords(const TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
+bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
                           RecordPass pass, const QList<int> &ids, const QList<int> &rows, MonthTotals &totals,
-                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone)
+                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone, QString *failure)
 {
     for (qsizetype i = 0; i < ids.size(); ++i) {
         std::optional<WageRecord> record = loadWageRecord(dm, ids.at(i));
-        if (!record || !record->found)
+        if (!record || !record->found) {
+            if (failure)
+                *failure = u"读取数据库发生错误！"_s;
             return false;
+        }
         // The stored values exactly, not as rounded for display, and plain
         // decimals as the number-text rule reads them.
         QList<WageItem> earnings = items.earnings;
@@ -72,7 +76,7 @@ bool computeStoredRecords(const TDM &dm, WageCalculation &calc, const QString &m
                 problems.append({month, rows.value(i, int(i) + 1), record->empName, problem});
         }
         if (computed && !unreadable) {
-            if (!saveDetailRecord(dm, *record, items))
+            if (!saveDetailRecord(dm, *record, items, QDateTime::currentDateTime(), failure))
                 return false;
             ++totals.records;
             totals.yfTotal += record->yfTotal;
@@ -90,21 +94,28 @@ namespace {
 // The records of a month (of the employee, with one) in the order the record
 // list shows them after loading: department, then name, as a Chinese reader
 // sorts them; a problem's row is then the row the user sees.
-std::optional<QList<int>> idsInListOrder(const TDM &dm, const QString &month, const CumulativeRecord *employee)
+std::optional<QList<int>> idsInListOrder(const TDM &dm, const QString &month, const CumulativeRecord *employee,
+                                         QString *failure)
 {
     QSqlQuery query(dm.ADOLocal());
     QString sql = u"Select ID, DepartName, EmpName from TGZ where GZMonth=?"_s;
     QVariantList params{month};
     if (employee)
         sql += employeeCondition(*employee, params);
-    if (!runQuery(query, sql + u" Order by DepartName, EmpName, ID"_s, params))
+    if (!runQuery(query, sql + u" Order by DepartName, EmpName, ID"_s, params)) {
+        *failure = Lookup{Lookup::Failed, {}, query.lastError()}.failureText();
         return std::nullopt;
+    }
     QList<int> ids;
     QStringList departs, names;
     while (query.next()) {
         ids.append(query.value(0).toInt());
         departs.append(query.value(1).toString());
         names.append(query.value(2).toString());
+    }
+    if (query.lastError().isValid()) {
+        *failure = Lookup{Lookup::Failed, {}, query.lastError()}.failureText();
+        return std::nullopt;
     }
     const QList<int> departRanks = collationRanks(departs);
     const QList<int> nameRanks = collationRanks(names);
@@ -122,9 +133,12 @@ std::optional<QList<int>> idsInListOrder(const TDM &dm, const QString &month, co
 
 } // namespace
 
-QStringList monthsThroughYear(Session &session, const QString &month)
+std::optional<QStringList> monthsThroughYear(Session &session, const QString &month, QString *failure)
 {
-    return QStringList{month} + laterMonthsOfYear(session.dm, month);
+    const std::optional<QStringList> later = laterMonthsOfYear(session.dm, month, failure);
+    if (!later)
+        return std::nullopt;
+    return QStringList{month} + *later;
 }
 
 RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const CumulativeRecord *employee,
@@ -141,25 +155,26 @@ RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const
         storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});
 
     QList<MonthTotals> result;
-    clearStoreError();
-    const bool written = dm.inTransaction([&] {
+    const WriteResult written = dm.inTransaction([&] {
         // Every month is checked and its records counted before any is computed.
         QList<QList<int>> ids;
         QList<DisplayedItems> items;
         int total = 0;
         for (const QString &month : months) {
-            if (storedMonthKey(dm, month).isEmpty()) {
-                failure = u"月度["_s + month + u"]不存在。"_s;
+            const Lookup stored = storedMonthKey(dm, month);
+            if (!stored.found()) {
+                failure = stored.failed() ? stored.failureText() : u"月度["_s + month + u"]不存在。"_s;
                 return false;
             }
             if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
                 failure = *refusal;
                 return false;
             }
+            QString listedFailure;
             const std::optional<DisplayedItems> shown = loadDisplayedItems(dm, month);
-            const std::optional<QList<int>> listed = idsInListOrder(dm, month, employee);
+            const std::optional<QList<int>> listed = idsInListOrder(dm, month, employee, &listedFailure);
             if (!shown || !listed) {
-                failure = u"读取数据库发生错误！"_s;
+                failure = listed ? u"读取数据库发生错误！"_s : listedFailure;
                 return false;
             }
             items.append(*shown);
@@ -175,8 +190,7 @@ RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const
             MonthTotals totals;
             totals.month = months.at(m);
             if (!computeStoredRecords(dm, *calc, totals.month, items.at(m), RecordPass::Formulas, ids.at(m), {}, totals,
-                                      outcome.problems, recordDone)) {
-                failure = u"读取或存储数据库发生错误！"_s;
+                                      outcome.problems, recordDone, &failure))
                 return false;
             }
             // The whole month follows its formulas again; one employee's records do not make it so.
@@ -191,9 +205,8 @@ RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const
         return true;
     });
     if (!written) {
-        const QString reason = storeErrorReason(lastStoreError());
-        if (failure.startsWith(u"存储数据发生错误！"_s) && !reason.isEmpty())
-            failure += reason + u"。"_s;
+        if (failure == u"存储数据发生错误！"_s)
+            failure = written.failureText();
         outcome.error = failure;
         return outcome;
     }

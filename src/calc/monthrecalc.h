@@ -72,11 +72,12 @@ enum class RecordPass { Formulas, TotalsOnly };
 // Computes stored records of one month in its displayed items, in the order
 // given, and stores each: the caller holds the transaction. Each record's
 // problems are appended with its row (rows.at(i), or i + 1 without rows).
-// False when the database failed or a record has gone; the totals and the
-// problems then tell only of the records before it.
-bool computeStoredRecords(const TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
+// False, with the cause in "failure", when the database failed or a record has
+// gone; the totals and the problems then tell only of the records before it.
+bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
                           RecordPass pass, const QList<int> &ids, const QList<int> &rows, MonthTotals &totals,
-                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone = {});
+                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone = {},
+                          QString *failure = nullptr);
 
 // A calculation over the database: its tax brackets as they are now, its
 // cumulative sources, and the program's threshold and decimals.
@@ -88,7 +89,8 @@ QString recalcProblemsText(const QList<RecalcProblem> &problems, int limit = 30)
 
 // The month and the open months of its year after it that exist (a month key
 // that is not yyyyMM: the month alone). Closed months are left as they are: the
-// tax they withheld counts for the later months as it stands.
-QStringList monthsThroughYear(Session &session, const QString &month);
+// tax they withheld counts for the later months as it stands. No value, with
+// the cause in "failure", when a month's state cannot be read.
+std::optional<QStringList> monthsThroughYear(Session &session, const QString &month, QString *failure = nullptr);
 
 } // namespace quor

@@ -64,7 +64,7 @@ void TaxRules::reload()
     m_brackets = loadTaxBrackets(m_dm, nullptr, m_table);
 }
 
-QString TaxRules::thresholdText() const
+Lookup TaxRules::thresholdText() const
 {
     return m_dm.GetDataBySQL(u"Select GSLimit from TPara"_s);
 }
@@ -87,30 +87,30 @@ int TaxRules::nextClassIdx() const
 
 bool TaxRules::add(const TaxBracket &bracket)
 {
-    const bool stored = m_dm.ExecSQL(u"Insert into "_s + taxTableName(m_table) + u" (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) "
+    const WriteResult stored = m_dm.ExecSQL(u"Insert into "_s + taxTableName(m_table) + u" (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) "
                                      "values (?, ?, ?, ?, ?)"_s,
                                      {bracket.classIdx, bracket.ynsTotal, bracket.ynsTotal, bracket.slRate, bracket.sqkcs});
     reload();
-    return stored;
+    return stored.ok;
 }
 
 bool TaxRules::update(const TaxBracket &bracket)
 {
-    const bool stored = m_dm.ExecSQL(u"Update "_s + taxTableName(m_table) + u" Set ClassIdx=?, YNSTotal=?, YNSTotalNJ=?, SLRate=?, SQKCS=? "
+    const WriteResult stored = m_dm.ExecSQL(u"Update "_s + taxTableName(m_table) + u" Set ClassIdx=?, YNSTotal=?, YNSTotalNJ=?, SLRate=?, SQKCS=? "
                                      "where ID=?"_s,
                                      {bracket.classIdx, bracket.ynsTotal, bracket.ynsTotal, bracket.slRate,
                                       bracket.sqkcs, bracket.id});
     reload();
-    return stored;
+    return stored.ok;
 }
 
 bool TaxRules::deleteLast()
 {
     if (m_brackets.isEmpty())
         return false;
-    const bool deleted = m_dm.ExecSQL(u"Delete from "_s + taxTableName(m_table) + u" where ID=?"_s, {m_brackets.constLast().id});
+    const WriteResult deleted = m_dm.ExecSQL(u"Delete from "_s + taxTableName(m_table) + u" where ID=?"_s, {m_brackets.constLast().id});
     reload();
-    return deleted;
+    return deleted.ok;
 }
 
 TaxBracketModel::TaxBracketModel(QObject *parent, TaxTable table)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/datamodule.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -58,8 +60,8 @@ public:
     void reload();
     const QList<TaxBracket> &brackets() const { return m_brackets; }
 
-    // "Select GSLimit from TPara" as text, empty when unreadable.
-    QString thresholdText() const;
+    // "Select GSLimit from TPara" as text.
+    Lookup thresholdText() const;
     // Stores a typed threshold read by the number-text rule.
     bool storeThreshold(const QString &text);
 

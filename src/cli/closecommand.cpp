@@ -23,9 +23,10 @@ int run(const CommandContext &context, const QStringList &arguments, bool closin
     const std::unique_ptr<Session> session = openMonthSession(context, messages, options->value(u"--month"_s), &month);
     if (!session)
         return 1;
-    const MonthCloseResult result =
-        closing ? closeMonth(session->dm, month) : reopenMonth(session->dm, session->state, messages, month);
-    const QString text = monthCloseMessage(result, month, closing);
+    QString cause;
+    const MonthCloseResult result = closing ? closeMonth(session->dm, month, &cause)
+                                            : reopenMonth(session->dm, session->state, messages, month, &cause);
+    const QString text = monthCloseMessage(result, month, closing, cause);
     if (result == MonthCloseResult::Done || result == MonthCloseResult::AlreadyInState) {
         context.out << text << '\n';
         return 0;

@@ -112,10 +112,11 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
     // The month, its item set and its records are one unit: a failure at any
     // point (a full disk, a lock, a formula error) leaves the database as it was.
     QString failure = u"存储数据发生错误！"_s;
-    clearStoreError();
-    const bool written = dm.inTransaction([&] {
-        if (!storedMonthKey(dm, options.month).isEmpty()) {
-            failure = u"月度["_s + options.month + u"]已经存在，演示数据不会改动已有的月度。"_s;
+    const WriteResult written = dm.inTransaction([&] {
+        const Lookup existing = storedMonthKey(dm, options.month);
+        if (existing.status != Lookup::NoRow) {
+            failure = existing.failed() ? existing.failureText()
+                                        : u"月度["_s + options.month + u"]已经存在，演示数据不会改动已有的月度。"_s;
             return false;
         }
         if (!insertMonth(dm, options.month) || !AddBaseGZSet(dm, options.month, baseMonthKey()))
@@ -183,9 +184,8 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
         return true;
     });
     if (!written) {
-        const QString reason = storeErrorReason(lastStoreError());
-        if (failure == u"存储数据发生错误！"_s && !reason.isEmpty())
-            failure += reason + u"。"_s;
+        if (failure == u"存储数据发生错误！"_s)
+            failure = written.failureText();
         return fail(failure);
     }
     return result;

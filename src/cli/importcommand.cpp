@@ -99,7 +99,9 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     }
 
     ConsoleMessages messages(context.err);
-    const std::optional<MonthList> list = loadMonthList(context, messages, month);
+    // A dry run opens the database read-only: it cannot change the file.
+    const std::optional<MonthList> list =
+        loadMonthList(context, messages, month, dryRun ? DataAccess::ReadOnly : DataAccess::ReadWrite);
     if (!list) {
         messages.showMessage(u"请首先建立/选择工资发放月度！"_s);
         return 1;

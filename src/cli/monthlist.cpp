@@ -9,20 +9,24 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor::cli {
 
 std::unique_ptr<Session> openMonthSession(const CommandContext &context, Messages &messages, const QString &month,
-                                          QString *found)
+                                          QString *found, DataAccess access)
 {
-    auto session = std::make_unique<Session>(context.folder, messages);
+    auto session = std::make_unique<Session>(context.folder, messages, access);
     if (!session->dm.isOpen())
         return nullptr; // the data module has said why
     StructUpdate(session->dm);
     loadParameters(session->dm, session->state);
-    const QString key = storedMonthKey(session->dm, month);
-    if (key.isEmpty()) {
+    const Lookup key = storedMonthKey(session->dm, month);
+    if (key.failed()) {
+        context.err << key.failureText() << '\n';
+        return nullptr;
+    }
+    if (!key.found()) {
         context.err << "no month " << month << '\n';
         return nullptr;
     }
     if (found)
-        *found = key;
+        *found = key.value;
     return session;
 }
 
@@ -73,17 +77,20 @@ bool refuseStaleMonth(const CommandContext &context, const Session &session, con
     const std::optional<QString> stale = staleMonthRefusal(session.dm, month);
     if (!stale || allowStale)
         return false;
-    context.err << *stale << '\n'
+    context.err << *stale << '
+'
                 << u"请先执行 quor-cli recalc --month "_s << month
-                << u"，或加 --allow-stale 按现存数据输出。"_s << '\n';
+                << u"，或加 --allow-stale 按现存数据输出。"_s << '
+';
     return true;
 }
 
-std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month)
+std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month,
+                                       DataAccess access)
 {
     MonthList list;
     QString found;
-    list.session = openMonthSession(context, messages, month, &found);
+    list.session = openMonthSession(context, messages, month, &found, access);
     if (!list.session)
         return std::nullopt;
     Session &session = *list.session;

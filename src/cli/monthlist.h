@@ -21,9 +21,10 @@ struct MonthList
 
 // Opens the folder's database with its parameters loaded, for a month that
 // exists. No value (after saying why on the error stream) when the database or
-// the month is not there; "found" receives the month key as stored.
+// the month is not there; "found" receives the month key as stored. A
+// read-only session neither updates the structure nor writes anything.
 std::unique_ptr<Session> openMonthSession(const CommandContext &context, Messages &messages, const QString &month,
-                                          QString *found = nullptr);
+                                          QString *found = nullptr, DataAccess access = DataAccess::ReadWrite);
 
 // Reads "--name VALUE" options, each of "names" at most once and all of them
 // required. No value (after saying why) on anything else.
@@ -44,6 +45,7 @@ bool refuseStaleMonth(const CommandContext &context, const Session &session, con
 
 // Opens the folder's database and loads the month's list. No value (after
 // saying why on the error stream) when the database or the month is not there.
-std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month);
+std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month,
+                                       DataAccess access = DataAccess::ReadWrite);
 
 } // namespace quor::cli

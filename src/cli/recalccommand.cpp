@@ -43,8 +43,14 @@ int runRecalc(const CommandContext &context, const QStringList &arguments)
 
     // With --through-year the later months of the year follow, whose
     // cumulative income tax depends on this one.
-    const QStringList months = throughYear ? monthsThroughYear(*session, month) : QStringList{month};
-    const RecalcOutcome outcome = recomputeMonths(*session, months);
+    QString error;
+    const std::optional<QStringList> months =
+        throughYear ? monthsThroughYear(*session, month, &error) : QStringList{month};
+    if (!months) {
+        context.err << error << '\n';
+        return 1;
+    }
+    const RecalcOutcome outcome = recomputeMonths(*session, *months);
     // Every problem on its own line; the window lists the same in one message.
     const QString problems = recalcProblemsText(outcome.problems, int(outcome.problems.size())).replace(u'\r', u'\n');
     if (!outcome.stored()) {

@@ -44,8 +44,14 @@ int runSlips(const CommandContext &context, const QStringList &arguments)
         return 1;
     }
 
+    QString failure;
+    const QString slipTemplate = slipTemplateForMonth(session->dm, month, &failure);
+    if (slipTemplate.isEmpty()) {
+        context.err << failure << '\n';
+        return 1;
+    }
     SlipGenerationJob job;
-    job.templatePath = context.folder.path(slipTemplateForMonth(session->dm, month));
+    job.templatePath = context.folder.path(slipTemplate);
     job.folder = folder;
     job.context = {session->state.entName, month, session->state.showDecimals()};
     job.writer = allSlipWriters()(format);

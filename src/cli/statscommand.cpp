@@ -55,8 +55,9 @@ int runStats(const CommandContext &context, const QStringList &arguments)
     if (!session)
         return 1;
     for (const QString &month : std::as_const(months)) {
-        if (storedMonthKey(session->dm, month).isEmpty()) {
-            context.err << "no month " << month << '\n';
+        const Lookup key = storedMonthKey(session->dm, month);
+        if (!key.found()) {
+            context.err << (key.failed() ? key.failureText() : u"no month "_s + month) << '\n';
             return 1;
         }
     }

@@ -10,9 +10,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-BulkInsert::BulkInsert(const TDM &dm, const QString &table, const QStringList &fields)
+BulkInsert::BulkInsert(TDM &dm, const QString &table, const QStringList &fields)
 {
     const QSqlDatabase db = dm.ADOLocal();
+    m_error = QSqlError(u"Unable to prepare the insert"_s, {}, QSqlError::ConnectionError);
     if (!db.isOpen() || !db.driver())
         return;
     const QVariant handle = db.driver()->handle();
@@ -25,9 +26,26 @@ BulkInsert::BulkInsert(const TDM &dm, const QString &table, const QStringList &f
                             + QStringList(fields.size(), u"?"_s).join(u',') + u')')
                                .toUtf8();
     if (sqlite3_prepare_v2(m_db, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK) {
+        noteError();
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
+        return;
     }
+    m_error = QSqlError();
+}
+
+void BulkInsert::noteError()
+{
+    // The form of Qt's driver, so that the store's error reasons read it.
+    m_error = QSqlError(u"Unable to insert"_s, QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
+                        QString::number(sqlite3_extended_errcode(m_db)));
+}
+
+bool BulkInsert::rowRefused() const
+{
+    bool ok = false;
+    const int code = m_error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_CONSTRAINT || code == SQLITE_MISMATCH || code == SQLITE_TOOBIG || code == SQLITE_RANGE);
 }
 
 BulkInsert::~BulkInsert()
@@ -88,11 +106,14 @@ bool BulkInsert::insert(const QVariantList &values)
             break;
         }
         if (rc != SQLITE_OK) {
+            noteError();
             sqlite3_reset(m_statement);
             return false;
         }
     }
     const bool done = sqlite3_step(m_statement) == SQLITE_DONE;
+    if (!done)
+        noteError();
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     return done;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QStringList>
 #include <QVariantList>
 
@@ -18,7 +19,7 @@ class TDM;
 class BulkInsert
 {
 public:
-    BulkInsert(const TDM &dm, const QString &table, const QStringList &fields);
+    BulkInsert(TDM &dm, const QString &table, const QStringList &fields);
     ~BulkInsert();
     BulkInsert(const BulkInsert &) = delete;
     BulkInsert &operator=(const BulkInsert &) = delete;
@@ -29,12 +30,20 @@ public:
     // store keeps it), or text (anything else as its text). False when the store
     // refused it.
     bool insert(const QVariantList &values);
+    // Why the statement did not prepare or the last row was refused.
+    const QSqlError &error() const { return m_error; }
+    // Whether the refusal concerns that row alone (a constraint, a value too
+    // big); anything else (a full disk, a lock) fails the whole transaction.
+    bool rowRefused() const;
 
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QDateTime m_lastTime;
     QString m_lastTimeText;
+    QSqlError m_error;
+
+    void noteError();
 };
 
 } // namespace quor

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
@@ -29,14 +31,32 @@ QStringList copiedColumns()
     return columns;
 }
 
-bool monthExists(const TDM &dm, const QString &key)
+CopyResult failed(const QString &text, QString *cause)
 {
-    return !dm.GetDataBySQL(u"Select ID from TGZMonth where GZMonth=?"_s, {key}).isEmpty();
+    if (cause)
+        *cause = text;
+    return CopyResult::Failed;
+}
+
+// The target must exist and be open; a state that cannot be read is a failure.
+std::optional<CopyResult> targetRefusal(const TDM &dm, const QString &key, QString *cause)
+{
+    const Lookup month = dm.GetDataBySQL(u"Select ID from TGZMonth where GZMonth=?"_s, {key});
+    if (month.failed())
+        return failed(month.failureText(), cause);
+    if (!month.found())
+        return CopyResult::MissingTarget;
+    const MonthClosed closed = isMonthClosed(dm, key);
+    if (!closed.failure.isEmpty())
+        return failed(closed.failure, cause);
+    if (closed)
+        return CopyResult::ClosedTarget;
+    return std::nullopt;
 }
 
 } // namespace
 
-QString copyResultMessage(CopyResult result, CopyKind kind, const QString &target)
+QString copyResultMessage(CopyResult result, CopyKind kind, const QString &target, const QString &cause)
 {
     switch (result) {
     case CopyResult::Copied:
@@ -50,19 +70,18 @@ QString copyResultMessage(CopyResult result, CopyKind kind, const QString &targe
     case CopyResult::Failed:
         break;
     }
-    return QString::fromUtf16(datacopytext::copyFailed);
+    return QString::fromUtf16(datacopytext::copyFailed) + cause;
 }
 
-CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, const QDateTime &now, int *copied)
+CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, const QDateTime &now, int *copied,
+                         QString *cause)
 {
     if (isReservedMonthKey(target.trimmed()))
         return CopyResult::ReservedTarget;
     if (!dm.isOpen())
         return CopyResult::Failed;
-    if (!monthExists(dm, target))
-        return CopyResult::MissingTarget;
-    if (isMonthClosed(dm, target))
-        return CopyResult::ClosedTarget;
+    if (const std::optional<CopyResult> refusal = targetRefusal(dm, target, cause))
+        return *refusal;
 
     const QStringList columns = copiedColumns();
     QStringList selected = columns;
@@ -72,37 +91,40 @@ CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, 
     const QString sql = u"Insert into TGZ (GZMonth, "_s + columns.join(u", "_s) + u", LOGTime) select ?, "_s
         + selected.join(u", "_s) + u", ? from TGZ where GZMonth=? order by ID"_s;
     int rows = 0;
-    const bool ok = dm.inTransaction([&] {
-        return dm.ExecSQL(sql, {target, storedDateTime(now), source}, &rows) && AddBaseGZSet(dm, target, source);
+    QString setFailure;
+    const WriteResult ok = dm.inTransaction([&] {
+        const WriteResult inserted = dm.ExecSQL(sql, {target, storedDateTime(now), source});
+        rows = inserted.rowsAffected;
+        return inserted && AddBaseGZSet(dm, target, source, &setFailure);
     });
     if (!ok)
-        return CopyResult::Failed;
+        return failed(setFailure.isEmpty() ? ok.failureText() : setFailure, cause);
     if (copied)
         *copied = rows;
     return CopyResult::Copied;
 }
 
-CopyResult copyEmployeeData(TDM &dm, int recordId, const QString &targetMonth, const QDateTime &now, int *newId)
+CopyResult copyEmployeeData(TDM &dm, int recordId, const QString &targetMonth, const QDateTime &now, int *newId,
+                            QString *cause)
 {
     if (isReservedMonthKey(targetMonth.trimmed()))
         return CopyResult::ReservedTarget;
     if (!dm.isOpen())
         return CopyResult::Failed;
-    if (!monthExists(dm, targetMonth))
-        return CopyResult::MissingTarget;
-    if (isMonthClosed(dm, targetMonth))
-        return CopyResult::ClosedTarget;
+    if (const std::optional<CopyResult> refusal = targetRefusal(dm, targetMonth, cause))
+        return *refusal;
 
     const QStringList columns = copiedColumns();
     const QString sql = u"Insert into TGZ (GZMonth, "_s + columns.join(u", "_s) + u", LOGTime) select ?, "_s
         + columns.join(u", "_s) + u", ? from TGZ where ID=?"_s;
-    int rows = 0;
     QVariant id;
-    const bool ok = dm.inTransaction([&] {
-        return dm.ExecSQL(sql, {targetMonth, storedDateTime(now), recordId}, &rows, &id) && rows == 1;
+    const WriteResult ok = dm.inTransaction([&] {
+        const WriteResult inserted = dm.ExecSQL(sql, {targetMonth, storedDateTime(now), recordId});
+        id = inserted.insertId;
+        return inserted && inserted.rowsAffected == 1;
     });
     if (!ok)
-        return CopyResult::Failed;
+        return failed(ok.failureText(), cause);
     if (newId)
         *newId = id.toInt();
     return CopyResult::Copied;

@@ -33,21 +33,22 @@ enum class CopyResult {
 
 enum class CopyKind { Month, Employee };
 
-// The text the window shows for a result that is not Copied into "target".
-QString copyResultMessage(CopyResult result, CopyKind kind, const QString &target = {});
+// The text the window shows for a result that is not Copied into "target";
+// "cause" is the reason a failed copy was given.
+QString copyResultMessage(CopyResult result, CopyKind kind, const QString &target = {}, const QString &cause = {});
 
 // "月度数据复制": copies every record of "source" into "target" (ZWName " " when
 // empty, SelectStu left NULL, values exact) and gives "target" the item set of
 // "source" (of BASE when it has none), all in one transaction: a failure leaves
 // the target as it was. Source and target may be the same month. "copied"
-// receives the number of records written.
+// receives the number of records written, "cause" the reason of a failure.
 CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, const QDateTime &now,
-                         int *copied = nullptr);
+                         int *copied = nullptr, QString *cause = nullptr);
 
 // "职员数据复制": copies the record "recordId" (every column from GZMonth to
 // LOGTime, ZWName unchanged) as a new record of the existing month "targetMonth".
-// "newId" receives the ID of the new record.
+// "newId" receives the ID of the new record, "cause" the reason of a failure.
 CopyResult copyEmployeeData(TDM &dm, int recordId, const QString &targetMonth, const QDateTime &now,
-                            int *newId = nullptr);
+                            int *newId = nullptr, QString *cause = nullptr);
 
 } // namespace quor

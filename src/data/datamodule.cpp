@@ -22,12 +22,6 @@ QString nextConnectionName()
     return u"ADOLocal-"_s + QString::number(++counter);
 }
 
-QSqlError &lastError()
-{
-    static QSqlError error;
-    return error;
-}
-
 enum class Probe { Ours, Busy, NotOurs };
 
 // SQLite opens lazily: a file that is not a database, or one another program
@@ -39,7 +33,7 @@ Probe probe(const QSqlDatabase &db)
     if (!runQuery(query, u"select count(*) from sqlite_master where type='table' and lower(name) in "
                           "('tgzmonth', 'tgz', 'tgzset', 'tgsmodel', 'tpara')"_s)
         || !query.next())
-        return isBusyError(lastStoreError()) ? Probe::Busy : Probe::NotOurs;
+        return isBusyError(query.lastError()) ? Probe::Busy : Probe::NotOurs;
     return query.value(0).toInt() > 0 ? Probe::Ours : Probe::NotOurs;
 }
 
@@ -61,19 +55,32 @@ bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params)
             query.addBindValue(p);
         ok = query.exec();
     }
-    if (!ok)
-        lastError() = query.lastError();
     return ok;
 }
 
-QSqlError lastStoreError()
+namespace {
+
+QString causeOf(const QSqlError &error)
 {
-    return lastError();
+    const QString reason = storeErrorReason(error);
+    if (!reason.isEmpty())
+        return reason;
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-void clearStoreError()
+} // namespace
+
+QString Lookup::failureText() const
 {
-    lastError() = QSqlError();
+    const QString cause = causeOf(error);
+    return cause.isEmpty() ? u"读取数据库发生错误！"_s : u"读取数据库发生错误："_s + cause + u"。"_s;
+}
+
+QString WriteResult::failureText() const
+{
+    const QString cause = causeOf(error);
+    return cause.isEmpty() ? u"存储数据发生错误！"_s : u"存储数据发生错误："_s + cause + u"。"_s;
 }
 
 bool isBusyError(const QSqlError &error)
@@ -186,15 +193,18 @@ std::optional<QVariant> ParaCursor::field(const QString &name) const
     return m_record.value(index);
 }
 
-TDM::TDM(const ProgramFolder &folder, Messages &messages)
+TDM::TDM(const ProgramFolder &folder, Messages &messages, DataAccess access)
     : m_folder(folder)
     , m_connectionName(nextConnectionName())
+    , m_access(access)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
     const QString file = m_folder.path(databaseFile());
-    // mode=rw: a missing file is an error, never a new empty database.
+    // mode=rw: a missing file is an error, never a new empty database; mode=ro
+    // cannot change the file at all.
     db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
-    db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
+    db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
+                       + (access == DataAccess::ReadOnly ? u"?mode=ro"_s : u"?mode=rw"_s));
 
     bool opened = QFileInfo(file).isFile() && db.open();
     bool inUse = false;
@@ -241,84 +251,150 @@ QSqlDatabase TDM::ADOLocal() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool TDM::beginTransaction() const
+void TDM::noteFailure(const QSqlError &error) const
 {
-    QSqlDatabase db = ADOLocal();
-    if (!db.isOpen())
-        return false;
-    if (m_transactionDepth > 0) {
-        if (!ExecSQL(u"SAVEPOINT quor_"_s + QString::number(m_transactionDepth)))
-            return false;
-    } else if (!db.transaction()) {
-        lastError() = db.lastError();
-        return false;
-    }
-    ++m_transactionDepth;
-    return true;
+    if (m_transactionDepth > 0 && !m_transactionError.isValid())
+        m_transactionError = error;
 }
 
-bool TDM::endTransaction(bool commit) const
+WriteResult TDM::beginTransaction()
 {
-    --m_transactionDepth;
     if (m_transactionDepth > 0) {
-        const QString savepoint = u"quor_"_s + QString::number(m_transactionDepth);
-        if (commit && ExecSQL(u"RELEASE "_s + savepoint))
-            return true;
+        WriteResult result = ExecSQL(u"SAVEPOINT quor_"_s + QString::number(m_transactionDepth));
+        if (result)
+            ++m_transactionDepth;
+        return result;
+    }
+    // IMMEDIATE: the write lock is taken now, so another writer is found
+    // before any work is done rather than at the commit.
+    m_transactionError = QSqlError();
+    WriteResult result = ExecSQL(u"BEGIN IMMEDIATE"_s);
+    if (result)
+        ++m_transactionDepth;
+    return result;
+}
+
+WriteResult TDM::endTransaction(bool commit)
+{
+    WriteResult result;
+    if (m_transactionDepth > 1) {
+        const QString savepoint = u"quor_"_s + QString::number(m_transactionDepth - 1);
+        if (commit) {
+            result = ExecSQL(u"RELEASE "_s + savepoint);
+            if (result) {
+                --m_transactionDepth;
+                return result;
+            }
+        }
         ExecSQL(u"ROLLBACK TO "_s + savepoint);
         ExecSQL(u"RELEASE "_s + savepoint);
-        return false;
+        --m_transactionDepth;
+        result.ok = false;
+        result.error = m_transactionError;
+        return result;
     }
-    QSqlDatabase db = ADOLocal();
-    if (commit && db.commit())
-        return true;
-    if (commit)
-        lastError() = db.lastError();
-    db.rollback();
-    return false;
+    if (commit) {
+        result = ExecSQL(u"COMMIT"_s);
+        if (result) {
+            m_transactionDepth = 0;
+            return result;
+        }
+    }
+    // SQLite may have rolled back by itself (a full disk does that), which
+    // makes this one fail harmlessly.
+    QSqlQuery rollback(ADOLocal());
+    runQuery(rollback, u"ROLLBACK"_s);
+    m_transactionDepth = 0;
+    result.ok = false;
+    result.error = m_transactionError.isValid() ? m_transactionError : result.error;
+    m_transactionError = QSqlError();
+    return result;
 }
 
-bool TDM::ExecSQL(const QString &sql, const QVariantList &params, int *rowsAffected, QVariant *insertId) const
+WriteResult TDM::ExecSQL(const QString &sql, const QVariantList &params)
 {
+    WriteResult result;
     QSqlDatabase db = ADOLocal();
-    if (!db.isOpen())
-        return false;
+    if (!db.isOpen()) {
+        result.error = QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError);
+        return result;
+    }
     QSqlQuery query(db);
-    if (!runQuery(query, sql, params))
-        return false;
-    if (rowsAffected)
-        *rowsAffected = query.numRowsAffected();
-    if (insertId)
-        *insertId = query.lastInsertId();
-    return true;
+    if (!runQuery(query, sql, params)) {
+        result.error = query.lastError();
+        noteFailure(result.error);
+        return result;
+    }
+    result.ok = true;
+    result.rowsAffected = query.numRowsAffected();
+    result.insertId = query.lastInsertId();
+    return result;
 }
 
-QString TDM::GetDataBySQL(const QString &sql, const QVariantList &params) const
+Lookup TDM::GetDataBySQL(const QString &sql, const QVariantList &params) const
 {
+    Lookup result;
     QSqlDatabase db = ADOLocal();
-    if (!db.isOpen())
-        return {};
+    if (!db.isOpen()) {
+        result.status = Lookup::Failed;
+        result.error = QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError);
+        return result;
+    }
     QSqlQuery query(db);
-    if (!runQuery(query, sql, params) || !query.next())
-        return {};
-    return valueText(query.value(0));
+    if (!runQuery(query, sql, params)) {
+        result.status = Lookup::Failed;
+        result.error = query.lastError();
+        noteFailure(result.error);
+        return result;
+    }
+    if (!query.next()) {
+        // next() also ends a step that failed (a lock, a broken page).
+        if (query.lastError().isValid()) {
+            result.status = Lookup::Failed;
+            result.error = query.lastError();
+            noteFailure(result.error);
+        }
+        return result;
+    }
+    result.status = Lookup::Row;
+    result.value = valueText(query.value(0));
+    return result;
 }
 
-void TDM::GetDataBySQLToItems(const QString &sql, QStringList &items, bool clearFirst,
-                              const QVariantList &params) const
+Lookup TDM::GetDataBySQLToItems(const QString &sql, QStringList &items, bool clearFirst,
+                                const QVariantList &params) const
 {
+    Lookup result;
     QSqlDatabase db = ADOLocal();
-    if (!db.isOpen())
-        return;
+    if (!db.isOpen()) {
+        result.status = Lookup::Failed;
+        result.error = QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError);
+        return result;
+    }
     QSqlQuery query(db);
-    if (!runQuery(query, sql, params))
-        return;
-    if (clearFirst)
-        items.clear();
+    if (!runQuery(query, sql, params)) {
+        result.status = Lookup::Failed;
+        result.error = query.lastError();
+        noteFailure(result.error);
+        return result;
+    }
+    QStringList found;
     while (query.next()) {
         const QString text = valueText(query.value(0));
         if (!text.isEmpty())
-            items.append(text);
+            found.append(text);
     }
+    if (query.lastError().isValid()) {
+        result.status = Lookup::Failed;
+        result.error = query.lastError();
+        noteFailure(result.error);
+        return result;
+    }
+    if (clearFirst)
+        items.clear();
+    items.append(found);
+    result.status = found.isEmpty() ? Lookup::NoRow : Lookup::Row;
+    return result;
 }
 
 } // namespace quor

@@ -39,13 +39,47 @@ private:
     QSqlRecord m_record;
 };
 
+// What a lookup found: a row, no row, or a failure with its cause. A failed
+// read is never taken for "no row": a month that cannot be read is not a
+// missing month, nor an open one.
+struct Lookup
+{
+    enum Status { Row, NoRow, Failed };
+    Status status = NoRow;
+    QString value;   // first column of the first row as text; NULL as empty text
+    QSqlError error; // why it failed
+
+    bool found() const { return status == Row; }
+    bool failed() const { return status == Failed; }
+    // "读取数据库发生错误：磁盘空间不足。"
+    QString failureText() const;
+};
+
+// What a statement or a transaction that changes the database did.
+struct WriteResult
+{
+    bool ok = false;
+    QSqlError error; // the first statement that failed, or the commit
+    int rowsAffected = 0;
+    QVariant insertId;
+
+    explicit operator bool() const { return ok; }
+    // "存储数据发生错误：数据库正被其他程序使用。"; plain "存储数据发生错误！"
+    // when the cause is not known.
+    QString failureText() const;
+};
+
+// How the database is opened: a read-only module cannot change the file at all.
+enum class DataAccess { ReadWrite, ReadOnly };
+
 // The data module: the one connection to DB/ZYDB.dat and the two query
-// operations every window uses.
+// operations every window uses. Reads are const, everything that may change
+// the database is not.
 class TDM
 {
 public:
     // Opens the database; when that fails it says so and the program runs on without one.
-    TDM(const ProgramFolder &folder, Messages &messages);
+    TDM(const ProgramFolder &folder, Messages &messages, DataAccess access = DataAccess::ReadWrite);
     ~TDM();
     TDM(const TDM &) = delete;
     TDM &operator=(const TDM &) = delete;
@@ -53,55 +87,55 @@ public:
     static QString databaseFile() { return QStringLiteral("DB\\ZYDB.dat"); }
 
     const ProgramFolder &folder() const { return m_folder; }
+    DataAccess access() const { return m_access; }
     bool isOpen() const;
     void close();
     QSqlDatabase ADOLocal() const;
 
-    // First column of the first row as text; empty when there is no row, the value
-    // is NULL or the query fails (which is never reported). Text values always go
-    // in "params" bound to the "?" of the SQL, never pasted into the SQL.
-    QString GetDataBySQL(const QString &sql, const QVariantList &params = {}) const;
+    // First column of the first row as text. Text values always go in "params"
+    // bound to the "?" of the SQL, never pasted into the SQL.
+    Lookup GetDataBySQL(const QString &sql, const QVariantList &params = {}) const;
 
     // First column of every row appended to "items", NULL and empty values skipped.
     // "items" is cleared (when asked) only once the query has run; a failure leaves
-    // it as it was.
-    void GetDataBySQLToItems(const QString &sql, QStringList &items, bool clearFirst,
-                             const QVariantList &params = {}) const;
+    // it as it was and is answered with its cause.
+    Lookup GetDataBySQLToItems(const QString &sql, QStringList &items, bool clearFirst,
+                               const QVariantList &params = {}) const;
 
-    // Runs one statement with its bound parameters; false when it fails. The
-    // rows it changed and the ID it inserted are handed back when asked for.
-    bool ExecSQL(const QString &sql, const QVariantList &params = {}, int *rowsAffected = nullptr,
-                 QVariant *insertId = nullptr) const;
+    // Runs one statement with its bound parameters.
+    WriteResult ExecSQL(const QString &sql, const QVariantList &params = {});
 
     // Runs "work" (returning bool) in one transaction: committed when it
-    // succeeds, rolled back otherwise. False when anything failed. Inside
-    // another transaction it is a savepoint of it, so a caller can make one
-    // unit of several operations that each keep their own all-or-nothing.
+    // succeeds, rolled back otherwise; the result carries the first statement
+    // that failed inside it. The transaction takes the write lock at once, so
+    // another program writing is found before anything is done. Inside another
+    // transaction it is a savepoint of it, so a caller can make one unit of
+    // several operations that each keep their own all-or-nothing.
     template<typename Work>
-    bool inTransaction(Work &&work) const
+    WriteResult inTransaction(Work &&work)
     {
-        if (!beginTransaction())
-            return false;
-        const bool done = work();
-        return endTransaction(done) && done;
+        WriteResult result = beginTransaction();
+        if (!result)
+            return result;
+        const bool done = static_cast<bool>(work());
+        return endTransaction(done);
     }
 
     ParaCursor dsPara{*this};
 
 private:
-    bool beginTransaction() const;
+    WriteResult beginTransaction();
     // Commits (when asked) or rolls back; a failed commit is rolled back too.
-    bool endTransaction(bool commit) const;
+    WriteResult endTransaction(bool commit);
+    // Keeps the first failure inside the open transaction for its result.
+    void noteFailure(const QSqlError &error) const;
 
     ProgramFolder m_folder;
     QString m_connectionName;
-    mutable int m_transactionDepth = 0;
+    DataAccess m_access = DataAccess::ReadWrite;
+    int m_transactionDepth = 0;
+    mutable QSqlError m_transactionError;
 };
-
-// The error of the last statement that failed on any connection (of runQuery
-// or a commit), for a front end that names the cause.
-QSqlError lastStoreError();
-void clearStoreError();
 
 // What a store error means for the user, e.g. "磁盘空间不足"; empty when the
 // error tells nothing more than that the statement failed.
@@ -110,7 +144,8 @@ QString storeErrorReason(const QSqlError &error);
 // Whether the error is another program holding a lock on the database.
 bool isBusyError(const QSqlError &error);
 
-// Prepares "sql" on "query" (forward only), binds the parameters in order and runs it.
+// Prepares "sql" on "query" (forward only), binds the parameters in order and
+// runs it; query.lastError() tells why it failed.
 bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params = {});
 
 // Text form of a stored value: numbers with up to 15 significant digits and no

@@ -112,13 +112,13 @@ MaintenanceOutcome runClearing(TDM &dm, Messages &messages, bool clearBusinessDa
         return MaintenanceOutcome::Stay;
     // All or nothing: months without records or records without a month would
     // be a database nobody can clean up from the window.
-    const bool cleared = dm.inTransaction([&] {
+    const WriteResult cleared = dm.inTransaction([&] {
         const QStringList statements = clearingStatements();
         return std::all_of(statements.begin(), statements.end(),
-                           [&](const QString &sql) { return dm.ExecSQL(sql); });
+                           [&](const QString &sql) { return dm.ExecSQL(sql).ok; });
     });
     if (!cleared) {
-        messages.showMessage(text(maintenancetext::clearFailed), MessageIcon::Error);
+        messages.showMessage(text(maintenancetext::clearFailed) + u"\n"_s + cleared.failureText(), MessageIcon::Error);
         return MaintenanceOutcome::Stay;
     }
     deleteFilesRecursively(dm.folder().path(u"DB\\ContractFile\\"_s));

@@ -15,17 +15,24 @@ QString closedMonthMessage(const QString &month)
     return u"月度["_s + month + u"]已结账，不能修改。"_s;
 }
 
-bool isMonthClosed(const TDM &dm, const QString &month)
+MonthClosed isMonthClosed(const TDM &dm, const QString &month)
 {
-    // A database from before closing existed has no column: every month is open.
-    return dm.GetDataBySQL(u"Select JZStu from TGZMonth where GZMonth=?"_s, {month}).toInt() != 0;
+    // The start-up's structure update gives every database the column.
+    const Lookup state = dm.GetDataBySQL(u"Select JZStu from TGZMonth where GZMonth=?"_s, {month});
+    if (state.failed())
+        return {true, state.failureText() + u"无法确认月度["_s + month + u"]是否已结账，不能修改。"_s};
+    return {state.value.toInt() != 0, {}};
 }
 
 std::optional<QString> closedMonthRefusal(const TDM &dm, const QString &month)
 {
-    if (!isMonthClosed(dm, month))
+    const MonthClosed state = isMonthClosed(dm, month);
+    if (!state)
         return std::nullopt;
-    return closedMonthMessage(storedMonthKey(dm, month));
+    if (!state.failure.isEmpty())
+        return state.failure;
+    const Lookup key = storedMonthKey(dm, month);
+    return closedMonthMessage(key.found() ? key.value : month);
 }
 
 bool refuseClosedMonth(const TDM &dm, Messages &messages, const QString &month)
@@ -36,17 +43,23 @@ bool refuseClosedMonth(const TDM &dm, Messages &messages, const QString &month)
     return refusal.has_value();
 }
 
-QStringList closedMonthsAmong(const TDM &dm, const QStringList &months)
+std::optional<QStringList> closedMonthsAmong(const TDM &dm, const QStringList &months, QString *failure)
 {
     QStringList closed;
     for (const QString &month : months) {
-        if (isMonthClosed(dm, month))
+        const MonthClosed state = isMonthClosed(dm, month);
+        if (!state.failure.isEmpty()) {
+            if (failure)
+                *failure = state.failure;
+            return std::nullopt;
+        }
+        if (state)
             closed.append(month);
     }
     return closed;
 }
 
-QString monthCloseMessage(MonthCloseResult result, const QString &month, bool closing)
+QString monthCloseMessage(MonthCloseResult result, const QString &month, bool closing, const QString &cause)
 {
     switch (result) {
     case MonthCloseResult::Done:
@@ -60,39 +73,63 @@ QString monthCloseMessage(MonthCloseResult result, const QString &month, bool cl
     case MonthCloseResult::Failed:
         break;
     }
-    return u"存储数据发生错误！"_s;
+    return cause.isEmpty() ? u"存储数据发生错误！"_s : cause;
 }
 
 namespace {
 
-MonthCloseResult setClosed(TDM &dm, const QString &month, bool closed)
+MonthCloseResult failed(const QString &text, QString *cause)
 {
-    if (storedMonthKey(dm, month).isEmpty())
+    if (cause)
+        *cause = text;
+    return MonthCloseResult::Failed;
+}
+
+// The month's state before a change: missing, failed (with the cause) or read.
+std::optional<MonthCloseResult> readState(const TDM &dm, const QString &month, MonthClosed *state, QString *cause)
+{
+    const Lookup key = storedMonthKey(dm, month);
+    if (key.failed())
+        return failed(key.failureText(), cause);
+    if (!key.found())
         return MonthCloseResult::MissingMonth;
-    if (isMonthClosed(dm, month) == closed)
+    *state = isMonthClosed(dm, month);
+    if (!state->failure.isEmpty())
+        return failed(state->failure, cause);
+    return std::nullopt;
+}
+
+MonthCloseResult setClosed(TDM &dm, const QString &month, bool closed, QString *cause)
+{
+    MonthClosed state;
+    if (const std::optional<MonthCloseResult> early = readState(dm, month, &state, cause))
+        return *early;
+    if (state.closed == closed)
         return MonthCloseResult::AlreadyInState;
-    int rows = 0;
-    if (!dm.ExecSQL(u"Update TGZMonth Set JZStu=? where GZMonth=?"_s, {int(closed), month}, &rows) || rows != 1)
-        return MonthCloseResult::Failed;
+    const WriteResult written = dm.ExecSQL(u"Update TGZMonth Set JZStu=? where GZMonth=?"_s, {int(closed), month});
+    if (!written || written.rowsAffected != 1)
+        return failed(written.failureText(), cause);
     return MonthCloseResult::Done;
 }
 
 } // namespace
 
-MonthCloseResult closeMonth(TDM &dm, const QString &month)
+MonthCloseResult closeMonth(TDM &dm, const QString &month, QString *cause)
 {
-    return setClosed(dm, month, true);
+    return setClosed(dm, month, true, cause);
 }
 
-MonthCloseResult reopenMonth(TDM &dm, const ProgramState &state, Messages &messages, const QString &month)
+MonthCloseResult reopenMonth(TDM &dm, const ProgramState &state, Messages &messages, const QString &month,
+                             QString *cause)
 {
-    if (storedMonthKey(dm, month).isEmpty())
-        return MonthCloseResult::MissingMonth;
-    if (!isMonthClosed(dm, month))
+    MonthClosed closed;
+    if (const std::optional<MonthCloseResult> early = readState(dm, month, &closed, cause))
+        return *early;
+    if (!closed)
         return MonthCloseResult::AlreadyInState;
     if (!maintenancePasswordAccepted(state, messages))
         return MonthCloseResult::WrongPassword;
-    return setClosed(dm, month, false);
+    return setClosed(dm, month, false, cause);
 }
 
 } // namespace quor

@@ -9,12 +9,32 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source)
+namespace {
+
+// Whether the month may change; "failure" says why not when it may not.
+bool monthOpen(const TDM &dm, const QString &key, QString *failure)
+{
+    const MonthClosed closed = isMonthClosed(dm, key);
+    if (closed && failure)
+        *failure = closed.failure.isEmpty() ? closedMonthMessage(key) : closed.failure;
+    return !closed;
+}
+
+bool written(const WriteResult &result, QString *failure)
+{
+    if (!result && failure)
+        *failure = result.failureText();
+    return bool(result);
+}
+
+} // namespace
+
+bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source, QString *failure)
 {
     // Replacing the template's rows by a copy of themselves would lose them on any failure.
-    if (isReservedMonthKey(target) || isMonthClosed(dm, target))
+    if (isReservedMonthKey(target) || !monthOpen(dm, target, failure))
         return false;
-    return dm.inTransaction([&] {
+    return written(dm.inTransaction([&] {
         const std::optional<ItemSet> set = loadItemSet(dm, source);
         if (!set)
             return false;
@@ -30,7 +50,7 @@ bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source)
                 return false;
         }
         return true;
-    });
+    }), failure);
 }
 
 std::optional<QStringList> monthsWithRecords(const TDM &dm)
@@ -81,27 +101,27 @@ std::optional<int> insertMonth(TDM &dm, const QString &key)
     // The store refuses a key wider than its column.
     if (isReservedMonthKey(key) || !monthKeyFits(key))
         return std::nullopt;
-    QVariant id;
-    if (!dm.ExecSQL(u"Insert into TGZMonth (GZMonth) values (?)"_s, {key}, nullptr, &id))
+    const WriteResult inserted = dm.ExecSQL(u"Insert into TGZMonth (GZMonth) values (?)"_s, {key});
+    if (!inserted)
         return std::nullopt;
-    return id.toInt();
+    return inserted.insertId.toInt();
 }
 
-QString storedMonthKey(const TDM &dm, const QString &key)
+Lookup storedMonthKey(const TDM &dm, const QString &key)
 {
     if (isReservedMonthKey(key))
         return {};
     return dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=?"_s, {key});
 }
 
-bool monthKeyTaken(const TDM &dm, const QString &key, int exceptId)
+Lookup otherMonthWithKey(const TDM &dm, const QString &key, int exceptId)
 {
-    return !dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=? and ID<>?"_s, {key, exceptId}).isEmpty();
+    return dm.GetDataBySQL(u"Select GZMonth from TGZMonth where GZMonth=? and ID<>?"_s, {key, exceptId});
 }
 
-bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey)
+bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey, QString *failure)
 {
-    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey) || isMonthClosed(dm, oldKey))
+    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey) || !monthOpen(dm, oldKey, failure))
         return false;
     // A month once called BASE (older databases allowed it) has the template's
     // rows under its key; they stay with the template.
@@ -110,23 +130,23 @@ bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey)
     // month; the moved set replaces them. Not when only the letter case changes:
     // the store compares keys without regard to case, so they are the month's own.
     const bool dropStale = moveItems && oldKey.compare(newKey, Qt::CaseInsensitive) != 0;
-    return dm.inTransaction([&] {
+    return written(dm.inTransaction([&] {
         return dm.ExecSQL(u"Update TGZMonth Set GZMonth=? where ID=?"_s, {newKey, id})
             && dm.ExecSQL(u"Update TGZ Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey})
             && (!dropStale || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {newKey}))
             && (!moveItems || dm.ExecSQL(u"Update TGZSet Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey}));
-    });
+    }), failure);
 }
 
-bool deleteMonth(TDM &dm, int id, const QString &key)
+bool deleteMonth(TDM &dm, int id, const QString &key, QString *failure)
 {
-    if (isMonthClosed(dm, key))
+    if (!monthOpen(dm, key, failure))
         return false;
-    return dm.inTransaction([&] {
+    return written(dm.inTransaction([&] {
         return dm.ExecSQL(u"Delete from TGZ where GZMonth=?"_s, {key})
             && (isReservedMonthKey(key) || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {key}))
             && dm.ExecSQL(u"Delete from TGZMonth where ID=?"_s, {id});
-    });
+    }), failure);
 }
 
 } // namespace quor

@@ -9,10 +9,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-bool isMonthStale(const TDM &dm, const QString &month)
+bool isMonthStale(const TDM &dm, const QString &month, QString *failure)
 {
-    // A database from before the mark has no column: no month is marked.
-    return dm.GetDataBySQL(u"Select CXJSStu from TGZMonth where GZMonth=?"_s, {month}).toInt() != 0;
+    // The start-up's structure update gives every database the column.
+    const Lookup mark = dm.GetDataBySQL(u"Select CXJSStu from TGZMonth where GZMonth=?"_s, {month});
+    if (mark.failed() && failure)
+        *failure = mark.failureText() + u"无法确认月度["_s + month + u"]的工资是否需要重新计算。"_s;
+    return mark.failed() || mark.value.toInt() != 0;
 }
 
 bool markMonthsStale(TDM &dm, const QStringList &months)
@@ -23,14 +26,14 @@ bool markMonthsStale(TDM &dm, const QStringList &months)
                 return false;
         }
         return true;
-    });
+    }).ok;
 }
 
 bool clearMonthStale(TDM &dm, const QString &month)
 {
     if (!isMonthStale(dm, month))
         return true;
-    return dm.ExecSQL(u"Update TGZMonth Set CXJSStu=0 where GZMonth=?"_s, {month});
+    return dm.ExecSQL(u"Update TGZMonth Set CXJSStu=0 where GZMonth=?"_s, {month}).ok;
 }
 
 QString staleMonthMessage(const QString &month)
@@ -41,9 +44,13 @@ QString staleMonthMessage(const QString &month)
 
 std::optional<QString> staleMonthRefusal(const TDM &dm, const QString &month)
 {
-    if (!isMonthStale(dm, month))
+    QString failure;
+    if (!isMonthStale(dm, month, &failure))
         return std::nullopt;
-    return staleMonthMessage(storedMonthKey(dm, month));
+    if (!failure.isEmpty())
+        return failure;
+    const Lookup key = storedMonthKey(dm, month);
+    return staleMonthMessage(key.found() ? key.value : month);
 }
 
 bool proceedWithStaleMonth(const TDM &dm, Messages &messages, const QString &month)

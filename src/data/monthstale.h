@@ -15,9 +15,9 @@ class TDM;
 // until it is recomputed. Printing, slips, mail and exports ask before they
 // hand such figures out. Closed months are never marked: they keep what was paid.
 
-// Whether the month is marked; false for a month that does not exist or a
-// database from before the mark.
-bool isMonthStale(const TDM &dm, const QString &month);
+// Whether the month is marked; false for a month that does not exist. A mark
+// that cannot be read counts as set, and "failure" names the cause.
+bool isMonthStale(const TDM &dm, const QString &month, QString *failure = nullptr);
 
 // Marks the open ones among the months; false when the database refused.
 bool markMonthsStale(TDM &dm, const QStringList &months);

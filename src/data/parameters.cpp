@@ -69,9 +69,15 @@ QStringList printOrientationItems()
     return {u"纵向"_s, u"横向"_s};
 }
 
-ParaForm loadParaForm(const TDM &dm)
+std::optional<ParaForm> loadParaForm(const TDM &dm, QString *failure)
 {
-    const auto read = [&dm](const QString &sql) { return dm.GetDataBySQL(sql); };
+    QString cause;
+    const auto read = [&dm, &cause](const QString &sql) {
+        const Lookup value = dm.GetDataBySQL(sql);
+        if (value.failed() && cause.isEmpty())
+            cause = value.failureText();
+        return value.value;
+    };
     ParaForm form;
     form.entName = read(u"Select EntName from TPara"_s);
     form.jjUnit = read(u"Select JJUnit from TPara"_s);
@@ -88,6 +94,11 @@ ParaForm loadParaForm(const TDM &dm)
         position(read(u"Select PrintOrientation from TPara"_s), int(printOrientationItems().size()));
     form.showXH = position(read(u"Select ShowXH from TPara"_s), int(showXHItems().size()));
     form.nameOnTitle = position(read(u"Select NameOnTitle from TPara"_s), int(nameOnTitleItems().size()));
+    if (!cause.isEmpty()) {
+        if (failure)
+            *failure = cause;
+        return std::nullopt;
+    }
     return form;
 }
 
@@ -138,16 +149,15 @@ ParaSave saveParaForm(TDM &dm, ProgramState &state, Messages &messages, ParaForm
     if (form.jjUnit.trimmed().isEmpty())
         form.jjUnit = u" "_s;
 
-    int rows = 0;
-    const bool stored = dm.ExecSQL(
+    const WriteResult stored = dm.ExecSQL(
         u"Update TPara Set EntName=?,BillHeight=?,PrintDays=?,ShowFloat=?,ShowXH=?,NameOnTitle=?,"
         "PrintOrientation=?,TopPos=?,JJUnit=?,Paragraph=?,StepTitleGrid=?,PageWidth =?"_s,
         {form.entName, height, form.printDays, form.showFloat, form.showXH, form.nameOnTitle, form.printOrientation,
          std::clamp(form.topPos, minTopPos, maxTopPos), form.jjUnit, twoDecimals(millimetres(form.paragraph)),
-         twoDecimals(millimetres(form.stepTitleGrid)), twoDecimals(millimetres(form.pageWidth))},
-        &rows);
-    if (!stored || rows < 1) {
-        messages.showMessage(QString::fromUtf16(paratext::storeFailed), MessageIcon::Error);
+         twoDecimals(millimetres(form.stepTitleGrid)), twoDecimals(millimetres(form.pageWidth))});
+    if (!stored || stored.rowsAffected < 1) {
+        messages.showMessage(stored ? QString::fromUtf16(paratext::storeFailed) : stored.failureText(),
+                             MessageIcon::Error);
         return ParaSave::StoreFailed;
     }
     dm.dsPara.close();

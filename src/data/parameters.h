@@ -49,7 +49,9 @@ inline constexpr int maxTopPos = 20;
 // Reads the TPara row as the dialog shows it: numbers formatted "0.00", the
 // fallbacks for empty values (height 296.78, width 210.00 as "A4宽度", top
 // margin 2), list positions that the lists do not have read as 0.
-ParaForm loadParaForm(const TDM &dm);
+// No value (the cause in "failure") when the row cannot be read: a form of
+// fallbacks saved back would overwrite the stored parameters.
+std::optional<ParaForm> loadParaForm(const TDM &dm, QString *failure = nullptr);
 
 // "合 5.08 毫米": the top margin (tenths of an inch) in millimetres.
 QString topPosLabel(int topPos);

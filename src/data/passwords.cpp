@@ -29,9 +29,10 @@ PassCheck CheckPass(TDM &dm, ProgramState &state, Messages &messages, const QStr
         return PassCheck::WrongOld;
     }
 
-    int rows = 0;
-    if (!dm.ExecSQL(u"Update TPara Set LogPass=?"_s, {newPassword}, &rows) || rows < 1) {
-        messages.showMessage(QString::fromUtf16(passwordtext::storeFailed), MessageIcon::Error);
+    const WriteResult written = dm.ExecSQL(u"Update TPara Set LogPass=?"_s, {newPassword});
+    if (!written || written.rowsAffected < 1) {
+        messages.showMessage(written ? QString::fromUtf16(passwordtext::storeFailed) : written.failureText(),
+                             MessageIcon::Error);
         return PassCheck::StoreFailed;
     }
     state.logPass = newPassword;

@@ -144,7 +144,7 @@ bool RecordListModel::ReadyGrid(const TDM &dm, const QString &month, int printDa
     return items.has_value();
 }
 
-bool RecordListModel::load(const TDM &dm, const QString &month, const RecordFilters &filters)
+bool RecordListModel::load(TDM &dm, const QString &month, const RecordFilters &filters)
 {
     // A database that refuses the write (read-only) still shows its records.
     clearPrintMarks(dm, month);
@@ -363,7 +363,7 @@ bool RecordListModel::ReCalcAll(TDM &dm)
     }
 
     // One statement prepared once, run for every record.
-    const bool written = dm.inTransaction([&] {
+    const WriteResult written = dm.inTransaction([&] {
         QSqlQuery update(db);
         bool ok = update.prepare(u"Update TGZ Set YFTotal=?, KKTotal=?, GZTotal=? where ID=?"_s);
         for (int row = 0; ok && row < m_records.size(); ++row) {
@@ -397,7 +397,7 @@ bool RecordListModel::deleteRows(TDM &dm, QList<int> rows)
         return true;
     if (isMonthClosed(dm, m_month))
         return false;
-    const bool deleted = dm.inTransaction([&] {
+    const WriteResult deleted = dm.inTransaction([&] {
         QSqlQuery remove(dm.ADOLocal());
         bool ok = remove.prepare(u"Delete from TGZ where ID=?"_s);
         for (int row = 0; ok && row < rows.size(); ++row) {

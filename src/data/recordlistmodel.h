@@ -65,7 +65,7 @@ public:
     // Loads the month's records with the filters; on failure the list keeps its
     // content. Every print mark of the month is cleared first: in the database
     // when it takes the write, in the list in any case.
-    bool load(const TDM &dm, const QString &month, const RecordFilters &filters);
+    bool load(TDM &dm, const QString &month, const RecordFilters &filters);
     const QString &month() const { return m_month; }
     void clear();
 

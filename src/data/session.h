@@ -12,10 +12,11 @@ namespace quor {
 // interface, the data module and the program state.
 struct Session
 {
-    Session(const ProgramFolder &programFolder, Messages &messageInterface)
+    Session(const ProgramFolder &programFolder, Messages &messageInterface,
+            DataAccess access = DataAccess::ReadWrite)
         : folder(programFolder)
         , messages(messageInterface)
-        , dm(folder, messages)
+        , dm(folder, messages, access)
     {
     }
 

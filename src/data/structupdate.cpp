@@ -54,7 +54,9 @@ void completeItemSet(TDM &dm, const QString &month, bool onlyIfStarted)
 // made before it existed; the annual brackets are filled when the table is new.
 void addCumulativeTaxTables(TDM &dm)
 {
-    if (!dm.GetDataBySQL(u"select name from sqlite_master where type='table' and name='TGSModelLJ'"_s).isEmpty())
+    // A database whose tables cannot be listed is left alone.
+    if (dm.GetDataBySQL(u"select name from sqlite_master where type='table' and name='TGSModelLJ'"_s).status
+        != Lookup::NoRow)
         return;
     dm.inTransaction([&] {
         const QStringList statements = {
@@ -83,8 +85,8 @@ void addCumulativeTaxTables(TDM &dm)
 // The closed state of a month, for a database made before months could be closed.
 void addMonthClosedColumn(TDM &dm)
 {
-    if (!dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='JZStu' collate nocase"_s)
-             .isEmpty())
+    if (dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='JZStu' collate nocase"_s).status
+        != Lookup::NoRow)
         return;
     dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN JZStu INTEGER DEFAULT 0"_s);
 }
@@ -113,7 +115,8 @@ void addSlipSendTable(TDM &dm)
 
 void StructUpdate(TDM &dm)
 {
-    if (!dm.isOpen())
+    // A read-only module (a dry run) changes nothing, not even the structure.
+    if (!dm.isOpen() || dm.access() == DataAccess::ReadOnly)
         return;
     addCumulativeTaxTables(dm);
     addMonthClosedColumn(dm);

@@ -185,9 +185,9 @@ std::optional<WageRecord> loadWageRecord(const TDM &dm, int id)
     return record;
 }
 
-bool clearPrintMarks(const TDM &dm, const QString &month)
+bool clearPrintMarks(TDM &dm, const QString &month)
 {
-    return dm.ExecSQL(u"Update TGZ Set SelectStu=0 where GZMonth=?"_s, {month});
+    return dm.ExecSQL(u"Update TGZ Set SelectStu=0 where GZMonth=?"_s, {month}).ok;
 }
 
 } // namespace quor

@@ -104,6 +104,6 @@ std::optional<WageRecord> loadWageRecord(const TDM &dm, int id);
 
 // Sets the print marks (SelectStu) of every record of a month to 0; false when
 // the database refused.
-bool clearPrintMarks(const TDM &dm, const QString &month);
+bool clearPrintMarks(TDM &dm, const QString &month);
 
 } // namespace quor

@@ -262,7 +262,7 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
                                 const QHash<QString, QString> &fieldColumns,
                                 const std::function<void(qsizetype, qsizetype)> &progress)
 {
-    const TDM &dm = session.dm;
+    TDM &dm = session.dm;
     ImportOutcome outcome;
     if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
         outcome.refused = *refusal;
@@ -273,8 +273,12 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
     // them all; it is prepared again only if the fields change.
     std::unique_ptr<BulkInsert> insert;
     QStringList preparedFields;
-    outcome.stored = dm.inTransaction([&] {
-        const QString lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
+    QSqlError insertFailure;
+    QString computeFailure;
+    const WriteResult stored = dm.inTransaction([&] {
+        const Lookup lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
+        if (lastOld.failed())
+            return false;
         // Storing each row, then computing each stored one.
         const qsizetype steps = rows.size() * 2;
         qsizetype done = 0;
@@ -300,6 +304,11 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
             if (insert->isValid() && insert->insert(row.values.values())) {
                 ++outcome.imported;
                 sheetRows.append(row.sheetRow);
+            } else if (!insert->isValid() || !insert->rowRefused()) {
+                // SQLite may have rolled the transaction back already (a full
+                // disk does): going on would store the later rows one by one.
+                insertFailure = insert->error();
+                return false;
             } else {
                 ImportedRow refused = row;
                 refused.outcome = ImportedRow::Dropped;
@@ -314,31 +323,43 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
         const std::optional<DisplayedItems> items = loadDisplayedItems(dm, month);
         QList<int> earlier, ids;
         QSqlQuery query(dm.ADOLocal());
-        if (!items || !runQuery(query, u"select ID from TGZ where GZMonth=? order by ID"_s, {month}))
+        if (!items || !runQuery(query, u"select ID from TGZ where GZMonth=? order by ID"_s, {month})) {
+            insertFailure = query.lastError();
             return false;
+        }
         while (query.next())
-            (query.value(0).toLongLong() > lastOld.toLongLong() ? ids : earlier).append(query.value(0).toInt());
-        if (ids.size() != sheetRows.size())
+            (query.value(0).toLongLong() > lastOld.value.toLongLong() ? ids : earlier).append(query.value(0).toInt());
+        if (query.lastError().isValid() || ids.size() != sheetRows.size()) {
+            insertFailure = query.lastError();
             return false;
+        }
         outcome.computedColumns = formulaColumns(*items, fieldColumns);
         const std::unique_ptr<WageCalculation> calc =
             storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});
         MonthTotals totals;
         QList<RecalcProblem> totalsOnly; // no formula runs, so nothing to report
-        if (!computeStoredRecords(dm, *calc, month, *items, RecordPass::TotalsOnly, earlier, {}, totals, totalsOnly))
+        if (!computeStoredRecords(dm, *calc, month, *items, RecordPass::TotalsOnly, earlier, {}, totals, totalsOnly,
+                                  {}, &computeFailure))
             return false;
         done = rows.size();
         return computeStoredRecords(dm, *calc, month, *items, RecordPass::Formulas, ids, sheetRows, totals,
                                     outcome.problems, [&] {
                                         if (progress && ++done % 256 == 0)
                                             progress(done, steps);
-                                    });
+                                    },
+                                    &computeFailure);
     });
+    outcome.stored = stored.ok;
     if (!outcome.stored) {
         // Nothing was kept: every row counts as not imported.
         outcome.imported = 0;
         outcome.computedColumns.clear();
         outcome.problems.clear();
+        WriteResult failed = stored;
+        if (insertFailure.isValid())
+            failed.error = insertFailure;
+        outcome.failure =
+            !failed.error.isValid() && !computeFailure.isEmpty() ? computeFailure : failed.failureText();
     }
     return outcome;
 }
@@ -349,7 +370,8 @@ QString importSummary(const ImportOutcome &outcome)
         return outcome.refused;
     QString text = u"导入数据结束！"_s;
     if (!outcome.stored)
-        return text + u"\n存储数据发生错误，没有导入任何记录。"_s;
+        return text + u"\n"_s + (outcome.failure.isEmpty() ? u"存储数据发生错误！"_s : outcome.failure)
+            + u"\n没有导入任何记录。"_s;
     text += u"\n共导入 %1 条记录。"_s.arg(outcome.imported);
     if (!outcome.dropped.isEmpty()) {
         text += u"\n以下 %1 行没有导入："_s.arg(outcome.dropped.size());

@@ -125,6 +125,7 @@ struct ImportOutcome
 {
     bool stored = false; // the transaction went through
     QString refused;     // why nothing was tried (a closed month)
+    QString failure;     // why nothing was stored, naming the cause ("…磁盘空间不足。")
     int imported = 0;
     int emptyRows = 0;
     QList<ImportedRow> dropped;
@@ -142,9 +143,10 @@ struct ImportOutcome
 // formula gives way to the formula; "fieldColumns" (RecordImport::fieldColumns)
 // names those columns in the outcome. A problem of the calculation does not
 // stop the import: the item counts 0, as in the editor, and the outcome lists
-// it. A row the database refuses is dropped like a row that did not convert. A
-// closed month takes nothing. "progress" hears of every few hundred rows stored
-// and computed (steps done, steps in all).
+// it. A row the database refuses for its own values is dropped like a row that
+// did not convert; any other failure (a full disk, a lock, a read-only file)
+// stores nothing at all. A closed month takes nothing. "progress" hears of
+// every few hundred rows stored and computed (steps done, steps in all).
 ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows, const QString &month,
                                 const QHash<QString, QString> &fieldColumns = {},
                                 const std::function<void(qsizetype, qsizetype)> &progress = {});

@@ -47,7 +47,7 @@ QString slipTemplateName(int printDays, int visibleDeductions, int visibleEarnin
 
 namespace quor {
 
-QString slipTemplateForMonth(const TDM &dm, const QString &month)
+QString slipTemplateForMonth(const TDM &dm, const QString &month, QString *failure)
 {
     // The month's own set, or the base set when it has no row at all.
     const std::optional<ItemSet> items = loadItemSet(dm, month);
@@ -60,8 +60,13 @@ QString slipTemplateForMonth(const TDM &dm, const QString &month)
     };
     const int deductions = enabled(ItemSide::Deduction);
     const int earnings = enabled(ItemSide::Earning);
-    const int printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s).toInt();
-    return slipTemplateName(printDays, deductions, earnings);
+    const Lookup printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s);
+    if (printDays.failed()) {
+        if (failure)
+            *failure = printDays.failureText();
+        return {};
+    }
+    return slipTemplateName(printDays.value.toInt(), deductions, earnings);
 }
 
 } // namespace quor

@@ -21,7 +21,8 @@ QString slipFilePath(const QString &folder, int number, const QString &empName,
 QString slipTemplateName(int printDays, int visibleDeductions, int visibleEarnings);
 
 // The template for a month: its visible items counted in its own item set, or in
-// the base set when it has none, and PrintDays as stored now.
-QString slipTemplateForMonth(const TDM &dm, const QString &month);
+// the base set when it has none, and PrintDays as stored now. Empty, with the
+// cause in "failure", when PrintDays cannot be read.
+QString slipTemplateForMonth(const TDM &dm, const QString &month, QString *failure = nullptr);
 
 } // namespace quor

@@ -39,9 +39,15 @@ std::optional<PrintMonth> loadPrintMonth(const TDM &dm, const ProgramState &stat
         for (int i = 0; i < record.count(); ++i)
             month.para.insert(record.fieldName(i), record.value(i));
     }
-    month.billHeight = dm.GetDataBySQL(u"Select [BillHeight] from TPara"_s);
-    month.paragraph = dm.GetDataBySQL(u"Select Paragraph from TPara"_s);
-    month.printDaysText = dm.GetDataBySQL(u"Select PrintDays from TPara"_s);
+    // Measures that cannot be read would print on a wrong page.
+    const Lookup billHeight = dm.GetDataBySQL(u"Select [BillHeight] from TPara"_s);
+    const Lookup paragraph = dm.GetDataBySQL(u"Select Paragraph from TPara"_s);
+    const Lookup printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s);
+    if (billHeight.failed() || paragraph.failed() || printDays.failed())
+        return std::nullopt;
+    month.billHeight = billHeight.value;
+    month.paragraph = paragraph.value;
+    month.printDaysText = printDays.value;
     return month;
 }
 

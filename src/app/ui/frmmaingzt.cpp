@@ -258,8 +258,11 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
     m_grid->fitColumns();
     // A freshly loaded list stands on its first record, which the commands act on.
     selectRecordRow(0);
+    const MonthClosed closed = isMonthClosed(m_session.dm, month);
     m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s
-                          + (isMonthClosed(m_session.dm, month) ? u"（已结账）"_s : QString())
+                          + (!closed                  ? QString()
+                                 : closed.failure.isEmpty() ? u"（已结账）"_s
+                                                            : u"（结账状态无法读取，不能修改）"_s)
                           + (isMonthStale(m_session.dm, month) ? u"（需重新计算）"_s : QString()));
     return true;
 }

@@ -162,9 +162,11 @@ void MaintenanceCommands::copyMonth()
     const std::optional<QString> source = SelectHisMonth(session(), parentWidget());
     if (!source)
         return;
-    const CopyResult result = copyMonthData(session().dm, view.month, *source, QDateTime::currentDateTime());
+    QString cause;
+    const CopyResult result =
+        copyMonthData(session().dm, view.month, *source, QDateTime::currentDateTime(), nullptr, &cause);
     if (result != CopyResult::Copied) {
-        messages.showMessage(copyResultMessage(result, CopyKind::Month, view.month), MessageIcon::Error);
+        messages.showMessage(copyResultMessage(result, CopyKind::Month, view.month, cause), MessageIcon::Error);
         return;
     }
     // The copies carry the source month's tax and totals, computed with its items and its year.
@@ -195,9 +197,11 @@ void MaintenanceCommands::copyEmployee()
     if (!target)
         return;
     const QString month = *target;
-    const CopyResult result = copyEmployeeData(session().dm, record.id, month, QDateTime::currentDateTime());
+    QString cause;
+    const CopyResult result =
+        copyEmployeeData(session().dm, record.id, month, QDateTime::currentDateTime(), nullptr, &cause);
     if (result != CopyResult::Copied) {
-        messages.showMessage(copyResultMessage(result, CopyKind::Employee, month), MessageIcon::Error);
+        messages.showMessage(copyResultMessage(result, CopyKind::Employee, month, cause), MessageIcon::Error);
         return;
     }
     Q_EMIT employeeCopied();

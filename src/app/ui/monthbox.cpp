@@ -111,8 +111,9 @@ void MonthBox::addMonth()
     QStringList others = keys;
     std::sort(others.begin(), others.end(), std::greater<>());
     const QString source = SelectItemStructure(others, this).value_or(baseMonthKey());
-    if (!AddBaseGZSet(m_session.dm, key, source))
-        m_session.messages.showMessage(u"增加新月度的工资项目模板失败！"_s, MessageIcon::Error);
+    QString failure;
+    if (!AddBaseGZSet(m_session.dm, key, source, &failure))
+        m_session.messages.showMessage(u"增加新月度的工资项目模板失败！"_s + failure, MessageIcon::Error);
     selectMonthRow(m_months->rowCount() - 1);
 }
 
@@ -133,12 +134,18 @@ void MonthBox::renameMonth()
         m_session.messages.showMessage(reservedMonthKeyMessage(newKey), MessageIcon::Warning);
         return;
     }
-    if (monthKeyTaken(m_session.dm, newKey, month.id)) {
+    const Lookup taken = otherMonthWithKey(m_session.dm, newKey, month.id);
+    if (taken.failed()) {
+        m_session.messages.showMessage(taken.failureText(), MessageIcon::Error);
+        return;
+    }
+    if (taken.found()) {
         m_session.messages.showMessage(u"名称为："_s + newKey + u"的月度已经存在！"_s, MessageIcon::Warning);
         return;
     }
-    if (!quor::renameMonth(m_session.dm, month.id, month.key, newKey)) {
-        m_session.messages.showMessage(u"保存数据发生错误！"_s, MessageIcon::Error);
+    QString failure;
+    if (!quor::renameMonth(m_session.dm, month.id, month.key, newKey, &failure)) {
+        m_session.messages.showMessage(failure.isEmpty() ? u"保存数据发生错误！"_s : failure, MessageIcon::Error);
         return;
     }
     m_months->renameMonth(current.row(), newKey);
@@ -155,8 +162,9 @@ void MonthBox::deleteMonth()
     if (!m_session.messages.askYesNo(u"您确认删除选定月度的数据吗？相应的工资发放明细也将一并删除！"_s))
         return;
     const MonthListModel::Month month = m_months->month(current.row());
-    if (!quor::deleteMonth(m_session.dm, month.id, month.key)) {
-        m_session.messages.showMessage(u"删除数据发生错误！"_s, MessageIcon::Error);
+    QString failure;
+    if (!quor::deleteMonth(m_session.dm, month.id, month.key, &failure)) {
+        m_session.messages.showMessage(failure.isEmpty() ? u"删除数据发生错误！"_s : failure, MessageIcon::Error);
         return;
     }
     const int row = current.row();
@@ -186,16 +194,17 @@ void MonthBox::toggleClosed()
         : QString(u"取消结账后，月度["_s + month.key + u"]的工资记录可以再修改。\r是否取消结账？"_s);
     if (!messages.askYesNo(question))
         return;
+    QString cause;
     const MonthCloseResult result = closing
-        ? closeMonth(m_session.dm, month.key)
-        : reopenMonth(m_session.dm, m_session.state, messages, month.key);
+        ? closeMonth(m_session.dm, month.key, &cause)
+        : reopenMonth(m_session.dm, m_session.state, messages, month.key, &cause);
     if (result == MonthCloseResult::Done || result == MonthCloseResult::AlreadyInState) {
         m_months->setClosed(current.row(), closing);
         updateCloseCommand();
         Q_EMIT monthSelected(); // the list shows the month's state
     }
     if (result != MonthCloseResult::Done && result != MonthCloseResult::WrongPassword)
-        messages.showMessage(monthCloseMessage(result, month.key, closing), MessageIcon::Warning);
+        messages.showMessage(monthCloseMessage(result, month.key, closing, cause), MessageIcon::Warning);
 }
 
 void MonthBox::updateCloseCommand()

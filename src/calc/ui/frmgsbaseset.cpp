@@ -281,7 +281,10 @@ void TfrmGSBaseSet::ReadyData()
 {
     m_monthly->reload();
     m_annual->reload();
-    m_storedThreshold = m_rules.thresholdText();
+    const Lookup threshold = m_rules.thresholdText();
+    if (threshold.failed())
+        m_messages.showMessage(threshold.failureText(), MessageIcon::Error);
+    m_storedThreshold = threshold.value;
     m_editGSLimit->setText(m_storedThreshold);
 }
 

@@ -576,9 +576,9 @@ bool TfrmGZDetailEdit::SaveData()
     }
     m_calc.AutoCalc();
 
-    if (!saveDetailRecord(m_session.dm, record, m_items)) {
-        messages.showMessage(closedMonthRefusal(m_session.dm, record.month).value_or(u"存储数据库发生错误！"_s),
-                             MessageIcon::Error);
+    QString failure;
+    if (!saveDetailRecord(m_session.dm, record, m_items, QDateTime::currentDateTime(), &failure)) {
+        messages.showMessage(failure.isEmpty() ? u"存储数据库发生错误！"_s : failure, MessageIcon::Error);
         return false;
     }
     m_record = record;

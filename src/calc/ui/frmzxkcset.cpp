@@ -305,13 +305,13 @@ void TfrmZXKCSet::editRow(bool adding)
     row.year = year();
     if (adding)
         row.id = 0;
-    const bool stored = m_session.dm.inTransaction([&] {
+    const WriteResult stored = m_session.dm.inTransaction([&] {
         return storeSpecialDeduction(m_session.dm, row)
             && storeCumulativeOptions(m_session.dm, row.empCode, row.year, dialog.options());
     });
     if (!stored)
-        m_session.messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
-    m_changed = m_changed || stored;
+        m_session.messages.showMessage(stored.failureText(), MessageIcon::Error);
+    m_changed = m_changed || stored.ok;
     ReadyData();
 }
 
@@ -360,7 +360,7 @@ void TfrmZXKCSet::importRows()
         return;
     }
     // All rows or none.
-    const bool stored = m_session.dm.inTransaction([&] {
+    const WriteResult stored = m_session.dm.inTransaction([&] {
         for (const SpecialDeduction &row : *rows) {
             if (!storeSpecialDeduction(m_session.dm, row))
                 return false;
@@ -368,7 +368,7 @@ void TfrmZXKCSet::importRows()
         return true;
     });
     if (!stored) {
-        m_session.messages.showMessage(u"存储数据发生错误！"_s, MessageIcon::Error);
+        m_session.messages.showMessage(stored.failureText(), MessageIcon::Error);
         return;
     }
     m_changed = m_changed || !rows->isEmpty();

@@ -48,7 +48,13 @@ void showNewCalcProblems(Messages &messages, const QList<CalcProblem> &problems,
 
 bool offerYearRecalc(Session &session, const QString &month, const CumulativeRecord *employee)
 {
-    const QStringList later = cumulativeMonths(session, laterMonthsOfYear(session.dm, month));
+    QString failure;
+    const std::optional<QStringList> found = laterMonthsOfYear(session.dm, month, &failure);
+    if (!found) {
+        session.messages.showMessage(failure, MessageIcon::Error);
+        return false;
+    }
+    const QStringList later = cumulativeMonths(session, *found);
     if (later.isEmpty())
         return false;
     if (employee) {
@@ -56,7 +62,12 @@ bool offerYearRecalc(Session &session, const QString &month, const CumulativeRec
         const QString marks = QStringList(later.size(), u"?"_s).join(u',');
         const QString sql = u"Select Count(*) from TGZ where GZMonth in ("_s + marks + u")"_s
             + employeeCondition(*employee, params);
-        if (session.dm.GetDataBySQL(sql, params).toInt() == 0)
+        const Lookup count = session.dm.GetDataBySQL(sql, params);
+        if (count.failed()) {
+            session.messages.showMessage(count.failureText(), MessageIcon::Error);
+            return false;
+        }
+        if (count.value.toInt() == 0)
             return false;
     }
     const QString who = employee ? u"职员["_s + employee->empName + u"]"_s : u"本月"_s;
@@ -68,13 +79,20 @@ bool offerYearRecalc(Session &session, const QString &month, const CumulativeRec
 
 bool offerYearRecalcForDeductions(Session &session, int year)
 {
-    const QStringList months = cumulativeMonths(session, monthsOfYear(session.dm, year));
+    QString failure;
+    const std::optional<QStringList> open = monthsOfYear(session.dm, year, 1, &failure);
+    const std::optional<QStringList> closedMonths = closedMonthsOfYear(session.dm, year, &failure);
+    if (!open || !closedMonths) {
+        session.messages.showMessage(failure, MessageIcon::Error);
+        return false;
+    }
+    const QStringList months = cumulativeMonths(session, *open);
     if (months.isEmpty())
         return false;
     QString question = u"专项附加扣除改变了"_s + QString::number(year) + u"年的累计预扣个人所得税。\r是否重新计算"_s
         + monthRangeText(months) + u"的工资？"_s;
     // The law catches up in the first open month: what closed months withheld stays.
-    const QStringList closed = cumulativeMonths(session, closedMonthsOfYear(session.dm, year));
+    const QStringList closed = cumulativeMonths(session, *closedMonths);
     if (!closed.isEmpty())
         question += u"\r已结账的"_s + monthRangeText(closed) + u"不重新计算，其已预扣的税款计入累计已扣税额。"_s;
     return askAndRecalc(session, months, question, nullptr);

@@ -49,8 +49,13 @@ void ExchangeCommands::openElectronicSlips()
     }
     if (!proceedWithStaleMonth(session().dm, session().messages, month))
         return;
-    ShowEleGZBill(session(), month, session().folder.path(slipTemplateForMonth(session().dm, month)),
-                  parentWidget(), m_slipWriters);
+    QString failure;
+    const QString slipTemplate = slipTemplateForMonth(session().dm, month, &failure);
+    if (slipTemplate.isEmpty()) {
+        session().messages.showMessage(failure, MessageIcon::Error);
+        return;
+    }
+    ShowEleGZBill(session(), month, session().folder.path(slipTemplate), parentWidget(), m_slipWriters);
 }
 
 void ExchangeCommands::sendQuick()

@@ -347,7 +347,10 @@ void TfrmExcelLoadIn::importRows()
     m_progress->setVisible(false);
     m_imported = m_imported || outcome.imported > 0;
     const bool clean = outcome.stored && outcome.dropped.isEmpty() && outcome.problems.isEmpty();
-    m_session.messages.showMessage(importSummary(outcome), clean ? MessageIcon::Information : MessageIcon::Warning);
+    const MessageIcon icon = !outcome.stored ? MessageIcon::Error
+                             : clean         ? MessageIcon::Information
+                                             : MessageIcon::Warning;
+    m_session.messages.showMessage(importSummary(outcome), icon);
 }
 
 bool ShowExcelLoadIn(Session &session, const QString &month, const QList<ImportTarget> &targets, QWidget *parent)

@@ -221,8 +221,14 @@ void TfrmParaSet::showTopPosMillimetres()
 
 bool ShowParaSet(Session &session, QWidget *parent)
 {
+    QString failure;
+    const std::optional<ParaForm> form = loadParaForm(session.dm, &failure);
+    if (!form) {
+        session.messages.showMessage(failure, MessageIcon::Error);
+        return false;
+    }
     TfrmParaSet dialog(session, parent);
-    dialog.setForm(loadParaForm(session.dm));
+    dialog.setForm(*form);
     return runDialog(dialog) == QDialog::Accepted;
 }
 
