@@ -301,9 +301,14 @@ WriteResult TDM::endTransaction(bool commit)
         }
     }
     // SQLite may have rolled back by itself (a full disk does that), which
-    // makes this one fail harmlessly.
+    // makes this one fail harmlessly. A rollback it could not finish leaves
+    // the journal behind until the next read puts the old pages back: read
+    // now, so the file is as it was before (and readable read-only).
     QSqlQuery rollback(ADOLocal());
     runQuery(rollback, u"ROLLBACK"_s);
+    QSqlQuery settle(ADOLocal());
+    if (runQuery(settle, u"select count(*) from sqlite_master"_s))
+        settle.next();
     m_transactionDepth = 0;
     result.ok = false;
     result.error = m_transactionError.isValid() ? m_transactionError : result.error;

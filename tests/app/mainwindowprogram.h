@@ -36,7 +36,7 @@ struct Program
     template<typename T>
     T *find(const QString &name) const { return window->findChild<T *>(name); }
     void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-    QString sql(const QString &query) const { return session->dm.GetDataBySQL(query); }
+    QString sql(const QString &query) const { return session->dm.GetDataBySQL(query).value; }
     QStringList months() const
     {
         QStringList keys;

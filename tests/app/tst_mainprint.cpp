@@ -164,7 +164,7 @@ void TestMainPrint::selectedWithNothingClickedPrintsTheFirstRow()
     // No mark stays in the list or reaches the database.
     for (int row = 0; row < p.window->records()->rowCount(); ++row)
         QCOMPARE(p.window->records()->record(row).selectStu, 0);
-    QCOMPARE(p.session->dm.GetDataBySQL(u"select Count(*) from TGZ where SelectStu<>0"_s), u"0"_s);
+    QCOMPARE(p.session->dm.GetDataBySQL(u"select Count(*) from TGZ where SelectStu<>0"_s).value, u"0"_s);
     QCOMPARE(p.window->records()->rowCount(), 4);
 }
 

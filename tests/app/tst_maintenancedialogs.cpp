@@ -64,7 +64,7 @@ void type(QDialog &dialog, const QString &field, const QString &text)
 
 QString storedPassword(const quor::TDM &dm)
 {
-    return dm.GetDataBySQL(u"Select LogPass from TPara"_s);
+    return dm.GetDataBySQL(u"Select LogPass from TPara"_s).value;
 }
 
 // The command set of the maintenance commands over a fixed record list.
@@ -364,7 +364,7 @@ void TestMaintenanceDialogs::rebuild()
     FakeMessages after;
     quor::Session reopened(tf.folder(), after);
     for (const QString &table : {u"TGZ"_s, u"TGZMonth"_s, u"TSlipSend"_s})
-        QCOMPARE(reopened.dm.GetDataBySQL(u"select count(*) from "_s + table), ends ? u"0"_s : u"1"_s);
+        QCOMPARE(reopened.dm.GetDataBySQL(u"select count(*) from "_s + table).value, ends ? u"0"_s : u"1"_s);
 }
 
 void TestMaintenanceDialogs::rebuildAsksPassword()
@@ -410,11 +410,11 @@ void TestMaintenanceDialogs::monthCopyOntoItself()
                           "\r是否现在重新计算以下月度的工资：\r202611\r选择“否”，这些月度标记为“需重新计算”，打印、发送前会提示。"_s}));
     QCOMPARE(copied.count(), 1);
     // Not recomputed: the month says so.
-    QCOMPARE(session.dm.GetDataBySQL(u"select CXJSStu from TGZMonth where GZMonth='202611'"_s), u"1"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202611' and EmpName='张三'"_s), u"2"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select CXJSStu from TGZMonth where GZMonth='202611'"_s).value, u"1"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202611' and EmpName='张三'"_s).value, u"2"_s);
     // The copy carries a blank job title as one blank; the item set stays the month's own.
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where ZWName=' '"_s), u"1"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select GZName from TGZSet where GZMonth='202611' and GZField1='GZ1'"_s),
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where ZWName=' '"_s).value, u"1"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select GZName from TGZSet where GZMonth='202611' and GZField1='GZ1'"_s).value,
              u"本月基本"_s);
 }
 
@@ -460,11 +460,11 @@ void TestMaintenanceDialogs::employeeCopy()
     QCOMPARE(messages.entries.at(1).text, u"请输入新的月度:"_s);
     QCOMPARE(messages.messages(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(copied.count(), month.isEmpty() ? 0 : 1);
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ"_s), month.isEmpty() ? u"2"_s : u"3"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ"_s).value, month.isEmpty() ? u"2"_s : u"3"_s);
     if (!month.isEmpty()) {
-        QCOMPARE(session.dm.GetDataBySQL(u"select GZMonth from TGZ where ID=3"_s), month);
-        QCOMPARE(session.dm.GetDataBySQL(u"select EmpName from TGZ where ID=3"_s), u"乙"_s);
-        QCOMPARE(session.dm.GetDataBySQL(u"select ZWName from TGZ where ID=3"_s), QString()); // unchanged, empty
+        QCOMPARE(session.dm.GetDataBySQL(u"select GZMonth from TGZ where ID=3"_s).value, month);
+        QCOMPARE(session.dm.GetDataBySQL(u"select EmpName from TGZ where ID=3"_s).value, u"乙"_s);
+        QCOMPARE(session.dm.GetDataBySQL(u"select ZWName from TGZ where ID=3"_s).value, QString()); // unchanged, empty
     }
 }
 

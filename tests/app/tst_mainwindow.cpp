@@ -297,7 +297,7 @@ void TestMainWindow::completesItemSetsAtStart()
     TestFolder tf;
     tf.exec(u"delete from TGZSet where GZField1 in ('KK15', 'GZ30')"_s);
     Program p(tf);
-    QCOMPARE(p.session.dm.GetDataBySQL(u"select Count(*) from TGZSet where GZMonth='BASE'"_s), u"45"_s);
+    QCOMPARE(p.session.dm.GetDataBySQL(u"select Count(*) from TGZSet where GZMonth='BASE'"_s).value, u"45"_s);
 }
 
 void TestMainWindow::toolbarCommands()
@@ -446,7 +446,7 @@ void TestMainWindow::taxThresholdTakesEffectAtOnce()
         return dialog.result();
     });
     p.find<QAction>(u"mnuGSRule"_s)->trigger();
-    QCOMPARE(p.session.dm.GetDataBySQL(u"select GSLimit from TPara"_s), u"3000"_s);
+    QCOMPARE(p.session.dm.GetDataBySQL(u"select GSLimit from TPara"_s).value, u"3000"_s);
     QCOMPARE(p.session.state.gsLimit, 3000); // what the record editor computes with
 }
 

@@ -50,19 +50,19 @@ struct ClosedJune
 
     int idOf(const QString &name) const
     {
-        return session->dm.GetDataBySQL(u"select ID from TGZ where EmpName=?"_s, {name}).toInt();
+        return session->dm.GetDataBySQL(u"select ID from TGZ where EmpName=?"_s, {name}).value.toInt();
     }
     // Everything a write could touch.
     QString snapshot() const
     {
         return session->dm.GetDataBySQL(
                    u"select group_concat(ID || GZMonth || EmpName || ifnull(QM,'') || GZ1 || KK1 || YFTotal || KKTotal "
-                   "|| GZTotal, ';') from TGZ"_s)
-            + session->dm.GetDataBySQL(u"select group_concat(GZMonth || JZStu, ';') from TGZMonth"_s)
+                   "|| GZTotal, ';') from TGZ"_s).value
+            + session->dm.GetDataBySQL(u"select group_concat(GZMonth || JZStu, ';') from TGZMonth"_s).value
             + session->dm.GetDataBySQL(
                 u"select group_concat(GZField1 || GZName || ShowStu || ifnull(CalcStr,''), ';') from TGZSet "
                 "where GZMonth=?"_s,
-                {kClosed});
+                {kClosed}).value;
     }
 
     TestFolder tf;
@@ -99,7 +99,7 @@ void TestClosedMonth::everyWriteRefused()
     };
     quor::RecordListModel list;
     QVERIFY(list.ReadyGrid(dm, kClosed, 0) && list.load(dm, kClosed, {}));
-    const int monthId = dm.GetDataBySQL(u"select ID from TGZMonth where GZMonth=?"_s, {kClosed}).toInt();
+    const int monthId = dm.GetDataBySQL(u"select ID from TGZMonth where GZMonth=?"_s, {kClosed}).value.toInt();
     QString error;
 
     const QList<std::pair<const char *, std::function<bool()>>> writes = {
@@ -159,8 +159,8 @@ void TestClosedMonth::readsAndCopiesOutStillWork()
     QCOMPARE(quor::copyEmployeeData(dm, june.idOf(u"张三"_s), kOpen, QDateTime::currentDateTime()),
              quor::CopyResult::Copied);
     QCOMPARE(quor::copyMonthData(dm, kOpen, kClosed, QDateTime::currentDateTime()), quor::CopyResult::Copied);
-    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {kOpen}), u"4"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {kClosed}), u"2"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {kOpen}).value, u"4"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth=?"_s, {kClosed}).value, u"2"_s);
     QVERIFY(quor::recalcMonth(*june.session, kOpen, nullptr));
 }
 
@@ -173,7 +173,7 @@ void TestClosedMonth::closeAndReopen()
     QVERIFY(!quor::isMonthClosed(dm, u"209901"_s));
     QCOMPARE(quor::closeMonth(dm, kClosed), quor::MonthCloseResult::AlreadyInState);
     QCOMPARE(quor::closeMonth(dm, u"209901"_s), quor::MonthCloseResult::MissingMonth);
-    QCOMPARE(quor::closedMonthsAmong(dm, {kOpen, kClosed}), QStringList{kClosed});
+    QCOMPARE(quor::closedMonthsAmong(dm, {kOpen, kClosed}).value(), QStringList{kClosed});
 
     // With a login password, reopening takes it.
     june.session->state.logPass = u"123"_s;
@@ -191,7 +191,7 @@ void TestClosedMonth::closeAndReopen()
     // Open again, it takes changes.
     QString error;
     QVERIFY2(quor::recalcMonth(*june.session, kClosed, &error), qPrintable(error));
-    QCOMPARE(dm.GetDataBySQL(u"select printf('%.2f', KK1) from TGZ where EmpName='张三'"_s), u"640.00"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select printf('%.2f', KK1) from TGZ where EmpName='张三'"_s).value, u"640.00"_s);
 }
 
 // A closed month's record opens read-only: nothing typed, computed or saved; no new record opens.

@@ -63,7 +63,7 @@ Amounts taxes(quor::TDM &dm, const QString &code = u"E001"_s)
     for (int m = 1; m <= 12; ++m) {
         const QString text =
             dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=? and coalesce(EmpCode,'')=coalesce(?,'')"_s,
-                            {key(m), code});
+                            {key(m), code}).value;
         result.append(text.isEmpty() ? -1 : text.toDouble());
     }
     return result;
@@ -168,7 +168,7 @@ void TestCumulativeTax::year()
     // The totals hold the tax: net = 20,000 − 1,000 − tax.
     QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', GZTotal) from TGZ where GZMonth=? and EmpName='张三' "
                                      "and coalesce(EmpCode,'')=coalesce(?,'')"_s,
-                                     {key(12), code})
+                                     {key(12), code}).value
                  .toDouble(),
              19000 - expected.constLast());
 }
@@ -211,7 +211,7 @@ void TestCumulativeTax::employmentMonthsAndCodes()
     QVERIFY2(quor::recalcMonths(session, yearKeys(), &error), qPrintable(error));
     Amounts taxes;
     for (int m = 1; m <= 12; ++m) {
-        const QString text = session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(m)});
+        const QString text = session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(m)}).value;
         taxes.append(text.isEmpty() ? -1 : text.toDouble());
     }
     QCOMPARE(taxes, expected);
@@ -234,7 +234,7 @@ void TestCumulativeTax::namesakesWithoutCode()
 
     QString error;
     QVERIFY2(quor::recalcMonth(session, key(1), &error), qPrintable(error));
-    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(1)}), u"420.00"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(1)}).value, u"420.00"_s);
     // Both records of the name fail alike; the problem is listed once.
     const auto problems = [&](const QString &month) {
         const quor::RecalcOutcome outcome = quor::recomputeMonths(session, {month});
@@ -250,7 +250,7 @@ void TestCumulativeTax::namesakesWithoutCode()
                  && error.contains(quor::sameNameProblem(key(2), u"王芳"_s, 2)),
              qPrintable(error));
     QVERIFY(messages.entries.isEmpty());
-    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', sum(KK2)) from TGZ where GZMonth=?"_s, {key(2)}),
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', sum(KK2)) from TGZ where GZMonth=?"_s, {key(2)}).value,
              u"0.00"_s);
 
     // March of the first one alone is still ambiguous: February may hold either of them.
@@ -263,10 +263,10 @@ void TestCumulativeTax::namesakesWithoutCode()
     tf.exec(u"update TGZ set EmpCode='E007' where EmpName='王芳'"_s);
     QVERIFY2(quor::recalcMonths(session, {key(2), key(3)}, &error), qPrintable(error));
     QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=? and EmpCode='E007'"_s,
-                                     {key(2)}),
+                                     {key(2)}).value,
              u"420.00"_s);
     // Employed from February: 7,500 − 5,000 at 3 %.
-    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where EmpCode='E008'"_s), u"75.00"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where EmpCode='E008'"_s).value, u"75.00"_s);
 }
 
 // January to June closed; a child deduction of 2,000 a month declared in July
@@ -290,11 +290,11 @@ void TestCumulativeTax::closedMonthsKeepWhatTheyWithheld()
     QVERIFY(quor::storeSpecialDeduction(session.dm, child));
 
     // Through the year from January: the closed months are left out.
-    const QStringList through = quor::monthsThroughYear(session, key(6));
+    const QStringList through = quor::monthsThroughYear(session, key(6)).value();
     QCOMPARE(through, QStringList{key(6)} + yearKeys().mid(6));
-    QCOMPARE(quor::monthsOfYear(session.dm, 2026), yearKeys().mid(6));
+    QCOMPARE(quor::monthsOfYear(session.dm, 2026).value(), yearKeys().mid(6));
     QString error;
-    QVERIFY2(quor::recalcMonths(session, quor::monthsOfYear(session.dm, 2026), &error), qPrintable(error));
+    QVERIFY2(quor::recalcMonths(session, quor::monthsOfYear(session.dm, 2026).value(), &error), qPrintable(error));
     // July: 84,000 taxable → 5,880, all of it withheld by January to June already.
     QCOMPARE(taxes(session.dm), (Amounts{420, 420, 840, 1400, 1400, 1400, 0, 1200, 1200, 1200, 1200, 1200}));
     // A closed month itself is refused, alone or among others.
@@ -353,7 +353,7 @@ void TestCumulativeTax::monthNotYearMonth()
     quor::Session session(tf.folder(), messages);
     const quor::RecalcOutcome outcome = quor::recomputeMonths(session, {u"2026年3月"_s});
     QVERIFY2(outcome.stored(), qPrintable(outcome.error));
-    QCOMPARE(session.dm.GetDataBySQL(u"select sum(KK2) from TGZ"_s), u"0"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select sum(KK2) from TGZ"_s).value, u"0"_s);
     QCOMPARE(outcome.months.constFirst().gzTotal, 19000.0 + 29000.0);
     // A warning, once for the month, that stores the records all the same.
     QCOMPARE(outcome.problems.size(), 1);
@@ -383,8 +383,8 @@ void TestCumulativeTax::changeInMarchThenLaterMonths()
 
     // Recomputing the later months of the year for this employee corrects them.
     const quor::CumulativeRecord employee{key(3), u"E001"_s, u"张三"_s, 0};
-    QCOMPARE(quor::monthsThroughYear(session, key(4)).size(), 9);
-    const auto totals = quor::recalcMonths(session, quor::monthsThroughYear(session, key(4)), nullptr, &employee);
+    QCOMPARE(quor::monthsThroughYear(session, key(4)).value().size(), 9);
+    const auto totals = quor::recalcMonths(session, quor::monthsThroughYear(session, key(4)).value(), nullptr, &employee);
     QVERIFY(totals);
     QCOMPARE(totals->size(), 9);
     QCOMPARE(totals->constFirst().records, 1);

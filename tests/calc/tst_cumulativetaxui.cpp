@@ -50,7 +50,7 @@ void prepareYear(const TestFolder &tf)
 
 QString taxOf(quor::TDM &dm, int month)
 {
-    return dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(month)});
+    return dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=?"_s, {key(month)}).value;
 }
 
 template<typename T>
@@ -86,9 +86,9 @@ void TestCumulativeTaxUi::editorShowsYearSoFar()
     prepareYear(tf);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)).value(), nullptr));
 
-    const int march = session.dm.GetDataBySQL(u"select ID from TGZ where GZMonth=?"_s, {key(3)}).toInt();
+    const int march = session.dm.GetDataBySQL(u"select ID from TGZ where GZMonth=?"_s, {key(3)}).value.toInt();
     quor::TfrmGZDetailEdit dialog(session);
     const int plainHeight = dialog.height();
     QVERIFY(dialog.ReadyData(march, key(3)));
@@ -149,10 +149,10 @@ void TestCumulativeTaxUi::saveOffersLaterMonths()
     prepareYear(tf);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)).value(), nullptr));
     messages.yesNo = {answer};
 
-    const int march = session.dm.GetDataBySQL(u"select ID from TGZ where GZMonth=?"_s, {key(3)}).toInt();
+    const int march = session.dm.GetDataBySQL(u"select ID from TGZ where GZMonth=?"_s, {key(3)}).value.toInt();
     quor::ScopedDialogRunner runner([](QDialog &d) {
         auto &dialog = static_cast<quor::TfrmGZDetailEdit &>(d);
         QLineEdit *salary = dialog.itemEdit(quor::ItemSide::Earning, 1);
@@ -192,7 +192,7 @@ void TestCumulativeTaxUi::annualTableOnSecondTab()
                                    u"660000/30/52920"_s, u"960000/35/85920"_s, u"999999999/45/181920"_s}));
 
     // Editing the annual table changes it, not the monthly one.
-    const QString monthly = session.dm.GetDataBySQL(u"select group_concat(SQKCS) from TGSModel"_s);
+    const QString monthly = session.dm.GetDataBySQL(u"select group_concat(SQKCS) from TGSModel"_s).value;
     dialog.tabs()->setCurrentIndex(1);
     grid->setCurrentIndex(grid->model()->index(1, 0));
     quor::ScopedDialogRunner runner([](QDialog &d) {
@@ -209,8 +209,8 @@ void TestCumulativeTaxUi::annualTableOnSecondTab()
         return d.result();
     });
     QTest::mouseClick(find<QPushButton>(dialog, u"cmdEditLJ"_s), Qt::LeftButton);
-    QCOMPARE(session.dm.GetDataBySQL(u"select SQKCS from TGSModelLJ where ClassIdx=2"_s), u"2600"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(SQKCS) from TGSModel"_s), monthly);
+    QCOMPARE(session.dm.GetDataBySQL(u"select SQKCS from TGSModelLJ where ClassIdx=2"_s).value, u"2600"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(SQKCS) from TGSModel"_s).value, monthly);
 }
 
 void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
@@ -301,7 +301,7 @@ void TestCumulativeTaxUi::changedDeductionsOfferTheYear()
     prepareYear(tf);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)).value(), nullptr));
     tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values ('E001', 2026, 1, 2000)"_s);
 
     messages.yesNo = {answer};
@@ -329,7 +329,7 @@ void TestCumulativeTaxUi::changedDeductionsLeaveClosedMonths()
     prepareYear(tf);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)), nullptr));
+    QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)).value(), nullptr));
     for (int m = 1; m <= 6; ++m)
         QCOMPARE(quor::closeMonth(session.dm, key(m)), quor::MonthCloseResult::Done);
     tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values ('E001', 2026, 1, 2000)"_s);

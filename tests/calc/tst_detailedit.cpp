@@ -123,7 +123,7 @@ struct Editor
     void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
     QString sql(const QString &query, const QVariantList &params = {}) const
     {
-        return session.dm.GetDataBySQL(query, params);
+        return session.dm.GetDataBySQL(query, params).value;
     }
 
     FakeMessages messages;
@@ -468,15 +468,15 @@ void TestDetailEdit::newRecordThroughTheOpener()
 
     button = u"Button2"_s;
     QVERIFY(!quor::EditGZDetail(session, -1, kMonth, nullptr));
-    QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s), u"0"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s).value, u"0"_s);
 
     button = u"Button1"_s;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QVERIFY(quor::EditGZDetail(session, -1, kMonth, nullptr));
     QCOMPARE(session.dm.GetDataBySQL(u"select GZMonth || '|' || DepartName || '|' || EmpName || '|' || ZWName || '|' "
-                                     "|| GZ1 || '|' || OneDayMOney || '|' || YFTotal || '|' || GZTotal from TGZ"_s),
+                                     "|| GZ1 || '|' || OneDayMOney || '|' || YFTotal || '|' || GZTotal from TGZ"_s).value,
              u"202401|财务部|O'Brien| |5000.0|227.27|5000.0|5000.0"_s);
-    const QDateTime logged = quor::readStoredDateTime(session.dm.GetDataBySQL(u"select LOGTime from TGZ"_s));
+    const QDateTime logged = quor::readStoredDateTime(session.dm.GetDataBySQL(u"select LOGTime from TGZ"_s).value);
     QVERIFY(logged >= before && logged <= QDateTime::currentDateTime());
     QVERIFY(messages.entries.isEmpty());
 }

@@ -50,7 +50,7 @@ struct Program
     quor::Session session;
     QString sql(const QString &query, const QVariantList &params = {}) const
     {
-        return session.dm.GetDataBySQL(query, params);
+        return session.dm.GetDataBySQL(query, params).value;
     }
 };
 

@@ -124,7 +124,7 @@ struct Fixture
 
     QString sql(const QString &query, const QVariantList &params = {}) const
     {
-        return session.dm.GetDataBySQL(query, params);
+        return session.dm.GetDataBySQL(query, params).value;
     }
     // Every TGZSet row as "ID|GZMonth|GZField1|GZName|CalcStr|GZType|SortIdx|ShowStu", NULL as "<NULL>".
     QStringList table() const

@@ -39,7 +39,7 @@ struct RulesDialog
     template<typename T>
     T *find(const QString &name) const { return dialog.findChild<T *>(name); }
     void click(const QString &name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
-    QString sql(const QString &query) const { return session.dm.GetDataBySQL(query); }
+    QString sql(const QString &query) const { return session.dm.GetDataBySQL(query).value; }
 };
 
 // Fills the bracket dialog as a user would and presses a button; records what it showed.

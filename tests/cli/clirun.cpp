@@ -35,5 +35,5 @@ QString sql(const TestFolder &tf, const QString &query, const QVariantList &para
 {
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    return session.dm.GetDataBySQL(query, params);
+    return session.dm.GetDataBySQL(query, params).value;
 }

@@ -110,7 +110,7 @@ void TestDataCopy::monthCopyIntoNewMonth()
     QCOMPARE(target[1][zw].toString(), u" "_s);
     // The item set is the source's, replacing the target's own.
     QCOMPARE(itemNames(session.dm, u"202612"_s), QStringList{u"GZ1=基本工资"_s});
-    QCOMPARE(session.dm.GetDataBySQL(u"select '[' || CalcStr || ']' from TGZSet where GZMonth='202612'"_s),
+    QCOMPARE(session.dm.GetDataBySQL(u"select '[' || CalcStr || ']' from TGZSet where GZMonth='202612'"_s).value,
              u"[ ]"_s);
 }
 
@@ -127,7 +127,7 @@ void TestDataCopy::monthCopyOntoItself()
     QCOMPARE(quor::copyMonthData(session.dm, u"202611"_s, u"202611"_s, now, &copied), quor::CopyResult::Copied);
     QCOMPARE(copied, 2); // each record once, not again its own copies
     QCOMPARE(rowsOf(session.dm, u"202611"_s).size(), 4);
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where EmpName='张三'"_s), u"2"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ where EmpName='张三'"_s).value, u"2"_s);
     QCOMPARE(itemNames(session.dm, u"202611"_s), (QStringList{u"GZ1=基本工资"_s, u"KK1=社保"_s}));
 }
 
@@ -189,14 +189,14 @@ void TestDataCopy::refusedTargets()
     tf.exec(u"insert into TGZMonth (GZMonth) values ('base')"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    const int recordId = session.dm.GetDataBySQL(u"select min(ID) from TGZ"_s).toInt();
+    const int recordId = session.dm.GetDataBySQL(u"select min(ID) from TGZ"_s).value.toInt();
     const QString baseItems = itemNames(session.dm, u"BASE"_s).join(u',');
 
     const quor::CopyResult actual = monthCopy ? quor::copyMonthData(session.dm, target, u"202611"_s, now)
                                               : quor::copyEmployeeData(session.dm, recordId, target, now);
     QCOMPARE(actual, result);
     QCOMPARE(quor::copyResultMessage(actual, monthCopy ? quor::CopyKind::Month : quor::CopyKind::Employee), message);
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ"_s), u"2"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TGZ"_s).value, u"2"_s);
     QCOMPARE(itemNames(session.dm, u"BASE"_s).join(u','), baseItems);
 }
 

@@ -80,7 +80,7 @@ void TestDataModule::unusableDatabase()
     QVERIFY(!session.dm.isOpen());
     QCOMPARE(messages.messages(), QStringList{kNoDatabase});
     // Everything after runs on quietly, and no empty database appears.
-    QCOMPARE(session.dm.GetDataBySQL(u"select * from TPara"_s), QString());
+    QCOMPARE(session.dm.GetDataBySQL(u"select * from TPara"_s).value, QString());
     QStringList items{u"kept"_s};
     session.dm.GetDataBySQLToItems(u"select GZName from TGZSet"_s, items, true);
     QCOMPARE(items, QStringList{u"kept"_s});
@@ -113,7 +113,7 @@ void TestDataModule::busyDatabase()
     QCOMPARE(messages.texts(), QStringList{kInUse}); // never the text of a broken installation
     QCOMPARE(messages.entries.first().kind, FakeMessages::Kind::YesNo);
     if (opened)
-        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZSet"_s), u"45"_s);
+        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZSet"_s).value, u"45"_s);
 }
 
 void TestDataModule::nestedTransactions()
@@ -125,7 +125,7 @@ void TestDataModule::nestedTransactions()
     const auto insert = [&dm](const QString &key) {
         return dm.ExecSQL(u"insert into TGZMonth (GZMonth) values (?)"_s, {key});
     };
-    const auto months = [&dm] { return dm.GetDataBySQL(u"select group_concat(GZMonth) from TGZMonth"_s); };
+    const auto months = [&dm] { return dm.GetDataBySQL(u"select group_concat(GZMonth) from TGZMonth"_s).value; };
 
     // An inner unit that succeeds goes when the outer one fails.
     QVERIFY(!dm.inTransaction([&] { return insert(u"a"_s) && dm.inTransaction([&] { return insert(u"b"_s); })
@@ -175,7 +175,7 @@ void TestDataModule::getDataBySQL()
     TestFolder tf;
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(sql), expected);
+    QCOMPARE(session.dm.GetDataBySQL(sql).value, expected);
     QVERIFY(messages.entries.isEmpty()); // failures are never reported
 }
 
@@ -230,7 +230,7 @@ void TestDataModule::caseInsensitiveNamesAndTexts()
     TestFolder tf;
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(sql), expected);
+    QCOMPARE(session.dm.GetDataBySQL(sql).value, expected);
 }
 
 void TestDataModule::boundTextWithQuote()
@@ -243,9 +243,9 @@ void TestDataModule::boundTextWithQuote()
     insert.addBindValue(u"2024'01"_s);
     insert.addBindValue(u"O'Neil 研发部"_s);
     QVERIFY(insert.exec());
-    QCOMPARE(session.dm.GetDataBySQL(u"select DepartName from TGZ where GZMonth=?"_s, {u"2024'01"_s}),
+    QCOMPARE(session.dm.GetDataBySQL(u"select DepartName from TGZ where GZMonth=?"_s, {u"2024'01"_s}).value,
              u"O'Neil 研发部"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZ where DepartName like ?"_s, {u"%o'neil%"_s}),
+    QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from TGZ where DepartName like ?"_s, {u"%o'neil%"_s}).value,
              u"1"_s);
 }
 
@@ -256,7 +256,7 @@ void TestDataModule::shippedContent()
     quor::Session session(tf.folder(), messages);
     const quor::TDM &dm = session.dm;
 
-    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TPara"_s), u"1"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TPara"_s).value, u"1"_s);
     const QStringList para = {u"LogPass"_s, u"GSLimit"_s, u"PrintDays"_s, u"ShowFloat"_s, u"ShowXH"_s,
                               u"NameOnTitle"_s, u"PrintOrientation"_s, u"TopPos"_s, u"JJUnit"_s,
                               u"BillHeight"_s, u"Paragraph"_s, u"StepTitleGrid"_s, u"PageWidth"_s,
@@ -264,8 +264,8 @@ void TestDataModule::shippedContent()
     const QStringList values = {u"746"_s, u"5000"_s, u"0"_s, u"1"_s, u"1"_s, u"0"_s, u"0"_s, u"2"_s,
                                 u"件"_s, u"296.78"_s, u"0"_s, u"0"_s, u"210"_s, QString()};
     for (qsizetype i = 0; i < para.size(); ++i)
-        QCOMPARE(dm.GetDataBySQL(u"select "_s + para.at(i) + u" from TPara"_s), values.at(i));
-    QCOMPARE(dm.GetDataBySQL(u"select ClientVer from TPara"_s), QStringLiteral(QUOR_VERSION));
+        QCOMPARE(dm.GetDataBySQL(u"select "_s + para.at(i) + u" from TPara"_s).value, values.at(i));
+    QCOMPARE(dm.GetDataBySQL(u"select ClientVer from TPara"_s).value, QStringLiteral(QUOR_VERSION));
 
     QStringList brackets;
     dm.GetDataBySQLToItems(u"select ClassIdx || ':' || YNSTotal || ':' || SLRate || ':' || SQKCS "
@@ -274,20 +274,20 @@ void TestDataModule::shippedContent()
     QCOMPARE(brackets, (QStringList{u"1:3000.0:3.0:0.0"_s, u"2:12000.0:10.0:210.0"_s, u"3:25000.0:20.0:1410.0"_s,
                                     u"4:35000.0:25.0:2660.0"_s, u"5:55000.0:30.0:4410.0"_s,
                                     u"6:80000.0:35.0:7160.0"_s, u"7:999999999.0:45.0:15160.0"_s}));
-    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGSModel where YNSTotalNJ<>YNSTotal"_s), u"0"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGSModel where YNSTotalNJ<>YNSTotal"_s).value, u"0"_s);
 
     // A complete BASE set: one row per field, SortIdx = field number, disabled rows named 工资项目.
-    QCOMPARE(dm.GetDataBySQL(u"select Count(Distinct GZField1) from TGZSet where GZMonth='BASE'"_s), u"45"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet where SortIdx <> Cast(substr(GZField1, 3) as integer)"_s),
+    QCOMPARE(dm.GetDataBySQL(u"select Count(Distinct GZField1) from TGZSet where GZMonth='BASE'"_s).value, u"45"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet where SortIdx <> Cast(substr(GZField1, 3) as integer)"_s).value,
              u"0"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet where ShowStu=1 and GZName<>'工资项目'"_s), u"0"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet where GZType=0 and GZField1 like 'GZ%'"_s), u"30"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet where ShowStu=1 and GZName<>'工资项目'"_s).value, u"0"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet where GZType=0 and GZField1 like 'GZ%'"_s).value, u"30"_s);
     QStringList enabled;
     dm.GetDataBySQLToItems(u"select GZName from TGZSet where ShowStu=0 and GZType=1 Order by SortIdx"_s, enabled,
                            true);
     QCOMPARE(enabled, (QStringList{u"养老保险"_s, u"医疗保险"_s, u"失业保险"_s, u"住房公积金"_s, u"个人所得税"_s}));
-    QCOMPARE(dm.GetDataBySQL(u"select CalcStr from TGZSet where GZName='个人所得税'"_s), u"[&个税]"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select GZName from TGZSet where GZField1='GZ1'"_s), u"基本工资"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select CalcStr from TGZSet where GZName='个人所得税'"_s).value, u"[&个税]"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select GZName from TGZSet where GZField1='GZ1'"_s).value, u"基本工资"_s);
 }
 
 void TestDataModule::createDatabaseNeverReplaces()
@@ -299,7 +299,7 @@ void TestDataModule::createDatabaseNeverReplaces()
     QVERIFY(!error.isEmpty());
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(u"select GZMonth from TGZMonth"_s), u"202401"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select GZMonth from TGZMonth"_s).value, u"202401"_s);
 }
 
 // The import's fast path stores what Qt's binding would: NULL for a null text,
@@ -318,12 +318,12 @@ void TestDataModule::bulkInsertStoresAsBound()
     quor::BulkInsert timed(dm, u"TGZ"_s, {u"GZMonth"_s, u"LOGTime"_s});
     const QDateTime entered(QDate(2026, 3, 4), QTime(5, 6, 7));
     QVERIFY(timed.insert({u"202602"_s, entered}));
-    QCOMPARE(dm.GetDataBySQL(u"select LOGTime from TGZ where GZMonth='202602'"_s), quor::storedDateTime(entered));
+    QCOMPARE(dm.GetDataBySQL(u"select LOGTime from TGZ where GZMonth='202602'"_s).value, quor::storedDateTime(entered));
     QVERIFY(!insert.insert({u"202601"_s})); // a value short
     QCOMPARE(dm.GetDataBySQL(u"select EmpName || '|' || typeof(ZWName) || '|' || GZ1 || '|' || typeof(GZ1) "
-                             "from TGZ where GZ1 is not null"_s),
+                             "from TGZ where GZ1 is not null"_s).value,
              u"O'Neil 张三|null|1234.5|real"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select typeof(EmpName) || '|' || SelectStu from TGZ where GZ1 is null"_s),
+    QCOMPARE(dm.GetDataBySQL(u"select typeof(EmpName) || '|' || SelectStu from TGZ where GZ1 is null"_s).value,
              u"text|2026-01-02"_s);
 
     quor::BulkInsert month(dm, u"TGZMonth"_s, {u"GZMonth"_s});

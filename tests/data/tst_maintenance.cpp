@@ -177,7 +177,7 @@ void TestMaintenance::clearing()
     FakeMessages again;
     quor::Session check(tf.folder(), again);
     const auto count = [&](const QString &table) {
-        return check.dm.GetDataBySQL(u"select count(*) from "_s + table).toInt();
+        return check.dm.GetDataBySQL(u"select count(*) from "_s + table).value.toInt();
     };
     QCOMPARE(count(u"TGZMonth"_s), cleared ? 0 : 1);
     QCOMPARE(count(u"TGZ"_s), cleared ? 0 : 1);

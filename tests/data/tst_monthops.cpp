@@ -18,7 +18,7 @@ struct Fixture
     quor::Session session{tf.folder(), messages};
     QString sql(const QString &query, const QVariantList &params = {}) const
     {
-        return session.dm.GetDataBySQL(query, params);
+        return session.dm.GetDataBySQL(query, params).value;
     }
 };
 } // namespace
@@ -183,8 +183,8 @@ void TestMonthOps::keyTakenInAnyCase()
     Fixture f;
     const std::optional<int> id = quor::insertMonth(f.session.dm, u"Jan2024"_s);
     QVERIFY(id);
-    QVERIFY(quor::monthKeyTaken(f.session.dm, u"JAN2024"_s, *id + 1));
-    QVERIFY(!quor::monthKeyTaken(f.session.dm, u"jan2024"_s, *id)); // its own name
+    QVERIFY(quor::otherMonthWithKey(f.session.dm, u"JAN2024"_s, *id + 1).found());
+    QVERIFY(!quor::otherMonthWithKey(f.session.dm, u"jan2024"_s, *id).found()); // its own name
     QVERIFY(!quor::insertMonth(f.session.dm, u"jan2024"_s));       // the store refuses a duplicate too
 }
 

@@ -31,7 +31,7 @@ void TestParameters::loadShipped()
             "ShowXH=2, NameOnTitle=1, PrintOrientation=1, Paragraph=1.5, PageWidth=190"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    const quor::ParaForm form = quor::loadParaForm(session.dm);
+    const quor::ParaForm form = quor::loadParaForm(session.dm).value();
     QCOMPARE(form.entName, u"测试公司"_s);
     QCOMPARE(form.billHeight, u"209.85"_s);
     QCOMPARE(form.topPos, 5);
@@ -51,7 +51,7 @@ void TestParameters::loadFallbacks()
             "StepTitleGrid=NULL, PrintDays=NULL, ShowFloat=7, ShowXH=-1"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    const quor::ParaForm form = quor::loadParaForm(session.dm);
+    const quor::ParaForm form = quor::loadParaForm(session.dm).value();
     QCOMPARE(form.entName, QString());
     QCOMPARE(form.billHeight, u"296.78"_s);
     QCOMPARE(form.pageWidth, u"210.00"_s);
@@ -127,7 +127,7 @@ void TestParameters::save()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
-    quor::ParaForm form = quor::loadParaForm(session.dm);
+    quor::ParaForm form = quor::loadParaForm(session.dm).value();
     form.entName = entName;
     form.billHeight = height;
     form.printDays = printDays;
@@ -138,7 +138,7 @@ void TestParameters::save()
     QCOMPARE(messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(form.entName, entName.trimmed()); // written back into the box in any case
     const auto stored = [&](const QString &column) {
-        return session.dm.GetDataBySQL(u"select "_s + column + u" from TPara"_s);
+        return session.dm.GetDataBySQL(u"select "_s + column + u" from TPara"_s).value;
     };
     if (result != quor::ParaSave::Saved) {
         QCOMPARE(stored(u"EntName"_s), u"旧公司"_s);
@@ -176,7 +176,7 @@ void TestParameters::saveStoresEveryControl()
     form.stepTitleGrid = u"3.25"_s;
     form.printOrientation = 1;
     QCOMPARE(quor::saveParaForm(session.dm, session.state, messages, form), quor::ParaSave::Saved);
-    const quor::ParaForm again = quor::loadParaForm(session.dm);
+    const quor::ParaForm again = quor::loadParaForm(session.dm).value();
     QCOMPARE(again.billHeight, u"256.80"_s);
     QCOMPARE(again.printDays, 2);
     QCOMPARE(again.showFloat, 1);
@@ -197,7 +197,7 @@ void TestParameters::storeFailure()
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
     const QString before = session.state.entName;
-    quor::ParaForm form = quor::loadParaForm(session.dm);
+    quor::ParaForm form = quor::loadParaForm(session.dm).value();
     form.entName = u"新公司"_s;
     QCOMPARE(quor::saveParaForm(session.dm, session.state, messages, form), quor::ParaSave::StoreFailed);
     QCOMPARE(messages.texts(), QStringList{u"存储数据发生错误！"_s});

@@ -85,7 +85,7 @@ void TestPasswords::checkPass()
     QCOMPARE(quor::CheckPass(session.dm, session.state, messages, oldPass, newPass, confirm), result);
     QCOMPARE(messages.texts(), QStringList{message});
     QCOMPARE(quor::closesDialog(result), result == quor::PassCheck::Stored);
-    QCOMPARE(session.dm.GetDataBySQL(u"select coalesce(LogPass, '<null>') from TPara"_s),
+    QCOMPARE(session.dm.GetDataBySQL(u"select coalesce(LogPass, '<null>') from TPara"_s).value,
              storedAfter.isNull() ? u"<null>"_s : storedAfter.toString());
     QCOMPARE(session.state.passwordInForce(), inForce);
     if (result == quor::PassCheck::Stored)
@@ -106,7 +106,7 @@ void TestPasswords::storeFailureStillCloses()
     QVERIFY(quor::closesDialog(result));
     QCOMPARE(messages.texts(), QStringList{u"存储数据发生错误！"_s});
     QCOMPARE(session.state.logPass, u"Secret"_s); // the old one stays in force
-    QCOMPARE(session.dm.GetDataBySQL(u"select LogPass from TPara"_s), u"Secret"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select LogPass from TPara"_s).value, u"Secret"_s);
 }
 
 void TestPasswords::unreadableRow()

@@ -179,9 +179,9 @@ void TestRecordList::disabledItemLeftOutOfTotals()
     QVERIFY(!f.model.isColumnVisible(RecordListModel::ColGZ1 + 2));
     QVERIFY(f.model.ReCalcAll(f.session.dm));
     QCOMPARE(f.session.dm.GetDataBySQL(u"select YFTotal || '/' || KKTotal || '/' || GZTotal || '/' || GZ3 "
-                                       "from TGZ where EmpCode='S01'"_s),
+                                       "from TGZ where EmpCode='S01'"_s).value,
              u"3500.0/300.0/3200.0/100.0"_s); // GZ3 is still stored
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select YFTotal from TGZ where EmpCode='C09'"_s), QString()); // other month
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select YFTotal from TGZ where EmpCode='C09'"_s).value, QString()); // other month
     const int row = f.column(RecordListModel::ColEmpCode).indexOf(u"S01"_s);
     QCOMPARE(f.model.index(row, RecordListModel::ColGZTotal).data().toString(), u"3200"_s);
 }
@@ -256,7 +256,7 @@ void TestRecordList::deleteRows()
     QVERIFY(f.model.deleteRows(f.session.dm, {2, 0}));
     QCOMPARE(f.column(RecordListModel::ColEmpCode), QStringList{u"C02"_s});
     QCOMPARE(f.column(RecordListModel::ColSortIdx), QStringList{u"1"_s});
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s), u"2"_s);
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s).value, u"2"_s);
 }
 
 void TestRecordList::failedWritesChangeNothing()
@@ -269,9 +269,9 @@ void TestRecordList::failedWritesChangeNothing()
               "begin select raise(abort, 'refused'); end"_s);
     QVERIFY(!f.model.deleteRows(f.session.dm, {0, 1, 2}));
     QCOMPARE(f.model.rowCount(), 3);
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s), u"4"_s); // all or nothing
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s).value, u"4"_s); // all or nothing
     QVERIFY(!f.model.ReCalcAll(f.session.dm));
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(YFTotal) from TGZ"_s), u"0"_s);
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(YFTotal) from TGZ"_s).value, u"0"_s);
     QCOMPARE(f.model.index(0, RecordListModel::ColYFTotal).data().toString(), QString());
 }
 
@@ -281,7 +281,7 @@ void TestRecordList::listViewIsTheListAsShown()
     f.tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1='GZ2'"_s);
     QVERIFY(f.load());
     // Loading clears the print marks of the month, in the list and in the table.
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s), u"0,0,0,1"_s);
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s).value, u"0,0,0,1"_s);
     f.model.sortBy(RecordListModel::ColGZ1, Qt::DescendingOrder);
 
     const quor::WageListView view = f.model.listView(1, {2, 0});

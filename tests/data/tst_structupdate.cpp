@@ -26,7 +26,7 @@ private Q_SLOTS:
 private:
     static QString count(const quor::TDM &dm, const QString &where)
     {
-        return dm.GetDataBySQL(u"select Count(*) from TGZSet where "_s + where);
+        return dm.GetDataBySQL(u"select Count(*) from TGZSet where "_s + where).value;
     }
 };
 
@@ -47,7 +47,7 @@ void TestStructUpdate::completesPartialBase()
     QCOMPARE(count(dm, u"ID > 45 and GZField1 like 'GZ%' and GZType=0"_s), u"20"_s);
     QCOMPARE(count(dm, u"ID > 45 and GZField1 like 'KK%' and GZType=1"_s), u"15"_s);
     QCOMPARE(count(dm, u"SortIdx <> Cast(substr(GZField1, 3) as integer)"_s), u"0"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select GZField1 from TGZSet where ID > 45 order by ID"_s), u"GZ11"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select GZField1 from TGZSet where ID > 45 order by ID"_s).value, u"GZ11"_s);
 
     quor::StructUpdate(session.dm); // a second run adds nothing
     QCOMPARE(count(dm, u"1=1"_s), u"45"_s);
@@ -84,7 +84,7 @@ void TestStructUpdate::monthsWithAndWithoutItems()
     QCOMPARE(count(session.dm, u"GZMonth='202402'"_s), u"45"_s);
     QCOMPARE(count(session.dm, u"GZMonth='2024''03'"_s), u"45"_s);
     QCOMPARE(count(session.dm, u"GZMonth='201901'"_s), u"1"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select GZName from TGZSet where GZMonth='202402' and GZField1='KK2'"_s),
+    QCOMPARE(session.dm.GetDataBySQL(u"select GZName from TGZSet where GZMonth='202402' and GZField1='KK2'"_s).value,
              u"医保"_s);
 }
 
@@ -115,7 +115,7 @@ void TestStructUpdate::olderDatabaseGainsClosedState()
     QCOMPARE(quor::closeMonth(session.dm, u"202401"_s), quor::MonthCloseResult::Failed);
 
     quor::StructUpdate(session.dm);
-    QCOMPARE(session.dm.GetDataBySQL(u"select JZStu from TGZMonth"_s), u"0"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select JZStu from TGZMonth"_s).value, u"0"_s);
     QCOMPARE(quor::closeMonth(session.dm, u"202401"_s), quor::MonthCloseResult::Done);
     QVERIFY(quor::isMonthClosed(session.dm, u"202401"_s));
     quor::StructUpdate(session.dm); // a second run keeps the state

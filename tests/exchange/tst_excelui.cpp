@@ -65,7 +65,7 @@ QString mappedColumn(QDialog &d, int row)
 
 QString count(const quor::Session &session)
 {
-    return session.dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202401'"_s);
+    return session.dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202401'"_s).value;
 }
 
 // A record list of one month with two records, the columns the main window has.
@@ -187,8 +187,8 @@ void TestExcelUi::importsALibreOfficeSheet()
              qPrintable(shown.first()));
     QCOMPARE(count(session), u"3"_s);
     // Computed as the editor computes: 3,500 less 8 %, 2 %, 0.5 % and 7 %, no tax.
-    QCOMPARE(session.dm.GetDataBySQL(u"select GZTotal from TGZ where EmpName='张三'"_s), u"2887.5"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"select BankNo from TGZ where EmpName='张三'"_s), u"6222021234567890"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select GZTotal from TGZ where EmpName='张三'"_s).value, u"2887.5"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select BankNo from TGZ where EmpName='张三'"_s).value, u"6222021234567890"_s);
 }
 
 void TestExcelUi::columnMenuMapsTheSelectedRow()

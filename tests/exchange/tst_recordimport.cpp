@@ -162,11 +162,11 @@ void TestRecordImport::storesRowsAndTotalsInOneGo()
                  && summary.contains(u"第 4 行"_s) && summary.contains(u"三千"_s),
              qPrintable(summary));
 
-    const auto value = [&](const QString &sql) { return session.dm.GetDataBySQL(sql); };
+    const auto value = [&](const QString &sql) { return session.dm.GetDataBySQL(sql).value; };
     const auto totals = [&](const QString &name) {
         QStringList t;
         for (const QString &column : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
-            t.append(session.dm.GetDataBySQL(u"select %1 from TGZ where EmpName=?"_s.arg(column), {name}));
+            t.append(session.dm.GetDataBySQL(u"select %1 from TGZ where EmpName=?"_s.arg(column), {name}).value);
         return t.join(u'/');
     };
     QCOMPARE(value(u"select count(*) from TGZ where GZMonth='202401'"_s), u"4"_s);

@@ -251,7 +251,7 @@ void TestListPrint::taxDialogPrintsItsBrackets()
     quor::ScopedDialogRunner runner(readPreview(shown));
     QTest::mouseClick(dialog.findChild<QPushButton *>(u"Button7"_s), Qt::LeftButton);
     QCOMPARE(shown.caption, u"个税计算规则设置"_s);
-    QCOMPARE(shown.dataRows, int(session.dm.GetDataBySQL(u"Select count(*) from TGSModel"_s).toInt()));
+    QCOMPARE(shown.dataRows, int(session.dm.GetDataBySQL(u"Select count(*) from TGSModel"_s).value.toInt()));
     QVERIFY(shown.dataRows > 0);
     QCOMPARE(shown.headerRows, 1);
 }

@@ -91,7 +91,7 @@ void TestParaSet::everyControlPresent()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::TfrmParaSet dialog(session);
-    dialog.setForm(quor::loadParaForm(session.dm));
+    dialog.setForm(quor::loadParaForm(session.dm).value());
     dialog.show();
     QCOMPARE(dialog.windowTitle(), u"基本参数设置"_s);
     for (const QString &name : {u"EditEntName"_s, u"EditBillHeight"_s, u"EditTopPos"_s, u"EditParagraph"_s,
@@ -168,11 +168,11 @@ void TestParaSet::enterInCompanyNameSaves()
         },
         &saved);
     QVERIFY(saved);
-    QCOMPARE(session.dm.GetDataBySQL(u"Select EntName from TPara"_s), u"O'Brien 工贸"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"Select EntName from TPara"_s).value, u"O'Brien 工贸"_s);
     QCOMPARE(session.state.entName, u"O'Brien 工贸"_s);
     // The rest of the form goes back as it was loaded.
-    QCOMPARE(session.dm.GetDataBySQL(u"Select JJUnit from TPara"_s), u"件"_s);
-    QCOMPARE(session.dm.GetDataBySQL(u"Select BillHeight from TPara"_s), u"296.78"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"Select JJUnit from TPara"_s).value, u"件"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"Select BillHeight from TPara"_s).value, u"296.78"_s);
     QVERIFY(messages.texts().isEmpty());
 }
 
@@ -251,7 +251,7 @@ void TestParaSet::presets()
     QVERIFY(saved);
     QCOMPARE(shown, QString::number(value, 'f', 2));
     const QString column = field == "EditBillHeight"_L1 ? u"BillHeight"_s : u"PageWidth"_s;
-    QCOMPARE(session.dm.GetDataBySQL(u"Select "_s + column + u" from TPara"_s).toDouble(), value);
+    QCOMPARE(session.dm.GetDataBySQL(u"Select "_s + column + u" from TPara"_s).value.toDouble(), value);
 }
 
 void TestParaSet::upDownShowsMillimetres()
@@ -278,7 +278,7 @@ void TestParaSet::upDownShowsMillimetres()
         &saved);
     QVERIFY(saved);
     QCOMPARE(labels, (QStringList{u"合 5.08 毫米"_s, u"合 5.08 毫米"_s, u"合 50.80 毫米"_s, u"20"_s}));
-    QCOMPARE(session.dm.GetDataBySQL(u"Select TopPos from TPara"_s), u"20"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"Select TopPos from TPara"_s).value, u"20"_s);
 }
 
 void TestParaSet::commandReloadsEvenWhenCancelled()
