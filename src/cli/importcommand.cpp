@@ -102,10 +102,8 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     // A dry run opens the database read-only: it cannot change the file.
     const std::optional<MonthList> list =
         loadMonthList(context, messages, month, dryRun ? DataAccess::ReadOnly : DataAccess::ReadWrite);
-    if (!list) {
-        messages.showMessage(u"请首先建立/选择工资发放月度！"_s);
-        return 1;
-    }
+    if (!list)
+        return 1; // the data module or the month list has said why
     const QList<ImportTarget> targets = importTargets(list->model->listView(-1, {}));
     const QStringList mapping = autoMapColumns(targets, sheet->columnNames(), {});
     const RecordImport import(targets, mapping, month, QDateTime::currentDateTime());

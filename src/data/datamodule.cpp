@@ -58,29 +58,16 @@ bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params)
     return ok;
 }
 
-namespace {
-
-QString causeOf(const QSqlError &error)
-{
-    const QString reason = storeErrorReason(error);
-    if (!reason.isEmpty())
-        return reason;
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
-
-} // namespace
-
 QString Lookup::failureText() const
 {
-    const QString cause = causeOf(error);
-    return cause.isEmpty() ? u"读取数据库发生错误！"_s : u"读取数据库发生错误："_s + cause + u"。"_s;
+    const QString cause = storeErrorReason(error);
+    return u"读取数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
 }
 
 QString WriteResult::failureText() const
 {
-    const QString cause = causeOf(error);
-    return cause.isEmpty() ? u"存储数据发生错误！"_s : u"存储数据发生错误："_s + cause + u"。"_s;
+    const QString cause = storeErrorReason(error);
+    return u"存储数据发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
 }
 
 bool isBusyError(const QSqlError &error)
@@ -106,6 +93,8 @@ QString storeErrorReason(const QSqlError &error)
         return u"读写磁盘时发生错误"_s;
     if (code == 11 || code == 26 || text.contains("malformed"_L1))
         return u"数据库文件已损坏"_s;
+    if (text.startsWith("no such table"_L1) || text.startsWith("no such column"_L1))
+        return u"数据库缺少程序需要的表或字段"_s;
     return {};
 }
 

@@ -51,7 +51,8 @@ struct Lookup
 
     bool found() const { return status == Row; }
     bool failed() const { return status == Failed; }
-    // "读取数据库发生错误：磁盘空间不足。"
+    // "读取数据库发生错误！数据库文件已损坏。"; the cause left out when it is
+    // not one the user can act on.
     QString failureText() const;
 };
 
@@ -64,8 +65,8 @@ struct WriteResult
     QVariant insertId;
 
     explicit operator bool() const { return ok; }
-    // "存储数据发生错误：数据库正被其他程序使用。"; plain "存储数据发生错误！"
-    // when the cause is not known.
+    // "存储数据发生错误！数据库正被其他程序使用。"; plain "存储数据发生错误！"
+    // when the cause is not one the user can act on.
     QString failureText() const;
 };
 

@@ -118,7 +118,9 @@ MaintenanceOutcome runClearing(TDM &dm, Messages &messages, bool clearBusinessDa
                            [&](const QString &sql) { return dm.ExecSQL(sql).ok; });
     });
     if (!cleared) {
-        messages.showMessage(text(maintenancetext::clearFailed) + u"\n"_s + cleared.failureText(), MessageIcon::Error);
+        const QString cause = storeErrorReason(cleared.error);
+        messages.showMessage(text(maintenancetext::clearFailed) + (cause.isEmpty() ? QString() : cause + u"。"_s),
+                             MessageIcon::Error);
         return MaintenanceOutcome::Stay;
     }
     deleteFilesRecursively(dm.folder().path(u"DB\\ContractFile\\"_s));

@@ -1,3 +1,4 @@
+#include "calc/cumulativetax.h"
 #include "calc/detailrecord.h"
 #include "calc/itemset.h"
 #include "calc/monthrecalc.h"
@@ -78,6 +79,7 @@ class TestClosedMonth : public QObject
 
 private Q_SLOTS:
     void everyWriteRefused();
+    void unreadableStateRefusesWrites();
     void readsAndCopiesOutStillWork();
     void closeAndReopen();
     void editorOpensReadOnly();
@@ -146,6 +148,57 @@ void TestClosedMonth::everyWriteRefused()
     QCOMPARE(quor::copyResultMessage(quor::CopyResult::ClosedTarget, quor::CopyKind::Employee, kClosed), kRefusal);
     QCOMPARE(list.rowCount(), 2);
     QVERIFY(june.messages.entries.isEmpty());
+}
+
+// A month whose closed state cannot be read (the column is gone) is not taken
+// for an open one: every write is refused with the read's cause, nothing changes.
+void TestClosedMonth::unreadableStateRefusesWrites()
+{
+    ClosedJune june;
+    quor::TDM &dm = june.session->dm;
+    const std::optional<quor::DisplayedItems> items = quor::loadDisplayedItems(dm, kOpen);
+    QVERIFY(items);
+    june.tf.exec(u"alter table TGZMonth rename column JZStu to JZStuLost"_s);
+    const QString cause = u"读取数据库发生错误！数据库缺少程序需要的表或字段。无法确认月度[202605]是否已结账，不能修改。"_s;
+    const int monthId = dm.GetDataBySQL(u"select ID from TGZMonth where GZMonth=?"_s, {kOpen}).value.toInt();
+    QString failure;
+    const auto named = [&](bool refused) { return !refused || failure != cause; };
+
+    const QList<std::pair<const char *, std::function<bool()>>> writes = {
+        {"a record saved",
+         [&] {
+             std::optional<quor::WageRecord> record = quor::loadWageRecord(dm, june.idOf(u"王五"_s));
+             record->qm = u"改过"_s;
+             return named(!quor::saveDetailRecord(dm, *record, *items, QDateTime::currentDateTime(), &failure));
+         }},
+        {"an import",
+         [&] {
+             quor::ImportedRow row;
+             row.values = quor::RowValues({u"GZMonth"_s, u"EmpName"_s}, {kOpen, u"赵六"_s});
+             const quor::ImportOutcome outcome = quor::storeImportedRows(dm, {row}, kOpen);
+             failure = outcome.refused;
+             return named(!outcome.stored);
+         }},
+        {"a month copied in",
+         [&] {
+             return named(quor::copyMonthData(dm, kOpen, kClosed, QDateTime::currentDateTime(), nullptr, &failure)
+                          == quor::CopyResult::Failed);
+         }},
+        {"the item set replaced", [&] { return named(!quor::AddBaseGZSet(dm, kOpen, kClosed, &failure)); }},
+        {"a rename", [&] { return named(!quor::renameMonth(dm, monthId, kOpen, u"202699"_s, &failure)); }},
+        {"the month deleted", [&] { return named(!quor::deleteMonth(dm, monthId, kOpen, &failure)); }},
+        {"the month closed",
+         [&] { return named(quor::closeMonth(dm, kOpen, &failure) == quor::MonthCloseResult::Failed); }},
+        {"a recomputation", [&] { return named(!quor::recalcMonth(*june.session, kOpen, &failure)); }},
+        {"the open months of the year",
+         [&] { return named(!quor::monthsOfYear(dm, 2026, 1, &failure).has_value()); }},
+    };
+    const QString before = june.snapshot();
+    for (const auto &[what, write] : writes) {
+        failure.clear();
+        QVERIFY2(!write(), qPrintable(what + u": "_s + failure));
+        QVERIFY2(june.snapshot() == before, what);
+    }
 }
 
 // A closed month is read as ever, and its records may be copied into an open month.

@@ -7,6 +7,7 @@
 #include "support/testfolder.h"
 #include "support/writelock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void databaseFoundInOtherCase();
     void getDataBySQL_data();
     void getDataBySQL();
+    void readOnlyAccess();
     void getDataBySQLToItems();
     void caseInsensitiveNamesAndTexts_data();
     void caseInsensitiveNamesAndTexts();
@@ -121,7 +123,7 @@ void TestDataModule::nestedTransactions()
     TestFolder tf;
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    const quor::TDM &dm = session.dm;
+    quor::TDM &dm = session.dm;
     const auto insert = [&dm](const QString &key) {
         return dm.ExecSQL(u"insert into TGZMonth (GZMonth) values (?)"_s, {key});
     };
@@ -155,28 +157,68 @@ void TestDataModule::databaseFoundInOtherCase()
 void TestDataModule::getDataBySQL_data()
 {
     QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no row") << u"select GZMonth from TGZMonth"_s << QString();
-    QTest::newRow("null value") << u"select CalcStr from TGZSet where GZField1='GZ1'"_s << QString();
-    QTest::newRow("syntax error") << u"selec GZMonth fro TGZMonth"_s << QString();
-    QTest::newRow("unknown table") << u"select * from TNothing"_s << QString();
-    QTest::newRow("text") << u"select GZName from TGZSet where GZField1='GZ1' and GZMonth='BASE'"_s << u"基本工资"_s;
-    QTest::newRow("whole double") << u"select GSLimit from TPara"_s << u"5000"_s;
-    QTest::newRow("double with decimals") << u"select [BillHeight] from TPara"_s << u"296.78"_s;
-    QTest::newRow("integer") << u"select Count(*) from TGZSet"_s << u"45"_s;
-    QTest::newRow("first row of many") << u"Select Top 1 SLRate from TGSModel"_s << QString(); // Top is not SQLite
-    QTest::newRow("max") << u"select Max(SLRate) from TGSModel"_s << u"45"_s;
+    constexpr int row = quor::Lookup::Row, none = quor::Lookup::NoRow, failed = quor::Lookup::Failed;
+    QTest::newRow("no row") << u"select GZMonth from TGZMonth"_s << none << QString();
+    QTest::newRow("null value") << u"select CalcStr from TGZSet where GZField1='GZ1'"_s << row << QString();
+    QTest::newRow("syntax error") << u"selec GZMonth fro TGZMonth"_s << failed << QString();
+    QTest::newRow("unknown table") << u"select * from TNothing"_s << failed << QString();
+    QTest::newRow("unknown column") << u"select JZStuLost from TGZMonth"_s << failed << QString();
+    QTest::newRow("text") << u"select GZName from TGZSet where GZField1='GZ1' and GZMonth='BASE'"_s << row
+                          << u"基本工资"_s;
+    QTest::newRow("whole double") << u"select GSLimit from TPara"_s << row << u"5000"_s;
+    QTest::newRow("double with decimals") << u"select [BillHeight] from TPara"_s << row << u"296.78"_s;
+    QTest::newRow("integer") << u"select Count(*) from TGZSet"_s << row << u"45"_s;
+    QTest::newRow("first row of many") << u"Select Top 1 SLRate from TGSModel"_s << failed
+                                       << QString(); // Top is not SQLite
+    QTest::newRow("max") << u"select Max(SLRate) from TGSModel"_s << row << u"45"_s;
 }
 
 void TestDataModule::getDataBySQL()
 {
     QFETCH(QString, sql);
+    QFETCH(int, status);
     QFETCH(QString, expected);
     TestFolder tf;
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(sql).value, expected);
-    QVERIFY(messages.entries.isEmpty()); // failures are never reported
+    const quor::Lookup found = session.dm.GetDataBySQL(sql);
+    QCOMPARE(int(found.status), status);
+    QCOMPARE(found.value, expected);
+    // A failure carries its cause, and says so only when asked.
+    QCOMPARE(found.error.isValid(), found.failed());
+    if (found.failed())
+        QVERIFY2(found.failureText().startsWith(u"读取数据库发生错误！"_s), qPrintable(found.failureText()));
+    QVERIFY(messages.entries.isEmpty());
+}
+
+// A read-only module reads as ever and cannot change the file; a write through
+// it fails with the cause, and a transaction says so before any work is done.
+void TestDataModule::readOnlyAccess()
+{
+    TestFolder tf;
+    QFile file(tf.databasePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    FakeMessages messages;
+    {
+        quor::Session session(tf.folder(), messages, quor::DataAccess::ReadOnly);
+        quor::TDM &dm = session.dm;
+        QVERIFY(dm.isOpen());
+        QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGZSet"_s).value, u"45"_s);
+        const quor::WriteResult written = dm.ExecSQL(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+        QVERIFY(!written);
+        QCOMPARE(written.failureText(), u"存储数据发生错误！数据库文件是只读的。"_s);
+        bool worked = false;
+        const quor::WriteResult transaction = dm.inTransaction([&] { return worked = true; });
+        QVERIFY(!transaction && !worked);
+        QCOMPARE(transaction.failureText(), u"存储数据发生错误！数据库文件是只读的。"_s);
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(messages.entries.isEmpty());
 }
 
 void TestDataModule::getDataBySQLToItems()
@@ -190,7 +232,7 @@ void TestDataModule::getDataBySQLToItems()
 
     // A failing query leaves the list as it was, even with clearing asked for.
     QStringList items{u"old"_s};
-    dm.GetDataBySQLToItems(u"select nothing from nowhere"_s, items, true);
+    QVERIFY(dm.GetDataBySQLToItems(u"select nothing from nowhere"_s, items, true).failed());
     QCOMPARE(items, QStringList{u"old"_s});
 
     // A query without rows clears it.
