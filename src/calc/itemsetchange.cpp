@@ -184,9 +184,13 @@ void plainFormulaBrackets(ItemDefinitionSet &set)
 QStringList monthsUsingItemSet(const TDM &dm, const QString &setMonth)
 {
     // A month without items of its own edits the base set, as the set-up shows.
-    if (setMonth.compare(baseMonthKey(), Qt::CaseInsensitive) != 0
-        && dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {setMonth}).toInt() > 0)
-        return {setMonth};
+    // One whose items cannot be counted is offered itself: its recomputation
+    // then says why it fails.
+    if (setMonth.compare(baseMonthKey(), Qt::CaseInsensitive) != 0) {
+        const Lookup own = dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {setMonth});
+        if (own.failed() || own.value.toInt() > 0)
+            return {setMonth};
+    }
     return monthsWhere(dm, u"Select GZMonth from TGZMonth where GZMonth not in (Select GZMonth from TGZSet) "
                            "Order by GZMonth"_s);
 }

@@ -169,8 +169,10 @@ QVariant TaxBracketModel::headerData(int section, Qt::Orientation orientation, i
 
 TaxRulesSnapshot takeTaxRulesSnapshot(const TDM &dm)
 {
+    // A threshold that cannot be read compares as changed: the offer to recompute is the safe side.
+    const Lookup threshold = dm.GetDataBySQL(u"Select GSLimit from TPara"_s);
     return {loadTaxBrackets(dm), loadTaxBrackets(dm, nullptr, TaxTable::Annual),
-            dm.GetDataBySQL(u"Select GSLimit from TPara"_s)};
+            threshold.failed() ? u"?"_s : threshold.value};
 }
 
 } // namespace quor

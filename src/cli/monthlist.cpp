@@ -77,11 +77,9 @@ bool refuseStaleMonth(const CommandContext &context, const Session &session, con
     const std::optional<QString> stale = staleMonthRefusal(session.dm, month);
     if (!stale || allowStale)
         return false;
-    context.err << *stale << '
-'
+    context.err << *stale << '\n'
                 << u"请先执行 quor-cli recalc --month "_s << month
-                << u"，或加 --allow-stale 按现存数据输出。"_s << '
-';
+                << u"，或加 --allow-stale 按现存数据输出。"_s << '\n';
     return true;
 }
 

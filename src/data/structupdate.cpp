@@ -94,8 +94,8 @@ void addMonthClosedColumn(TDM &dm)
 // The mark of a month awaiting recomputation, for a database made before it existed.
 void addMonthStaleColumn(TDM &dm)
 {
-    if (!dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='CXJSStu' collate nocase"_s)
-             .isEmpty())
+    if (dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='CXJSStu' collate nocase"_s).status
+        != Lookup::NoRow)
         return;
     dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN CXJSStu INTEGER DEFAULT 0"_s);
 }

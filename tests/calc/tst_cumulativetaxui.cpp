@@ -313,7 +313,7 @@ void TestCumulativeTaxUi::changedDeductionsOfferTheYear()
     if (answer)
         QCOMPARE(messages.messages().constLast(), u"已重新计算202601至202612的 12 条工资记录。"_s);
     // Not recomputed, every month of the year says so.
-    QCOMPARE(session.dm.GetDataBySQL(u"select Sum(CXJSStu) from TGZMonth"_s), answer ? u"0"_s : u"12"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select Sum(CXJSStu) from TGZMonth"_s).value, answer ? u"0"_s : u"12"_s);
 
     // A year without months that compute the cumulative tax asks nothing.
     const qsizetype asked = messages.entries.size();

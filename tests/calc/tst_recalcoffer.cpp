@@ -63,7 +63,7 @@ struct ThreeMonths
 
     QString value(const QString &month, const QString &column) const
     {
-        return session->dm.GetDataBySQL(u"select printf('%.2f', "_s + column + u") from TGZ where GZMonth=?"_s, {month});
+        return session->dm.GetDataBySQL(u"select printf('%.2f', "_s + column + u") from TGZ where GZMonth=?"_s, {month}).value;
     }
     QStringList stale() const
     {

@@ -131,7 +131,7 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
     FakeMessages messages;
     {
         quor::Session session(fresh.folder(), messages);
-        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from pragma_table_info('TGZMonth') where name='CXJSStu'"_s),
+        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from pragma_table_info('TGZMonth') where name='CXJSStu'"_s).value,
                  u"1"_s);
     }
 
@@ -144,7 +144,7 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
     QVERIFY(!quor::markMonthsStale(session.dm, {u"202401"_s}));
 
     quor::StructUpdate(session.dm);
-    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(CXJSStu) from TGZMonth"_s), u"0,0"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(CXJSStu) from TGZMonth"_s).value, u"0,0"_s);
     QVERIFY(quor::markMonthsStale(session.dm, {u"202401"_s}));
     quor::StructUpdate(session.dm); // a second run keeps the mark
     QVERIFY(quor::isMonthStale(session.dm, u"202401"_s));

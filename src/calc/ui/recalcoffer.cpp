@@ -27,7 +27,14 @@ QStringList withLaterCumulativeMonths(Session &session, const QStringList &month
 {
     QStringList all = months;
     for (const QString &month : months) {
-        for (const QString &later : laterMonthsOfYear(session.dm, month)) {
+        QString failure;
+        const std::optional<QStringList> laterMonths = laterMonthsOfYear(session.dm, month, &failure);
+        if (!laterMonths) {
+            // The months that follow cannot be named: say so rather than leave them out unseen.
+            session.messages.showMessage(failure, MessageIcon::Error);
+            continue;
+        }
+        for (const QString &later : *laterMonths) {
             if (monthUsesCumulativeTax(session.dm, later))
                 all.append(later);
         }
