@@ -248,6 +248,13 @@ void TDM::noteFailure(const QSqlError &error) const
 
 WriteResult TDM::beginTransaction()
 {
+    // SQLite begins even a write transaction on a read-only connection.
+    if (m_access == DataAccess::ReadOnly) {
+        WriteResult refused;
+        refused.error = QSqlError(u"read-only data module"_s, u"attempt to write a readonly database"_s,
+                                  QSqlError::TransactionError, u"8"_s);
+        return refused;
+    }
     if (m_transactionDepth > 0) {
         WriteResult result = ExecSQL(u"SAVEPOINT quor_"_s + QString::number(m_transactionDepth));
         if (result)

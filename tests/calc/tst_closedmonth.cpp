@@ -196,7 +196,7 @@ void TestClosedMonth::unreadableStateRefusesWrites()
     const QString before = june.snapshot();
     for (const auto &[what, write] : writes) {
         failure.clear();
-        QVERIFY2(!write(), qPrintable(what + u": "_s + failure));
+        QVERIFY2(!write(), qPrintable(QString::fromUtf8(what) + u": "_s + failure));
         QVERIFY2(june.snapshot() == before, what);
     }
 }
