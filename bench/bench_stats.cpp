@@ -37,7 +37,7 @@ QString literalSql(QString sql, const QVariantList &params)
     return sql;
 }
 
-bool fill(const quor::TDM &dm, int months, int employees, QStringList &keys)
+bool fill(quor::TDM &dm, int months, int employees, QStringList &keys)
 {
     const QStringList departments = {u"生产部"_s, u"财务部"_s, u"销售部"_s, u"行政部"_s, u"技术部"_s};
     return dm.inTransaction([&] {
@@ -57,7 +57,7 @@ bool fill(const quor::TDM &dm, int months, int employees, QStringList &keys)
             }
         }
         return true;
-    });
+    }).ok;
 }
 
 } // namespace
