@@ -106,6 +106,11 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
             *failure = text;
         return false;
     };
+    // The editor's own words, with the cause when it is known.
+    const auto writeFailed = [&fail](const WriteResult &result) {
+        const QString cause = storeErrorReason(result.error);
+        return fail(u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s));
+    };
     // Neither into a closed month nor out of one.
     if (const std::optional<QString> refusal = closedMonthRefusal(dm, record.month))
         return fail(*refusal);
@@ -165,7 +170,7 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
         const WriteResult inserted = dm.ExecSQL(
             u"Insert into TGZ ("_s + insertColumns.join(u',') + u") values ("_s + marks.join(u',') + u')', insertValues);
         if (!inserted)
-            return fail(inserted.failureText());
+            return writeFailed(inserted);
         stored.id = inserted.insertId.toInt();
         stored.logTime = withLogTime ? now : QDateTime();
         return true;
@@ -180,7 +185,7 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
         params.append(stored.id);
         const WriteResult updated = dm.ExecSQL(u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s, params);
         if (!updated)
-            return fail(updated.failureText());
+            return writeFailed(updated);
         ok = true;
         // The row went away after loading: keep what was entered as a new row.
         if (updated.rowsAffected == 0)

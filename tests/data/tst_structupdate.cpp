@@ -102,8 +102,9 @@ void TestStructUpdate::keepsExistingAndDuplicateRows()
     QCOMPARE(count(session.dm, u"1=1"_s), u"46"_s);
 }
 
-// A database from before months could be closed: every month is open, and
-// the start-up adds the column that keeps the state.
+// A database from before months could be closed: until the start-up adds the
+// column that keeps the state, a month's state cannot be read and the month
+// is not taken for an open one.
 void TestStructUpdate::olderDatabaseGainsClosedState()
 {
     TestFolder tf;
@@ -111,7 +112,8 @@ void TestStructUpdate::olderDatabaseGainsClosedState()
     tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QVERIFY(!quor::isMonthClosed(session.dm, u"202401"_s));
+    const quor::MonthClosed unread = quor::isMonthClosed(session.dm, u"202401"_s);
+    QVERIFY(unread && !unread.failure.isEmpty());
     QCOMPARE(quor::closeMonth(session.dm, u"202401"_s), quor::MonthCloseResult::Failed);
 
     quor::StructUpdate(session.dm);
@@ -123,8 +125,9 @@ void TestStructUpdate::olderDatabaseGainsClosedState()
     QVERIFY(messages.entries.isEmpty());
 }
 
-// A database from before the mark of months awaiting recomputation: no month
-// is marked, marking fails until the start-up adds the column; a new database has it.
+// A database from before the mark of months awaiting recomputation: the mark
+// cannot be read (and so counts as set) and marking fails until the start-up
+// adds the column; a new database has it.
 void TestStructUpdate::olderDatabaseGainsStaleMark()
 {
     TestFolder fresh;
@@ -139,8 +142,10 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
     tf.exec(u"ALTER TABLE TGZMonth DROP COLUMN CXJSStu"_s);
     tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
     quor::Session session(tf.folder(), messages);
-    QVERIFY(!quor::isMonthStale(session.dm, u"202401"_s));
-    QVERIFY(quor::clearMonthStale(session.dm, u"202401"_s)); // nothing to clear
+    QString failure;
+    QVERIFY(quor::isMonthStale(session.dm, u"202401"_s, &failure));
+    QVERIFY2(failure.endsWith(u"无法确认月度[202401]的工资是否需要重新计算。"_s), qPrintable(failure));
+    QVERIFY(!quor::clearMonthStale(session.dm, u"202401"_s));
     QVERIFY(!quor::markMonthsStale(session.dm, {u"202401"_s}));
 
     quor::StructUpdate(session.dm);
