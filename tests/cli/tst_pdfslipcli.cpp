@@ -304,10 +304,10 @@ void TestPdfSlipCli::sendLogSendsOnlyUnsentFailedAndChanged()
 
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TSlipSend where GZMonth=?"_s, {kMonth}), u"10"_s);
-    const QString reply = session.dm.GetDataBySQL(u"select Reply from TSlipSend where Sent=0 and EMail=?"_s, {refused});
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TSlipSend where GZMonth=?"_s, {kMonth}).value, u"10"_s);
+    const QString reply = session.dm.GetDataBySQL(u"select Reply from TSlipSend where Sent=0 and EMail=?"_s, {refused}).value;
     QVERIFY2(reply.startsWith(u"550 5.1.1"_s), qPrintable(reply));
-    QVERIFY(session.dm.GetDataBySQL(u"select Reply from TSlipSend where Sent=1 limit 1"_s).startsWith(u"250"_s));
+    QVERIFY(session.dm.GetDataBySQL(u"select Reply from TSlipSend where Sent=1 limit 1"_s).value.startsWith(u"250"_s));
 }
 
 // A damaged slip, one without its password and one of another password are

@@ -164,18 +164,18 @@ void TestStructUpdate::olderDatabaseGainsSendLog()
     const QString columns = u"select group_concat(name || ' ' || type, ',') from pragma_table_info('TSlipSend')"_s;
     TestFolder shipped;
     FakeMessages messages;
-    const QString expected = quor::Session(shipped.folder(), messages).dm.GetDataBySQL(columns);
+    const QString expected = quor::Session(shipped.folder(), messages).dm.GetDataBySQL(columns).value;
     QVERIFY(expected.startsWith(u"ID INTEGER,GZMonth"_s));
 
     TestFolder tf;
     tf.exec(u"DROP TABLE TSlipSend"_s);
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(columns), QString());
+    QCOMPARE(session.dm.GetDataBySQL(columns).value, QString());
     quor::StructUpdate(session.dm);
-    QCOMPARE(session.dm.GetDataBySQL(columns), expected);
+    QCOMPARE(session.dm.GetDataBySQL(columns).value, expected);
     QVERIFY(session.dm.ExecSQL(u"insert into TSlipSend (GZMonth, GZID, Sent) values ('202401', 1, 1)"_s));
     quor::StructUpdate(session.dm);
-    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TSlipSend"_s), u"1"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TSlipSend"_s).value, u"1"_s);
 }
 
 QTEST_GUILESS_MAIN(TestStructUpdate)
