@@ -192,7 +192,6 @@ RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const
             if (!computeStoredRecords(dm, *calc, totals.month, items.at(m), RecordPass::Formulas, ids.at(m), {}, totals,
                                       outcome.problems, recordDone, &failure))
                 return false;
-            }
             // The whole month follows its formulas again; one employee's records do not make it so.
             if (!employee && !clearMonthStale(dm, totals.month))
                 return false;

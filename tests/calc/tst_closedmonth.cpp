@@ -175,7 +175,7 @@ void TestClosedMonth::unreadableStateRefusesWrites()
          [&] {
              quor::ImportedRow row;
              row.values = quor::RowValues({u"GZMonth"_s, u"EmpName"_s}, {kOpen, u"赵六"_s});
-             const quor::ImportOutcome outcome = quor::storeImportedRows(dm, {row}, kOpen);
+             const quor::ImportOutcome outcome = quor::storeImportedRows(*june.session, {row}, kOpen);
              failure = outcome.refused;
              return named(!outcome.stored);
          }},

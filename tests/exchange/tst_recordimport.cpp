@@ -237,7 +237,8 @@ void TestRecordImport::importedRecordsArriveComputed()
     const auto figures = [&](const QString &name) {
         return session.dm.GetDataBySQL(u"select printf('%.2f/%.2f/%.2f/%.2f/%.2f|%.2f/%.2f/%.2f', KK1, KK2, KK3, KK4, "
                                        "KK5, YFTotal, KKTotal, GZTotal) from TGZ where EmpName=?"_s,
-                                       {name});
+                                       {name})
+            .value;
     };
     QCOMPARE(figures(u"张三"_s), u"1600.00/400.00/100.00/1400.00/345.00|20000.00/3845.00/16155.00"_s);
     QCOMPARE(figures(u"李四"_s), u"280.01/70.00/17.50/245.01/0.00|3500.10/612.52/2887.58"_s);

@@ -89,7 +89,12 @@ bool recomputeMonthCommand(Session &session, const QString &month, QWidget *pare
         return false;
     QStringList months{month};
     if (monthUsesCumulativeTax(session.dm, month)) {
-        const QStringList later = laterMonthsOfYear(session.dm, month);
+        QString failure;
+        const std::optional<QStringList> laterMonths = laterMonthsOfYear(session.dm, month, &failure);
+        // The months that follow cannot be named: say so rather than leave them out unseen.
+        if (!laterMonths)
+            session.messages.showMessage(failure, MessageIcon::Error);
+        const QStringList later = laterMonths.value_or(QStringList());
         if (!later.isEmpty()
             && session.messages.askYesNo(u"月度["_s + month + u"]按累计预扣法计算个人所得税，本年以后月份的税额取决于本月。\r"_s
                                              + u"是否接着重新计算未结账的"_s + monthRangeText(later) + u"的工资？"_s,
