@@ -4,6 +4,7 @@
 #include "common/ui/dialogrunner.h"
 #include "common/ui/footerbar.h"
 #include "common/ui/twolevelheaderview.h"
+#include "data/monthops.h"
 #include "data/session.h"
 #include "exchange/exportsave.h"
 #include "print/ui/frmpreview.h"
@@ -236,13 +237,13 @@ void TfrmGZTJ::chkListClick()
 
 void TfrmGZTJ::fillFilterLists()
 {
-    QStringList departments;
-    m_session.dm.GetDataBySQLToItems(u"Select Distinct DepartName from TGZ order by DepartName"_s, departments, true);
-    QStringList names;
-    m_session.dm.GetDataBySQLToItems(u"Select Distinct EmpName from TGZ order by EmpName"_s, names, true);
+    // Statistics span months: the lists of every month.
+    const std::optional<FilterLists> lists = filterLists(m_session.dm, QString());
+    if (!lists)
+        return;
     for (const PageFilters &boxes : {m_recordFilters, m_employeeFilters}) {
-        setFilterItems(boxes.depart, departments);
-        setFilterItems(boxes.emp, names);
+        setFilterItems(boxes.depart, lists->departments);
+        setFilterItems(boxes.emp, lists->names);
     }
 }
 
