@@ -206,6 +206,21 @@ QString employeeCondition(const CumulativeRecord &record, QVariantList &params)
     return u" and "_s + trimmedColumn(u"EmpCode"_s) + u"=? collate nocase"_s;
 }
 
+std::optional<int> employeeRecordCount(const TDM &dm, const QStringList &months, const CumulativeRecord &record,
+                                       QString *failure)
+{
+    QVariantList params(months.cbegin(), months.cend());
+    const QString sql = u"Select Count(*) from TGZ where GZMonth in ("_s + placeholders(months.size()) + u")"_s
+        + employeeCondition(record, params);
+    const Lookup count = dm.GetDataBySQL(sql, params);
+    if (count.failed()) {
+        if (failure)
+            *failure = count.failureText();
+        return std::nullopt;
+    }
+    return count.value.toInt();
+}
+
 std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record, YearMonth ym)
 {
     YearToDate result;

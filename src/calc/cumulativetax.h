@@ -85,6 +85,11 @@ struct CumulativeRecord
 // aside) among records without a code; its value is appended.
 QString employeeCondition(const CumulativeRecord &record, QVariantList &params);
 
+// How many records of the months the employee has; no value, and "failure"
+// names the cause, when they cannot be counted.
+std::optional<int> employeeRecordCount(const TDM &dm, const QStringList &months, const CumulativeRecord &record,
+                                       QString *failure = nullptr);
+
 // What the employee's other records of the year up to and including the month hold.
 struct YearToDate
 {

@@ -58,16 +58,12 @@ bool offerYearRecalc(Session &session, const QString &month, const CumulativeRec
     if (later.isEmpty())
         return false;
     if (employee) {
-        QVariantList params(later.cbegin(), later.cend());
-        const QString marks = QStringList(later.size(), u"?"_s).join(u',');
-        const QString sql = u"Select Count(*) from TGZ where GZMonth in ("_s + marks + u")"_s
-            + employeeCondition(*employee, params);
-        const Lookup count = session.dm.GetDataBySQL(sql, params);
-        if (count.failed()) {
-            session.messages.showMessage(count.failureText(), MessageIcon::Error);
+        const std::optional<int> count = employeeRecordCount(session.dm, later, *employee, &failure);
+        if (!count) {
+            session.messages.showMessage(failure, MessageIcon::Error);
             return false;
         }
-        if (count.value.toInt() == 0)
+        if (*count == 0)
             return false;
     }
     const QString who = employee ? u"职员["_s + employee->empName + u"]"_s : u"本月"_s;
