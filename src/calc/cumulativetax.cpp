@@ -206,6 +206,18 @@ QString employeeCondition(const CumulativeRecord &record, QVariantList &params)
     return u" and "_s + trimmedColumn(u"EmpCode"_s) + u"=? collate nocase"_s;
 }
 
+QMap<QString, QString> employeeNamesOfYear(const TDM &dm, int year)
+{
+    QMap<QString, QString> names;
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"Select EmpCode, EmpName from TGZ where GZMonth like ? Order by GZMonth, ID"_s,
+                  {QString(QString::number(year) + u"__"_s)}))
+        return names;
+    while (query.next())
+        names.insert(query.value(0).toString().trimmed().toUpper(), query.value(1).toString());
+    return names;
+}
+
 std::optional<int> employeeRecordCount(const TDM &dm, const QStringList &months, const CumulativeRecord &record,
                                        QString *failure)
 {

@@ -159,6 +159,8 @@ struct CumulativeSources
 CumulativeSources databaseCumulativeSources(const TDM &dm);
 
 // The special additional deductions and options of one year, as the dialog edits them.
+// The newest name of each employee code (upper case, blanks aside) of the year's months.
+QMap<QString, QString> employeeNamesOfYear(const TDM &dm, int year);
 QList<SpecialDeduction> loadSpecialDeductions(const TDM &dm, int year, bool *ok = nullptr);
 QMap<QString, CumulativeOptions> loadCumulativeOptions(const TDM &dm, int year, bool *ok = nullptr);
 // Inserts or replaces the row of (code, year, fromMonth).

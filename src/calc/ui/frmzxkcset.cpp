@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,19 +30,6 @@ constexpr int kTotalColumn = FirstAmountColumn + SpecialDeduction::kKinds;
 constexpr int k6WColumn = kTotalColumn + 1;
 constexpr int kFirstJobColumn = kTotalColumn + 2;
 constexpr int kColumnCount = kTotalColumn + 3;
-
-// The newest name of each employee code of the year's months.
-QMap<QString, QString> employeeNames(const TDM &dm, int year)
-{
-    QMap<QString, QString> names;
-    QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, u"Select EmpCode, EmpName from TGZ where GZMonth like ? Order by GZMonth, ID"_s,
-                  {QString(QString::number(year) + u"__"_s)}))
-        return names;
-    while (query.next())
-        names.insert(query.value(0).toString().trimmed().toUpper(), query.value(1).toString());
-    return names;
-}
 
 } // namespace
 
@@ -274,7 +260,7 @@ bool TfrmZXKCSet::ReadyData()
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
         return false;
     }
-    m_model->setRows(rows, options, employeeNames(m_session.dm, year()));
+    m_model->setRows(rows, options, employeeNamesOfYear(m_session.dm, year()));
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 0));
     return true;
