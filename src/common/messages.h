@@ -50,6 +50,28 @@ public:
 
     // Opens a file or a web address in the desktop's program for it.
     virtual bool openExternal(const QString &fileOrUrl) = 0;
+
+    // A summary above a list of any length (dropped rows, failed mails): the
+    // program shows the list scrolling in a box that fits the screen.
+    virtual void showReport(const QString &summary, const QStringList &lines,
+                            MessageIcon icon = MessageIcon::Information)
+    {
+        showMessage(withLines(summary, lines), icon);
+    }
+
+    // The same with a question below the list and Yes and No; as askYesNo,
+    // only an explicit No returns false.
+    virtual bool askReport(const QString &summary, const QStringList &lines, const QString &question,
+                           MessageIcon icon = MessageIcon::Warning)
+    {
+        return askYesNo(withLines(summary, lines) + u'\r' + question, icon);
+    }
+
+protected:
+    static QString withLines(const QString &summary, const QStringList &lines)
+    {
+        return lines.isEmpty() ? summary : summary + u'\r' + lines.join(u'\r');
+    }
 };
 
 } // namespace quor

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void shortMessageShowsWholeTitle();
     void choiceAnswersTheButtonPressed_data();
     void choiceAnswersTheButtonPressed();
+    void longReportFitsTheScreen_data();
+    void longReportFitsTheScreen();
 };
 
 void TestMessages::balancedLines_data()
@@ -196,6 +199,52 @@ void TestMessages::choiceAnswersTheButtonPressed()
     QStringList sortedButtons = buttons;
     std::sort(sortedButtons.begin(), sortedButtons.end());
     QCOMPARE(shown, sortedButtons);
+}
+
+void TestMessages::longReportFitsTheScreen_data()
+{
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("pressYes");
+    QTest::newRow("no lines") << 0 << QString() << true;
+    QTest::newRow("500 dropped rows") << 500 << QString() << true;
+    QTest::newRow("question answered yes") << 500 << u"是否继续导入？"_s << true;
+    QTest::newRow("question answered no") << 40 << u"是否继续导入？"_s << false;
+}
+
+void TestMessages::longReportFitsTheScreen()
+{
+    QFETCH(int, lineCount);
+    QFETCH(QString, question);
+    QFETCH(bool, pressYes);
+    QStringList lines;
+    for (int i = 0; i < lineCount; ++i)
+        lines.append(u"第 %1 行：基本工资 “五千” 不是数字，未导入"_s.arg(i + 2));
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    bool fits = false;
+    bool pressed = false;
+    quor::ScopedDialogRunner runner([&](QDialog &dialog) {
+        dialog.show();
+        const QRect frame = dialog.frameGeometry();
+        fits = frame.height() <= screen.height() && frame.width() <= screen.width();
+        QString wanted = question.isEmpty() ? u"确定"_s : (pressYes ? u"是(&Y)"_s : u"否(&N)"_s);
+        for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->text() == wanted && button->isVisible()
+                && dialog.rect().contains(button->geometry().translated(button->parentWidget()->pos()))) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                pressed = true;
+            }
+        }
+        return dialog.result();
+    });
+    quor::QtMessages messages;
+    if (question.isEmpty()) {
+        messages.showReport(u"共导入 56 条记录，%1 行未导入："_s.arg(lineCount), lines, quor::MessageIcon::Warning);
+    } else {
+        QCOMPARE(messages.askReport(u"以下公式单元格没有保存计算结果："_s, lines, question), pressYes);
+    }
+    QVERIFY(fits);
+    QVERIFY(pressed); // the button was on the box
 }
 
 QTEST_MAIN(TestMessages)

@@ -38,6 +38,28 @@ QStringList FakeMessages::opened() const
     return result;
 }
 
+QList<FakeMessages::Entry> FakeMessages::reports() const
+{
+    QList<Entry> result;
+    for (const Entry &e : entries) {
+        if (e.kind == Kind::Report || e.kind == Kind::AskReport)
+            result.append(e);
+    }
+    return result;
+}
+
+void FakeMessages::showReport(const QString &summary, const QStringList &lines, quor::MessageIcon icon)
+{
+    entries.append({Kind::Report, summary, {}, icon, lines});
+}
+
+bool FakeMessages::askReport(const QString &summary, const QStringList &lines, const QString &question,
+                             quor::MessageIcon icon)
+{
+    entries.append({Kind::AskReport, summary, question, icon, lines});
+    return takeOr(yesNo, true, unscripted);
+}
+
 void FakeMessages::clear()
 {
     entries.clear();

@@ -11,17 +11,18 @@
 class FakeMessages final : public quor::Messages
 {
 public:
-    enum class Kind { Message, YesNo, Input, Password, Choice, OpenFile, SaveFile, Folder, OpenExternal };
+    enum class Kind { Message, YesNo, Input, Password, Choice, OpenFile, SaveFile, Folder, OpenExternal, Report, AskReport };
     struct Entry
     {
         Kind kind;
         QString text;    // the message, question or prompt; a dialog's title; the opened path
-        QString caption; // prompts only; the buttons of a choice, joined by "|"
+        QString caption; // prompts only; the buttons of a choice, joined by "|"; a report's question
         quor::MessageIcon icon = quor::MessageIcon::Information;
+        QStringList lines; // a report's list
     };
 
     // Answers, taken from the front.
-    QList<bool> yesNo;                       // true = Yes
+    QList<bool> yesNo;                       // true = Yes; also answers askReport
     QList<int> choices;                      // the button pressed; -1 = closed
     QList<std::optional<QString>> inputs;    // no value = cancelled
     QStringList passwords;
@@ -39,6 +40,8 @@ public:
     // The texts of plain message boxes only.
     QStringList messages() const;
     QStringList opened() const;
+    // The reports shown or asked, in order.
+    QList<Entry> reports() const;
     void clear();
 
     void showMessage(const QString &text, quor::MessageIcon icon) override;
@@ -50,4 +53,8 @@ public:
     std::optional<QString> saveFileName(const quor::FileDialogOptions &options) override;
     std::optional<QString> chooseFolder(const QString &title) override;
     bool openExternal(const QString &fileOrUrl) override;
+    void showReport(const QString &summary, const QStringList &lines,
+                    quor::MessageIcon icon = quor::MessageIcon::Information) override;
+    bool askReport(const QString &summary, const QStringList &lines, const QString &question,
+                   quor::MessageIcon icon = quor::MessageIcon::Warning) override;
 };

@@ -11,9 +11,13 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QUrl>
 
 #include <cmath>
@@ -277,6 +281,105 @@ bool QtMessages::openExternal(const QString &fileOrUrl)
         ? QUrl(fileOrUrl)
         : QUrl::fromLocalFile(fileOrUrl);
     return QDesktopServices::openUrl(url);
+}
+
+namespace {
+
+QStyle::StandardPixmap styleIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case MessageIcon::Error:
+        return QStyle::SP_MessageBoxCritical;
+    case MessageIcon::Question:
+        return QStyle::SP_MessageBoxQuestion;
+    case MessageIcon::Information:
+        break;
+    }
+    return QStyle::SP_MessageBoxInformation;
+}
+
+// A summary, a scrolling list and an optional question, no larger than the
+// screen whatever the length of the list; true when Yes (or OK) closed it.
+bool runReport(const QString &summary, const QStringList &lines, const QString &question, MessageIcon icon)
+{
+    QDialog dialog(dialogParent());
+    dialog.setObjectName(u"ReportBox"_s);
+    dialog.setWindowTitle(QApplication::applicationName());
+    auto *layout = new QVBoxLayout(&dialog);
+
+    auto *top = new QHBoxLayout;
+    auto *iconLabel = new QLabel(&dialog);
+    const int iconSize = dialog.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &dialog);
+    iconLabel->setPixmap(dialog.style()->standardIcon(styleIcon(icon), nullptr, &dialog).pixmap(iconSize, iconSize));
+    iconLabel->setAlignment(Qt::AlignTop);
+    top->addWidget(iconLabel);
+    auto *summaryLabel = new QLabel(displayText(summary), &dialog);
+    summaryLabel->setObjectName(u"Summary"_s);
+    summaryLabel->setWordWrap(true);
+    summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(summaryLabel, 1);
+    layout->addLayout(top);
+
+    auto *list = new QPlainTextEdit(lines.join(u'\n'), &dialog);
+    list->setObjectName(u"Lines"_s);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    list->setVisible(!lines.isEmpty());
+    layout->addWidget(list, 1);
+
+    if (!question.isEmpty()) {
+        auto *questionLabel = new QLabel(displayText(question), &dialog);
+        questionLabel->setObjectName(u"Question"_s);
+        questionLabel->setWordWrap(true);
+        layout->addWidget(questionLabel);
+    }
+
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *no = nullptr;
+    if (question.isEmpty()) {
+        buttons->addButton(QDialogButtonBox::Ok)->setText(u"确定"_s);
+    } else {
+        buttons->addButton(QDialogButtonBox::Yes)->setText(u"是(&Y)"_s);
+        no = buttons->addButton(QDialogButtonBox::No);
+        no->setText(u"否(&N)"_s);
+    }
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    // Wide enough for the longest line where the screen allows, and the list
+    // as tall as its lines up to about half the screen: the buttons stay on it.
+    const QScreen *screen = QApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QFontMetrics metrics = list->fontMetrics();
+    int widest = metrics.horizontalAdvance(u"工"_s) * 24;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int width = std::min(widest + 60, available.width() * 3 / 4);
+    const int listHeight = std::min(metrics.lineSpacing() * int(lines.size()) + 16, available.height() / 2);
+    list->setMinimumHeight(std::min(listHeight, metrics.lineSpacing() * 4 + 16));
+    dialog.resize(width, dialog.sizeHint().height() - list->sizeHint().height() + listHeight);
+
+    bool noPressed = false;
+    if (no)
+        QObject::connect(no, &QPushButton::clicked, &dialog, [&noPressed] { noPressed = true; });
+    runDialog(dialog);
+    return !noPressed;
+}
+
+} // namespace
+
+void QtMessages::showReport(const QString &summary, const QStringList &lines, MessageIcon icon)
+{
+    runReport(summary, lines, QString(), icon);
+}
+
+bool QtMessages::askReport(const QString &summary, const QStringList &lines, const QString &question,
+                           MessageIcon icon)
+{
+    return runReport(summary, lines, question, icon);
 }
 
 } // namespace quor

@@ -19,6 +19,10 @@ public:
     std::optional<QString> saveFileName(const FileDialogOptions &options) override;
     std::optional<QString> chooseFolder(const QString &title) override;
     bool openExternal(const QString &fileOrUrl) override;
+    void showReport(const QString &summary, const QStringList &lines,
+                    MessageIcon icon = MessageIcon::Information) override;
+    bool askReport(const QString &summary, const QStringList &lines, const QString &question,
+                   MessageIcon icon = MessageIcon::Warning) override;
 };
 
 // The text with each line longer than maxWidth broken into lines of about
