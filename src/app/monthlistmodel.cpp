@@ -1,6 +1,7 @@
 #include "monthlistmodel.h"
 
 #include "data/datamodule.h"
+#include "data/monthkey.h"
 
 #include <QSqlQuery>
 
@@ -105,7 +106,7 @@ void MonthListModel::removeMonth(int row)
 int MonthListModel::rowOf(const QString &key) const
 {
     for (int row = 0; row < m_months.size(); ++row) {
-        if (m_months.at(row).key.compare(key, Qt::CaseInsensitive) == 0)
+        if (sameMonthKey(m_months.at(row).key, key))
             return row;
     }
     return -1;

@@ -7,7 +7,6 @@
 #include "data/monthclose.h"
 #include "data/monthops.h"
 
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -73,23 +72,6 @@ long double annualTaxDue(const QList<TaxBracket> &brackets, long double taxable,
 bool isTaxFormula(const QString &formula)
 {
     return formula == WageCalculation::taxFormula() || formula == cumulativeTaxFormula();
-}
-
-std::optional<YearMonth> parseYearMonth(const QString &key)
-{
-    static const QRegularExpression pattern(u"^(\\d{4})(\\d{2})$"_s);
-    const QRegularExpressionMatch match = pattern.match(key);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const YearMonth ym{match.captured(1).toInt(), match.captured(2).toInt()};
-    if (ym.year < 1 || ym.month < 1 || ym.month > 12)
-        return std::nullopt;
-    return ym;
-}
-
-QString yearMonthKey(int year, int month)
-{
-    return QString::number(year).rightJustified(4, u'0') + QString::number(month).rightJustified(2, u'0');
 }
 
 double SpecialDeduction::total() const

@@ -2,6 +2,8 @@
 
 #include "taxrules.h"
 
+#include "data/monthkey.h"
+
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -27,16 +29,6 @@ inline constexpr double kAnnualBasicDeduction = 60000;
 inline QString cumulativeTaxFormula() { return QStringLiteral("[&累计个税]"); }
 // Either tax token: the item that holds a record's income tax.
 bool isTaxFormula(const QString &formula);
-
-// A month key read as yyyyMM.
-struct YearMonth
-{
-    int year = 0;
-    int month = 0;
-    bool operator==(const YearMonth &) const = default;
-};
-std::optional<YearMonth> parseYearMonth(const QString &key);
-QString yearMonthKey(int year, int month);
 
 // The monthly amounts of the special additional deductions of an employee in a
 // year, from month fromMonth on (until a row with a later fromMonth).

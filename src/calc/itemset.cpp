@@ -2,6 +2,7 @@
 
 #include "data/datamodule.h"
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 
 using namespace Qt::Literals::StringLiterals;
 

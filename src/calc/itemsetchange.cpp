@@ -6,6 +6,7 @@
 #include "itemset.h"
 
 #include "data/datamodule.h"
+#include "data/monthkey.h"
 
 #include <QHash>
 #include <QSet>
@@ -186,7 +187,7 @@ QStringList monthsUsingItemSet(const TDM &dm, const QString &setMonth)
     // A month without items of its own edits the base set, as the set-up shows.
     // One whose items cannot be counted is offered itself: its recomputation
     // then says why it fails.
-    if (setMonth.compare(baseMonthKey(), Qt::CaseInsensitive) != 0) {
+    if (!isReservedMonthKey(setMonth)) {
         const Lookup own = dm.GetDataBySQL(u"Select Count(*) from TGZSet where GZMonth=?"_s, {setMonth});
         if (own.failed() || own.value.toInt() > 0)
             return {setMonth};

@@ -96,12 +96,8 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
     };
     if (!dm.isOpen())
         return fail(u"无法打开数据库 DB\\ZYDB.dat。"_s);
-    if (options.month.isEmpty())
-        return fail(u"月度名称不能为空。"_s);
-    if (isReservedMonthKey(options.month))
-        return fail(reservedMonthKeyMessage(options.month));
-    if (!monthKeyFits(options.month))
-        return fail(u"月度名称不能超过"_s + QString::number(kMonthKeyLength) + u"个字符。"_s);
+    if (const QString refusal = monthKeyRefusal(options.month); !refusal.isEmpty())
+        return fail(refusal);
 
     const std::unique_ptr<WageCalculation> calculation =
         storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});

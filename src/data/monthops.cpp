@@ -129,7 +129,7 @@ bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey, 
     // Rows left under the new key by a rename of an older version belong to no
     // month; the moved set replaces them. Not when only the letter case changes:
     // the store compares keys without regard to case, so they are the month's own.
-    const bool dropStale = moveItems && oldKey.compare(newKey, Qt::CaseInsensitive) != 0;
+    const bool dropStale = moveItems && !sameMonthKey(oldKey, newKey);
     return written(dm.inTransaction([&] {
         return dm.ExecSQL(u"Update TGZMonth Set GZMonth=? where ID=?"_s, {newKey, id})
             && dm.ExecSQL(u"Update TGZ Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey})

@@ -1,6 +1,7 @@
 #include "structupdate.h"
 
 #include "datamodule.h"
+#include "monthkey.h"
 #include "wageitems.h"
 
 #include <QSet>

@@ -1,6 +1,7 @@
 #include "wageitems.h"
 
 #include "datamodule.h"
+#include "monthkey.h"
 
 #include <QSqlQuery>
 
@@ -60,11 +61,6 @@ QList<ItemDefinition> sortedRows(const QList<ItemDefinition> &rows, ItemSide sid
 }
 
 } // namespace
-
-QString baseMonthKey()
-{
-    return u"BASE"_s;
-}
 
 QString itemPrefix(ItemSide side)
 {

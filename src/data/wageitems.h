@@ -24,10 +24,6 @@ inline constexpr int maxItems(ItemSide side)
     return side == ItemSide::Earning ? kMaxEarningItems : kMaxDeductionItems;
 }
 
-// The key of the default item set, used by a month that has none of its own.
-// It is never a month of the month list.
-QString baseMonthKey();
-
 // "GZ" or "KK".
 QString itemPrefix(ItemSide side);
 // The column of the n-th item of a side (1-based): "GZ7", "KK3".

@@ -6,6 +6,7 @@
 
 #include "data/datacopy.h"
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/recordlistmodel.h"
 #include "data/session.h"

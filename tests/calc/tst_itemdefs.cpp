@@ -3,6 +3,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/elidedtooltips.h"
+#include "data/monthkey.h"
 #include "data/wageitems.h"
 #include "data/session.h"
 

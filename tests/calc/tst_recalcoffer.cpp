@@ -6,6 +6,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/monthstale.h"
 #include "data/session.h"

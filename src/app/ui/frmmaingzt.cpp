@@ -16,6 +16,7 @@
 #include "common/textfile.h"
 #include "common/ui/commands.h"
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 #include "data/monthstale.h"
 #include "data/monthops.h"
 #include "data/session.h"

@@ -1,5 +1,6 @@
 #include "frmselecthismonth.h"
 
+#include "data/monthkey.h"
 #include "data/monthops.h"
 
 #include "common/ui/dialogrunner.h"

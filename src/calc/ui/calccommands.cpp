@@ -13,6 +13,7 @@
 #include "calc/wagecalc.h"
 
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 #include "data/programstate.h"
 #include "data/session.h"
 #include "data/wageitems.h"

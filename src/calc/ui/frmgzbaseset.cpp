@@ -6,6 +6,7 @@
 #include "common/ui/dialogwidgets.h"
 #include "common/ui/elidedtooltips.h"
 #include "common/messages.h"
+#include "data/monthkey.h"
 #include "data/session.h"
 
 #include <QComboBox>

@@ -81,7 +81,7 @@ bool recomputeAndReport(Session &session, const QStringList &months, const Cumul
 
 bool recomputeMonthCommand(Session &session, const QString &month, QWidget *parent)
 {
-    if (month.isEmpty() || isReservedMonthKey(month)) {
+    if (!isRecordMonthKey(month)) {
         session.messages.showMessage(u"请首先建立/选择工资发放月度！"_s, MessageIcon::Warning);
         return false;
     }

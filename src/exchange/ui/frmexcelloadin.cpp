@@ -355,7 +355,7 @@ void TfrmExcelLoadIn::importRows()
 
 bool ShowExcelLoadIn(Session &session, const QString &month, const QList<ImportTarget> &targets, QWidget *parent)
 {
-    if (month.isEmpty() || isReservedMonthKey(month)) {
+    if (!isRecordMonthKey(month)) {
         session.messages.showMessage(u"请首先建立/选择工资发放月度！"_s, MessageIcon::Warning);
         return false;
     }

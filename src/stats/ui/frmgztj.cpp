@@ -4,6 +4,7 @@
 #include "common/ui/dialogrunner.h"
 #include "common/ui/footerbar.h"
 #include "common/ui/twolevelheaderview.h"
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/session.h"
 #include "exchange/exportsave.h"
