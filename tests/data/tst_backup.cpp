@@ -3,6 +3,7 @@
 
 #include "backuptest.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -90,8 +91,8 @@ void TestBackup::fileName()
 void TestBackup::roundTripWithSubfolder()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1) values ('202601', '张三', 3500.5)"_s);
+    addMonth(tf, u"202601"_s);
+    addRecord(tf, {.month = u"202601"_s, .name = u"张三"_s, .gz = {3500.5}});
     QVERIFY(tf.write(u"DB/ContractFile/合同/张三.txt"_s, "contract"));
     QVERIFY(tf.write(u"DB/notes.txt"_s, "notes"));
     QVERIFY(QDir().mkpath(tf.path(u"DB/Empty"_s)));
@@ -149,7 +150,7 @@ void TestBackup::secondBackupReplacesFirst()
 void TestBackup::snapshotLeavesOutUncommittedWrites()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
 
@@ -179,7 +180,7 @@ void TestBackup::damagedDatabaseIsNotArchived()
 {
     TestFolder tf;
     for (int i = 0; i < 40; ++i)
-        tf.exec(u"insert into TGZ (GZMonth, EmpName) values (?, ?)"_s, {u"2026%1"_s.arg(i % 12), u"n%1"_s.arg(i)});
+        addRecord(tf, {.month = u"2026%1"_s.arg(i % 12), .name = u"n%1"_s.arg(i)});
     // The index now describes another column than the one its rows hold.
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"damage"_s);
@@ -239,7 +240,7 @@ void TestBackup::badArchiveLeavesDbUnchanged()
     QFETCH(quor::RestoreError, error);
 
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     QVERIFY(tf.write(u"DB/ContractFile/a.txt"_s, "keep me"));
     const QString archive = tf.path(u"bad.GZBK"_s);
 
@@ -342,7 +343,7 @@ void TestBackup::archiveFromWindowsRestores()
     QVERIFY(tf.write(u"DB/ContractFile/old.txt"_s, "old"));
     const QByteArray database = fileBytes(tf.databasePath());
     TestFolder source;
-    source.exec(u"insert into TGZMonth (GZMonth) values ('202512')"_s);
+    addMonth(source, u"202512"_s);
     const QByteArray gbkName = QByteArray("ContractFile\\") + QByteArray::fromHex("bacfcdac") + ".txt"; // 合同
     // A stray journal in the archive would be rolled into the restored database.
     writeZip(tf.path(u"win.GZBK"_s), {{"zydb.dat", fileBytes(source.databasePath())},

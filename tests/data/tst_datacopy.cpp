@@ -1,6 +1,7 @@
 #include "data/datacopy.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -19,13 +20,33 @@ const QDateTime now(QDate(2026, 12, 11), QTime(9, 30, 0));
 // A month with two records: one full, one with an empty job title and NULLs.
 void addSourceMonth(const TestFolder &tf, const QString &month)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {month});
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, ZWName, WorkDays, HourCount, OneDayMOney, "
-            "GZ1, GZ30, YFTotal, KK1, KK15, KKTotal, GZTotal, QM, MobileCode, BankNo, EMail, LOGTime, SelectStu) "
-            "values (?, '生产部', 'E01', '张三', '经理', 21.5, 8, 150, 0.1, 3500.125, 3500.225, 12.3, 1, 13.3, "
-            "3486.925, '签', '13800000000', '6222', 'z@example.com', '2025-01-02 03:04:05', 1)"_s,
-            {month});
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName, GZ1) values (?, '李四', '', 100)"_s, {month});
+    addMonth(tf, month);
+    QVariantList gz(30);
+    gz.first() = 0.1;
+    gz.last() = 3500.125;
+    QVariantList kk(15);
+    kk.first() = 12.3;
+    kk.last() = 1;
+    addRecord(tf, {.month = month,
+                   .depart = u"生产部"_s,
+                   .code = u"E01"_s,
+                   .name = u"张三"_s,
+                   .gz = gz,
+                   .kk = kk,
+                   .yfTotal = 3500.225,
+                   .kkTotal = 13.3,
+                   .gzTotal = 3486.925,
+                   .fields = {{u"ZWName"_s, u"经理"_s},
+                              {u"WorkDays"_s, 21.5},
+                              {u"HourCount"_s, 8},
+                              {u"OneDayMOney"_s, 150},
+                              {u"QM"_s, u"签"_s},
+                              {u"MobileCode"_s, u"13800000000"_s},
+                              {u"BankNo"_s, u"6222"_s},
+                              {u"EMail"_s, u"z@example.com"_s},
+                              {u"LOGTime"_s, u"2025-01-02 03:04:05"_s},
+                              {u"SelectStu"_s, 1}}});
+    addRecord(tf, {.month = month, .name = u"李四"_s, .gz = {100}, .fields = {{u"ZWName"_s, u""_s}}});
 }
 
 QList<QVariantList> rowsOf(quor::TDM &dm, const QString &month)
@@ -78,11 +99,9 @@ void TestDataCopy::monthCopyIntoNewMonth()
 {
     TestFolder tf;
     addSourceMonth(tf, u"202611"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "values ('202611', 'GZ1', '基本工资', '', 0, 1, 0)"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202612')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('202612', 'GZ1', '旧名称', 0, 1, 0)"_s);
+    addItems(tf, {{.month = u"202611"_s, .field = u"GZ1"_s, .name = u"基本工资"_s, .formula = u""_s}});
+    addMonth(tf, u"202612"_s);
+    addItems(tf, {{.month = u"202612"_s, .field = u"GZ1"_s, .name = u"旧名称"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
 
@@ -118,8 +137,8 @@ void TestDataCopy::monthCopyOntoItself()
 {
     TestFolder tf;
     addSourceMonth(tf, u"202611"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('202611', 'GZ1', '基本工资', 0, 1, 0), ('202611', 'KK1', '社保', 1, 1, 0)"_s);
+    addItems(tf, {{.month = u"202611"_s, .field = u"GZ1"_s, .name = u"基本工资"_s},
+                  {.month = u"202611"_s, .field = u"KK1"_s, .name = u"社保"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
 
@@ -135,7 +154,7 @@ void TestDataCopy::monthCopyFromMonthWithoutItems()
 {
     TestFolder tf;
     addSourceMonth(tf, u"202611"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202612')"_s);
+    addMonth(tf, u"202612"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QCOMPARE(quor::copyMonthData(session.dm, u"202612"_s, u"202611"_s, now), quor::CopyResult::Copied);
@@ -148,7 +167,7 @@ void TestDataCopy::monthCopyIsOneTransaction()
 {
     TestFolder tf;
     addSourceMonth(tf, u"202611"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202612')"_s);
+    addMonth(tf, u"202612"_s);
     // The item set cannot be written: the records must not stay either.
     tf.exec(u"create trigger refuse before insert on TGZSet begin select raise(abort, 'full'); end"_s);
     FakeMessages messages;
@@ -186,7 +205,7 @@ void TestDataCopy::refusedTargets()
     TestFolder tf;
     addSourceMonth(tf, u"202611"_s);
     // An old database may hold a month "base"; it is still no copy target.
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('base')"_s);
+    addMonth(tf, u"base"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const int recordId = session.dm.GetDataBySQL(u"select min(ID) from TGZ"_s).value.toInt();
@@ -204,7 +223,7 @@ void TestDataCopy::employeeCopy()
 {
     TestFolder tf;
     addSourceMonth(tf, u"202611"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202612')"_s);
+    addMonth(tf, u"202612"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const QList<QVariantList> source = rowsOf(session.dm, u"202611"_s);

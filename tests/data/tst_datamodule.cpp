@@ -3,6 +3,7 @@
 #include "data/newdatabase.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 #include "support/writelock.h"
@@ -224,8 +225,10 @@ void TestDataModule::readOnlyAccess()
 void TestDataModule::getDataBySQLToItems()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '生产部', '张三'),"
-            "('202401', NULL, '李四'), ('202401', '', '王五'), ('202402', '财务部', '张三')"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"生产部"_s, .name = u"张三"_s},
+                    {.month = u"202401"_s, .name = u"李四"_s},
+                    {.month = u"202401"_s, .depart = u""_s, .name = u"王五"_s},
+                    {.month = u"202402"_s, .depart = u"财务部"_s, .name = u"张三"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::TDM &dm = session.dm;
@@ -335,7 +338,7 @@ void TestDataModule::shippedContent()
 void TestDataModule::createDatabaseNeverReplaces()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     QString error;
     QVERIFY(!quor::createDatabase(tf.databasePath(), &error));
     QVERIFY(!error.isEmpty());

@@ -1,6 +1,7 @@
 #include "data/maintenance.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -108,7 +109,7 @@ void TestMaintenance::restoreCommand()
 
     TestFolder tf;
     tf.exec(u"update TPara set LogPass=?"_s, {stored});
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     const QString good = tf.path(u"good.GZBK"_s);
     {
         FakeMessages m;
@@ -116,7 +117,7 @@ void TestMaintenance::restoreCommand()
         QCOMPARE(quor::writeBackup(s.dm, good), quor::BackupError::None);
     }
     QVERIFY(tf.write(u"text.GZBK"_s, "plain text"));
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202602')"_s);
+    addMonth(tf, u"202602"_s);
     const auto before = filesUnder(tf.path(u"DB"_s));
 
     FakeMessages messages;
@@ -158,10 +159,9 @@ void TestMaintenance::clearing()
     QFETCH(bool, cleared);
 
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202601', '张三')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('202601', 'GZ1', '基本工资', 0, 1, 0)"_s);
+    addMonth(tf, u"202601"_s);
+    addRecord(tf, {.month = u"202601"_s, .name = u"张三"_s});
+    addItems(tf, {{.month = u"202601"_s, .field = u"GZ1"_s, .name = u"基本工资"_s}});
     QVERIFY(tf.write(u"DB/ContractFile/a.pdf"_s, "a"));
     QVERIFY(tf.write(u"DB/ContractFile/2026/b.pdf"_s, "b"));
     QVERIFY(tf.write(u"DB/keep.txt"_s, "keep"));

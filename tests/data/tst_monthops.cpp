@@ -3,6 +3,7 @@
 
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void historyMonths();
     void proposedMonth_data();
     void proposedMonth();
+    void monthKeyRefusal_data();
+    void monthKeyRefusal();
     void filterListsOfMonth();
 };
 
@@ -70,8 +73,8 @@ void TestMonthOps::missingSourceFallsBackToBase()
 void TestMonthOps::replacesTargetRows()
 {
     Fixture f;
-    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-              "values ('2024''01', 'GZ1', '旧项目', 0, 1, 0), ('src', 'GZ1', '来源', 0, 1, 0)"_s);
+    addItems(f.tf, {{.month = u"2024'01"_s, .field = u"GZ1"_s, .name = u"旧项目"_s},
+                    {.month = u"src"_s, .field = u"GZ1"_s, .name = u"来源"_s}});
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"2024'01"_s, u"src"_s));
     QCOMPARE(f.sql(u"select group_concat(GZName) from TGZSet where GZMonth=?"_s, {u"2024'01"_s}), u"来源"_s);
 }
@@ -79,8 +82,7 @@ void TestMonthOps::replacesTargetRows()
 void TestMonthOps::failedCopyKeepsTarget()
 {
     Fixture f;
-    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-              "values ('202401', 'GZ1', '旧项目', 0, 1, 0)"_s);
+    addItems(f.tf, {{.month = u"202401"_s, .field = u"GZ1"_s, .name = u"旧项目"_s}});
     f.tf.exec(u"create trigger refuse before insert on TGZSet when new.GZField1='KK3' "
               "begin select raise(abort, 'refused'); end"_s);
     QVERIFY(!quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
@@ -94,10 +96,11 @@ void TestMonthOps::renameMovesRecordsAndItems()
     QVERIFY(id);
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
     f.tf.exec(u"update TGZSet set GZName='一月底薪' where GZMonth='202401' and GZField1='GZ1'"_s);
-    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202401', '乙'), ('202312', '丙')"_s);
+    addRecords(f.tf, {{.month = u"202401"_s, .name = u"甲"_s},
+                      {.month = u"202401"_s, .name = u"乙"_s},
+                      {.month = u"202312"_s, .name = u"丙"_s}});
     // Rows an older version left behind under the new name belong to no month.
-    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-              "values ('2024年1月', 'GZ1', '孤立项目', 0, 1, 0)"_s);
+    addItems(f.tf, {{.month = u"2024年1月"_s, .field = u"GZ1"_s, .name = u"孤立项目"_s}});
 
     QVERIFY(quor::renameMonth(f.session.dm, *id, u"202401"_s, u"202401"_s)); // to itself: nothing changes
     QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"45"_s);
@@ -120,7 +123,7 @@ void TestMonthOps::renameThatFailsMovesNothing()
     Fixture f;
     const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
-    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲')"_s);
+    addRecord(f.tf, {.month = u"202401"_s, .name = u"甲"_s});
     f.tf.exec(u"create trigger refuse before update on TGZSet when new.GZField1='KK15' "
               "begin select raise(abort, 'refused'); end"_s);
     QVERIFY(!quor::renameMonth(f.session.dm, *id, u"202401"_s, u"202402"_s));
@@ -155,8 +158,8 @@ void TestMonthOps::reservedKeyNeverTouchesTemplate()
 
     // A database of an older version may hold such a month: deleting or
     // renaming it leaves the template where it is.
-    f.tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {key});
-    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values (?, '甲')"_s, {key});
+    addMonth(f.tf, key);
+    addRecord(f.tf, {.month = key, .name = u"甲"_s});
     const int old = f.sql(u"select ID from TGZMonth where GZMonth=?"_s, {key}).toInt();
     QVERIFY(quor::renameMonth(f.session.dm, old, key, u"202402"_s));
     QCOMPARE(f.sql(u"select GZMonth from TGZ"_s), u"202402"_s);
@@ -193,7 +196,8 @@ void TestMonthOps::deleteRemovesEverything()
     Fixture f;
     const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
-    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202402', '乙')"_s);
+    addRecords(f.tf, {{.month = u"202401"_s, .name = u"甲"_s},
+                      {.month = u"202402"_s, .name = u"乙"_s}});
     QVERIFY(quor::deleteMonth(f.session.dm, *id, u"202401"_s));
     QCOMPARE(f.sql(u"select Count(*) from TGZMonth"_s), u"0"_s);
     QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"0"_s);
@@ -204,7 +208,9 @@ void TestMonthOps::historyMonths()
 {
     Fixture f;
     QCOMPARE(quor::monthsWithRecords(f.session.dm), QStringList());
-    f.tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202403', '乙'), ('202401', '丙')"_s);
+    addRecords(f.tf, {{.month = u"202401"_s, .name = u"甲"_s},
+                      {.month = u"202403"_s, .name = u"乙"_s},
+                      {.month = u"202401"_s, .name = u"丙"_s}});
     QCOMPARE(quor::monthsWithRecords(f.session.dm), (QStringList{u"202403"_s, u"202401"_s}));
 }
 
@@ -232,15 +238,39 @@ void TestMonthOps::proposedMonth()
     QVERIFY(!existing.contains(proposed));
 }
 
+void TestMonthOps::monthKeyRefusal_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("yyyyMM") << u"202611"_s << QString();
+    QTest::newRow("any other name") << u"2026年终奖"_s << QString();
+    QTest::newRow("as wide as the column") << QString(50, u'月') << QString();
+    QTest::newRow("empty") << QString() << u"月度名称不能为空。"_s;
+    QTest::newRow("base set in another case") << u"Base"_s
+                                              << u"[Base]是系统默认工资结构的保留名称，不能作为月度名称！"_s;
+    QTest::newRow("wider than the column") << QString(51, u'月') << u"月度名称不能超过50个字符。"_s;
+}
+
+void TestMonthOps::monthKeyRefusal()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, refusal);
+    QCOMPARE(quor::monthKeyRefusal(key), refusal);
+    // A key that can name a month can also hold its records.
+    if (refusal.isEmpty())
+        QVERIFY(quor::isRecordMonthKey(key));
+}
+
 void TestMonthOps::filterListsOfMonth()
 {
     Fixture f;
     std::optional<quor::FilterLists> lists = quor::filterLists(f.session.dm, u"202401"_s);
     QVERIFY(lists);
     QVERIFY(lists->departments.isEmpty() && lists->names.isEmpty() && lists->codes.isEmpty());
-    f.tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName) values "
-              "('202401', '财务部', '002', '甲'), ('202401', '生产部', '001', '乙'), ('202401', '财务部', '', '丙'), "
-              "('202402', '销售部', '003', '丁')"_s);
+    addRecords(f.tf, {{.month = u"202401"_s, .depart = u"财务部"_s, .code = u"002"_s, .name = u"甲"_s},
+                      {.month = u"202401"_s, .depart = u"生产部"_s, .code = u"001"_s, .name = u"乙"_s},
+                      {.month = u"202401"_s, .depart = u"财务部"_s, .code = u""_s, .name = u"丙"_s},
+                      {.month = u"202402"_s, .depart = u"销售部"_s, .code = u"003"_s, .name = u"丁"_s}});
     lists = quor::filterLists(f.session.dm, u"202401"_s);
     QVERIFY(lists);
     // Departments of every month; names and codes of the month, without blanks.

@@ -2,6 +2,7 @@
 
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -19,14 +20,36 @@ struct Fixture
 {
     Fixture()
     {
-        tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-        tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-                "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, GZ2, GZ3, KK1, KK2, WorkDays, SelectStu) "
-                "values ('202401', '销售部', 'S01', 'Zhang San', 3000, 500, 100, 240, 60, 21.5, 1), "
-                "('202401', '财务部', 'C01', '李四', 4000, 800, NULL, 384, 96, 22, 1), "
-                "('202401', '财务部', 'C02', 'O''Brien 王', 3500.5, 0, 0, 0, 0, 20, 0), "
-                "('202402', '财务部', 'C09', '别的月', 9999, 0, 0, 0, 0, 0, 1)"_s);
+        addMonth(tf, u"202401"_s);
+        copyBaseItems(tf, u"202401"_s);
+        addRecords(tf, {{.month = u"202401"_s,
+                         .depart = u"销售部"_s,
+                         .code = u"S01"_s,
+                         .name = u"Zhang San"_s,
+                         .gz = {3000, 500, 100},
+                         .kk = {240, 60},
+                         .fields = {{u"WorkDays"_s, 21.5}, {u"SelectStu"_s, 1}}},
+                        {.month = u"202401"_s,
+                         .depart = u"财务部"_s,
+                         .code = u"C01"_s,
+                         .name = u"李四"_s,
+                         .gz = {4000, 800},
+                         .kk = {384, 96},
+                         .fields = {{u"WorkDays"_s, 22}, {u"SelectStu"_s, 1}}},
+                        {.month = u"202401"_s,
+                         .depart = u"财务部"_s,
+                         .code = u"C02"_s,
+                         .name = u"O'Brien 王"_s,
+                         .gz = {3500.5, 0, 0},
+                         .kk = {0, 0},
+                         .fields = {{u"WorkDays"_s, 20}, {u"SelectStu"_s, 0}}},
+                        {.month = u"202402"_s,
+                         .depart = u"财务部"_s,
+                         .code = u"C09"_s,
+                         .name = u"别的月"_s,
+                         .gz = {9999, 0, 0},
+                         .kk = {0, 0},
+                         .fields = {{u"WorkDays"_s, 0}, {u"SelectStu"_s, 1}}}});
     }
     TestFolder tf;
     FakeMessages messages;
@@ -189,8 +212,8 @@ void TestRecordList::disabledItemLeftOutOfTotals()
 void TestRecordList::deductionTotalColumnFollowsItems()
 {
     Fixture f;
-    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-              "values ('202402', 'GZ1', '工资', 0, 1, 0), ('202402', 'KK1', '扣款', 1, 1, 1)"_s);
+    addItems(f.tf, {{.month = u"202402"_s, .field = u"GZ1"_s, .name = u"工资"_s},
+                    {.month = u"202402"_s, .field = u"KK1"_s, .name = u"扣款"_s, .showStu = 1}});
     QVERIFY(f.load({}, u"202402"_s));
     QVERIFY(!f.model.isColumnVisible(RecordListModel::ColKKTotal));
     QVERIFY(f.load());

@@ -2,6 +2,7 @@
 
 #include "data/backup.h"
 
+#include "support/builders.h"
 #include "support/testfolder.h"
 #include "support/writelock.h"
 
@@ -108,7 +109,7 @@ void TestRestore::killedRestoreIsRolledBack()
 {
     QFETCH(int, renames);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     QVERIFY(tf.write(u"DB/ContractFile/a.txt"_s, "old a"));
     QVERIFY(tf.write(u"DB/keep.txt"_s, "not in the archive"));
     QTemporaryDir work;
@@ -152,7 +153,7 @@ void TestRestore::stagingLeftByKilledRunIsRemoved()
 void TestRestore::lockedDatabase()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     QTemporaryDir work;
     const QString archive = work.filePath(u"new.GZBK"_s);
     writeZip(archive, {{"ZYDB.dat", programDatabase({u"insert into TGZMonth (GZMonth) values ('202612')"_s})}});

@@ -2,6 +2,7 @@
 #include "data/session.h"
 #include "data/skins.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -80,9 +81,9 @@ void TestSmallTools::collectJobTitles()
 {
     TestFolder tf;
     for (const char *title : {"总经理", "出纳", " ", "", "出纳", "会计", "Manager"})
-        tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName) values ('202601', 'x', ?)"_s, {QString::fromUtf8(title)});
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName) values ('202602', 'y', NULL)"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName) values ('202602', 'y', '保管员')"_s);
+        addRecord(tf, {.month = u"202601"_s, .name = u"x"_s, .fields = {{u"ZWName"_s, QString::fromUtf8(title)}}});
+    addRecord(tf, {.month = u"202602"_s, .name = u"y"_s});
+    addRecord(tf, {.month = u"202602"_s, .name = u"y"_s, .fields = {{u"ZWName"_s, u"保管员"_s}}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const std::optional<QStringList> titles = quor::collectJobTitles(session.dm);

@@ -3,6 +3,7 @@
 #include "data/session.h"
 #include "data/structupdate.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -70,12 +71,11 @@ void TestStructUpdate::lowerCaseFieldCountsAsPresent()
 void TestStructUpdate::monthsWithAndWithoutItems()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402'), ('2024''03')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('202402', 'KK2', '医保', 1, 2, 0), ('2024''03', 'GZ1', '底薪', 0, 1, 0)"_s);
+    addMonths(tf, {u"202401"_s, u"202402"_s, u"2024'03"_s});
+    addItems(tf, {{.month = u"202402"_s, .field = u"KK2"_s, .name = u"医保"_s, .sortIdx = 2},
+                  {.month = u"2024'03"_s, .field = u"GZ1"_s, .name = u"底薪"_s}});
     // Rows of a month that is no longer in the month list are not completed.
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('201901', 'GZ1', 'old', 0, 1, 0)"_s);
+    addItems(tf, {{.month = u"201901"_s, .field = u"GZ1"_s, .name = u"old"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::StructUpdate(session.dm);
@@ -91,8 +91,7 @@ void TestStructUpdate::monthsWithAndWithoutItems()
 void TestStructUpdate::keepsExistingAndDuplicateRows()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('BASE', 'GZ1', '重复', 0, 1, 0)"_s);
+    addItems(tf, {{.month = u"BASE"_s, .field = u"GZ1"_s, .name = u"重复"_s}});
     tf.exec(u"update TGZSet set GZName='改过', ShowStu=1, CalcStr='1+1' where GZField1='GZ2'"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
@@ -109,7 +108,7 @@ void TestStructUpdate::olderDatabaseGainsClosedState()
 {
     TestFolder tf;
     tf.exec(u"ALTER TABLE TGZMonth DROP COLUMN JZStu"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::MonthClosed unread = quor::isMonthClosed(session.dm, u"202401"_s);
@@ -140,7 +139,7 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
 
     TestFolder tf;
     tf.exec(u"ALTER TABLE TGZMonth DROP COLUMN CXJSStu"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
+    addMonths(tf, {u"202401"_s, u"202402"_s});
     quor::Session session(tf.folder(), messages);
     QString failure;
     QVERIFY(quor::isMonthStale(session.dm, u"202401"_s, &failure));

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "support/testfolder.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The months and records a test starts from, written through one place rather
+// than each test's own SQL, so that the tests do not depend on one database.
+
+// Months of the month list, open, without items of their own.
+void addMonth(const TestFolder &tf, const QString &key);
+void addMonths(const TestFolder &tf, const QStringList &keys);
+
+// One wage record (a TGZ row). What is not given stays empty (NULL), as in a
+// row written by hand.
+struct NewRecord
+{
+    QString month;
+    QString depart; // DepartName
+    QString code;   // EmpCode
+    QString name;   // EmpName
+    // GZ1, GZ2, … and KK1, KK2, … in order; a null QVariant leaves that item NULL.
+    QVariantList gz;
+    QVariantList kk;
+    QVariant yfTotal; // YFTotal
+    QVariant kkTotal; // KKTotal
+    QVariant gzTotal; // GZTotal
+    // Further columns by name: "WorkDays", "ZWName", "SelectStu", "LOGTime", "ID" …
+    QVariantMap fields;
+};
+void addRecord(const TestFolder &tf, const NewRecord &record);
+void addRecords(const TestFolder &tf, const QList<NewRecord> &records);
+
+// One item of a month's item set (a TGZSet row); its side (GZType) follows the
+// field, "GZ…" earnings and "KK…" deductions.
+struct NewItem
+{
+    QString month;
+    QString field;    // GZField1: "GZ1", "KK2"
+    QString name;     // GZName
+    QVariant formula; // CalcStr; null: NULL
+    int sortIdx = 1;  // SortIdx
+    int showStu = 0;  // ShowStu: 0 enabled, otherwise disabled
+};
+void addItems(const TestFolder &tf, const QList<NewItem> &items);
+// The base set's items copied under "month": a month with an item set of its own.
+void copyBaseItems(const TestFolder &tf, const QString &month);
