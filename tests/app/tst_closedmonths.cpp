@@ -1,4 +1,4 @@
-#include "mainwindowprogram.h"
+#include "support/mainwindowprogram.h"
 
 #include "app/monthlistmodel.h"
 #include "app/ui/recordgrid.h"
@@ -16,6 +16,7 @@
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
+using Program = MainWindowProgram;
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "print/ui/frmprintpreview.h"
 
 #include "support/fakemessages.h"
+#include "support/mainwindowprogram.h"
 #include "support/pdftools.h"
 #include "support/testfolder.h"
 
@@ -30,27 +31,24 @@ const QString kTitle = u"东方纺织厂工资单"_s;
 
 // The program after its login on a folder with the installed report templates
 // and a month of four records; "records" false leaves the month empty.
-struct Program
+struct Program : MainWindowProgram
 {
     explicit Program(bool records = true)
+        : MainWindowProgram([records](TestFolder &tf) {
+            const QDir templates(QStringLiteral(QUOR_SOURCE_DIR "/rpt"));
+            for (const QString &name : templates.entryList({u"*.RAV"_s}, QDir::Files)) {
+                QFile file(templates.filePath(name));
+                if (!file.open(QIODevice::ReadOnly) || !tf.write(u"RPT/"_s + name, file.readAll()))
+                    qFatal("cannot copy %s", qPrintable(name));
+            }
+            tf.exec(u"UPDATE TPara SET EntName='东方纺织厂'"_s);
+            tf.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
+            if (records)
+                tf.exec(u"INSERT INTO TGZ (GZMonth, DepartName, EmpName, GZ1, KK1, GZTotal) VALUES "
+                        "('202611', '财务部', '王芳', 7300, 584, 6716), ('202611', '财务部', '吴敏', 6200, 496, 5704), "
+                        "('202611', '生产部', '郑伟', 4800, 384, 4416), ('202611', '生产部', '周强', 5100, 408, 4692)"_s);
+        })
     {
-        const QDir templates(QStringLiteral(QUOR_SOURCE_DIR "/rpt"));
-        for (const QString &name : templates.entryList({u"*.RAV"_s}, QDir::Files)) {
-            QFile file(templates.filePath(name));
-            if (!file.open(QIODevice::ReadOnly) || !tf.write(u"RPT/"_s + name, file.readAll()))
-                qFatal("cannot copy %s", qPrintable(name));
-        }
-        tf.write(u"NotFirst.txt"_s, {});
-        tf.exec(u"UPDATE TPara SET EntName='东方纺织厂'"_s);
-        tf.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
-        if (records)
-            tf.exec(u"INSERT INTO TGZ (GZMonth, DepartName, EmpName, GZ1, KK1, GZTotal) VALUES "
-                    "('202611', '财务部', '王芳', 7300, 584, 6716), ('202611', '财务部', '吴敏', 6200, 496, 5704), "
-                    "('202611', '生产部', '郑伟', 4800, 384, 4416), ('202611', '生产部', '周强', 5100, 408, 4692)"_s);
-        session = std::make_unique<quor::Session>(tf.folder(), messages);
-        window = std::make_unique<quor::TfrmMainGZT>(*session);
-        window->FormActivate();
-        messages.clear();
     }
 
     // Runs the entry of a command's menu that has this caption.
@@ -71,11 +69,6 @@ struct Program
         trigger(window->findChild<QPushButton *>(u"btnPrintBill"_s)->menu(), caption);
     }
     QTableView *grid() const { return window->findChild<QTableView *>(u"DBGridEh2"_s); }
-
-    TestFolder tf;
-    FakeMessages messages;
-    std::unique_ptr<quor::Session> session;
-    std::unique_ptr<quor::TfrmMainGZT> window;
 };
 
 // Answers "打印设置" with a PDF file; counts the dialogs it is shown.

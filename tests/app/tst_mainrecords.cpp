@@ -5,10 +5,11 @@
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
-#include "mainwindowprogram.h"
+#include "support/mainwindowprogram.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -26,6 +27,7 @@
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
+using Program = MainWindowProgram;
 using quor::RecordListModel;
 
 namespace {
@@ -86,7 +88,7 @@ private Q_SLOTS:
 void TestMainRecords::addMonthWithCancelledPrompt()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     Program p(tf);
     quor::ScopedDialogRunner runner(historyChoice(false));
     p.messages.inputs = {std::nullopt}; // cancelled: the proposed key is taken
@@ -103,7 +105,7 @@ void TestMainRecords::addMonthWithCancelledPrompt()
 void TestMainRecords::addExistingMonthInOtherCase()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('Jan24'), ('202402')"_s);
+    addMonths(tf, {u"Jan24"_s, u"202402"_s});
     Program p(tf);
     QCOMPARE(p.window->selectedMonth(), u"202402"_s);
     p.messages.inputs = {u"JAN24"_s};
@@ -116,10 +118,10 @@ void TestMainRecords::addExistingMonthInOtherCase()
 void TestMainRecords::addMonthCopiesChosenHistoryMonth()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202402', '乙')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-            "values ('202402', 'GZ1', '二月工资', 0, 1, 0)"_s);
+    addMonths(tf, {u"202401"_s, u"202402"_s});
+    addRecords(tf, {{.month = u"202401"_s, .name = u"甲"_s},
+                    {.month = u"202402"_s, .name = u"乙"_s}});
+    addItems(tf, {{.month = u"202402"_s, .field = u"GZ1"_s, .name = u"二月工资"_s}});
     Program p(tf);
     quor::ScopedDialogRunner runner(historyChoice(true)); // the first offered month is the newest, 202402
     p.messages.inputs = {u"2024'03"_s};
@@ -175,8 +177,8 @@ void TestMainRecords::firstMonthChoosesTheDefaultStructure()
 void TestMainRecords::renameMonth()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202402', '甲')"_s);
+    addMonths(tf, {u"202401"_s, u"202402"_s});
+    addRecord(tf, {.month = u"202402"_s, .name = u"甲"_s});
     Program p(tf);
     p.messages.inputs = {std::nullopt}; // cancelled: its own name, which succeeds
     p.click(u"Button2"_s);
@@ -214,7 +216,7 @@ void TestMainRecords::monthKeysRefused()
     QFETCH(QString, key);
     QFETCH(QString, message);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     Program p(tf);
     quor::ScopedDialogRunner runner(historyChoice(false));
     p.messages.inputs = {key};
@@ -229,8 +231,8 @@ void TestMainRecords::monthKeysRefused()
 void TestMainRecords::deleteOnlyMonth()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecord(tf, {.month = u"202401"_s, .name = u"甲"_s});
     Program p(tf);
     p.messages.yesNo = {false};
     p.click(u"Button3"_s);
@@ -259,9 +261,10 @@ void TestMainRecords::recordCommandsNeedAMonth()
 void TestMainRecords::loadClearsPrintMarks()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, SelectStu) values ('202401', 'A', '甲', 1), "
-            "('202401', 'B', '乙', 1), ('202312', 'B', '丙', 1)"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"A"_s, .name = u"甲"_s, .fields = {{u"SelectStu"_s, 1}}},
+                    {.month = u"202401"_s, .depart = u"B"_s, .name = u"乙"_s, .fields = {{u"SelectStu"_s, 1}}},
+                    {.month = u"202312"_s, .depart = u"B"_s, .name = u"丙"_s, .fields = {{u"SelectStu"_s, 1}}}});
     Program p(tf);
     p.find<QComboBox>(u"cmbDepart"_s)->setEditText(u"A"_s);
     p.window->applyFilters();
@@ -282,9 +285,10 @@ void TestMainRecords::loadClearsPrintMarks()
 void TestMainRecords::filters()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName) values ('202401', '生产部', 'A1', 'Anna'), "
-            "('202401', '财务部', 'B2', 'bob'), ('202401', '生产部', 'C3', 'Bobby')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"生产部"_s, .code = u"A1"_s, .name = u"Anna"_s},
+                    {.month = u"202401"_s, .depart = u"财务部"_s, .code = u"B2"_s, .name = u"bob"_s},
+                    {.month = u"202401"_s, .depart = u"生产部"_s, .code = u"C3"_s, .name = u"Bobby"_s}});
     Program p(tf);
     auto *depart = p.find<QComboBox>(u"cmbDepart"_s);
     QCOMPARE(depart->count(), 2);
@@ -310,13 +314,13 @@ void TestMainRecords::filters()
 void TestMainRecords::filterListsFollowTheFirstRecords()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
+    addMonth(tf, u"202611"_s);
     Program p(tf);
     auto *depart = p.find<QComboBox>(u"cmbDepart"_s);
     auto *code = p.find<QComboBox>(u"cmbEmpCode"_s);
     QCOMPARE(depart->count(), 0);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName) values ('202611', '生产部', 'A1', '甲'), "
-            "('202611', '财务部', 'B2', '乙')"_s);
+    addRecords(tf, {{.month = u"202611"_s, .depart = u"生产部"_s, .code = u"A1"_s, .name = u"甲"_s},
+                    {.month = u"202611"_s, .depart = u"财务部"_s, .code = u"B2"_s, .name = u"乙"_s}});
     depart->lineEdit()->setText(u"部"_s);
     QTest::keyClick(depart->lineEdit(), Qt::Key_Return); // the list reloads
     QCOMPARE(depart->count(), 2);
@@ -328,7 +332,7 @@ void TestMainRecords::filterListsFollowTheFirstRecords()
 void TestMainRecords::proposedMonthFollowsTheNewest()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202610'), ('202612'), ('202701')"_s);
+    addMonths(tf, {u"202610"_s, u"202612"_s, u"202701"_s});
     Program p(tf);
     quor::ScopedDialogRunner runner(historyChoice(false));
     p.messages.inputs = {std::nullopt};
@@ -339,9 +343,10 @@ void TestMainRecords::proposedMonthFollowsTheNewest()
 void TestMainRecords::titleClicksShareOneToggle()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '财务部', '李四'), "
-            "('202401', '销售部', '王五'), ('202401', '财务部', '张三')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"财务部"_s, .name = u"李四"_s},
+                    {.month = u"202401"_s, .depart = u"销售部"_s, .name = u"王五"_s},
+                    {.month = u"202401"_s, .depart = u"财务部"_s, .name = u"张三"_s}});
     Program p(tf);
     p.window->sortByTitle(RecordListModel::ColEmpName);
     QCOMPARE(p.listed(RecordListModel::ColEmpName), (QStringList{u"李四"_s, u"王五"_s, u"张三"_s}));
@@ -361,8 +366,10 @@ void TestMainRecords::titleClicksShareOneToggle()
 void TestMainRecords::batchDeleteWithNothingSelected()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202401', '乙'), ('202401', '丙')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .name = u"甲"_s},
+                    {.month = u"202401"_s, .name = u"乙"_s},
+                    {.month = u"202401"_s, .name = u"丙"_s}});
     Program p(tf);
     QTableView *view = p.window->recordGrid()->view();
     view->clearSelection();
@@ -383,8 +390,9 @@ void TestMainRecords::batchDeleteWithNothingSelected()
 void TestMainRecords::deleteRecord()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202401', '甲'), ('202401', '乙')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .name = u"甲"_s},
+                    {.month = u"202401"_s, .name = u"乙"_s}});
     Program p(tf);
     QTableView *view = p.window->recordGrid()->view();
     view->setCurrentIndex(p.window->records()->index(1, RecordListModel::ColEmpName));
@@ -406,9 +414,10 @@ void TestMainRecords::deleteRecord()
 void TestMainRecords::addAndEditThroughTheEditor()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '财务部', '李四'), "
-            "('202401', '销售部', '王五'), ('202401', '财务部', '张三')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"财务部"_s, .name = u"李四"_s},
+                    {.month = u"202401"_s, .depart = u"销售部"_s, .name = u"王五"_s},
+                    {.month = u"202401"_s, .depart = u"财务部"_s, .name = u"张三"_s}});
     Program p(tf);
     // Fills the editor's department and name (when given) and remark, then saves.
     const auto editor = [](const QString &depart, const QString &name, const QString &remark) {
@@ -449,9 +458,14 @@ void TestMainRecords::addAndEditThroughTheEditor()
 void TestMainRecords::itemSetUpRecalculatesTotals()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ7, KK1, YFTotal, KKTotal, GZTotal) "
-            "values ('202401', '甲', 1000, 50, 80, 1, 2, 3)"_s);
+    addMonth(tf, u"202401"_s);
+    addRecord(tf, {.month = u"202401"_s,
+                   .name = u"甲"_s,
+                   .gz = {1000, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 50},
+                   .kk = {80},
+                   .yfTotal = 1,
+                   .kkTotal = 2,
+                   .gzTotal = 3});
     Program p(tf);
     bool shown = false;
     quor::ScopedDialogRunner runner([&shown](QDialog &) {
@@ -467,9 +481,9 @@ void TestMainRecords::itemSetUpRecalculatesTotals()
 void TestMainRecords::headerAndFooterStayAligned()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ2) values ('202401', '甲', 1000, 200), "
-            "('202401', '乙', 2000.5, 300)"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .name = u"甲"_s, .gz = {1000, 200}},
+                    {.month = u"202401"_s, .name = u"乙"_s, .gz = {2000.5, 300}}});
     Program p(tf);
     p.window->resize(900, 600);
     p.window->show();
@@ -517,10 +531,12 @@ void TestMainRecords::firstRowIsCurrentAfterLoad()
     QFETCH(QString, first);
     QFETCH(int, records);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202402', '财务部', '张三'), "
-            "('202402', '销售部', '王五'), ('202402', '财务部', '李四'), ('202401', '生产部', '赵六'), "
-            "('202401', '生产部', '钱七')"_s);
+    addMonths(tf, {u"202401"_s, u"202402"_s});
+    addRecords(tf, {{.month = u"202402"_s, .depart = u"财务部"_s, .name = u"张三"_s},
+                    {.month = u"202402"_s, .depart = u"销售部"_s, .name = u"王五"_s},
+                    {.month = u"202402"_s, .depart = u"财务部"_s, .name = u"李四"_s},
+                    {.month = u"202401"_s, .depart = u"生产部"_s, .name = u"赵六"_s},
+                    {.month = u"202401"_s, .depart = u"生产部"_s, .name = u"钱七"_s}});
     Program p(tf);
     // What the user does before touching the list; no row is ever clicked.
     if (load == "month"_L1) {
@@ -570,9 +586,10 @@ void TestMainRecords::firstRowIsCurrentAfterLoad()
 void TestMainRecords::filterTextIsNotCompleted()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '财务部', '王佳琪'), "
-            "('202401', '销售部', '王五'), ('202401', '财务部', '李四')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"财务部"_s, .name = u"王佳琪"_s},
+                    {.month = u"202401"_s, .depart = u"销售部"_s, .name = u"王五"_s},
+                    {.month = u"202401"_s, .depart = u"财务部"_s, .name = u"李四"_s}});
     Program p(tf);
     p.window->show();
     p.window->activateWindow();
@@ -595,10 +612,12 @@ void TestMainRecords::filterTextIsNotCompleted()
 void TestMainRecords::filterListsInPinyinOrder()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', '技术部', '张三'), "
-            "('202401', '生产部', '王五'), ('202401', '行政部', '李四'), ('202401', '财务部', '赵六'), "
-            "('202312', '行政部', '安娜')"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"技术部"_s, .name = u"张三"_s},
+                    {.month = u"202401"_s, .depart = u"生产部"_s, .name = u"王五"_s},
+                    {.month = u"202401"_s, .depart = u"行政部"_s, .name = u"李四"_s},
+                    {.month = u"202401"_s, .depart = u"财务部"_s, .name = u"赵六"_s},
+                    {.month = u"202312"_s, .depart = u"行政部"_s, .name = u"安娜"_s}});
     Program p(tf);
     QCOMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"财务部"_s, u"技术部"_s, u"生产部"_s, u"行政部"_s}));
     // At start the names of every month.
@@ -608,11 +627,11 @@ void TestMainRecords::filterListsInPinyinOrder()
 void TestMainRecords::itemColumnsFitTitlesAndValues()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) values "
-            "('202401', 'GZ1', '超长工资项目名称第01项', 0, 1, 0), ('202401', 'GZ2', '奖金', 0, 2, 0), "
-            "('202401', 'KK1', '住房公积金个人缴纳部分', 1, 1, 0)"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ2) values ('202401', '甲', 1, 123456789012.5)"_s);
+    addMonth(tf, u"202401"_s);
+    addItems(tf, {{.month = u"202401"_s, .field = u"GZ1"_s, .name = u"超长工资项目名称第01项"_s},
+                  {.month = u"202401"_s, .field = u"GZ2"_s, .name = u"奖金"_s, .sortIdx = 2},
+                  {.month = u"202401"_s, .field = u"KK1"_s, .name = u"住房公积金个人缴纳部分"_s}});
+    addRecord(tf, {.month = u"202401"_s, .name = u"甲"_s, .gz = {1, 123456789012.5}});
     Program p(tf);
     quor::TwoLevelHeaderView *header = p.window->recordGrid()->header();
     const QFontMetrics titles = header->fontMetrics();
@@ -628,10 +647,9 @@ void TestMainRecords::itemColumnsFitTitlesAndValues()
 void TestMainRecords::windowFitsSmallScreen()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     for (int i = 0; i < 60; ++i)
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1) values ('202401', '生产部', '职员"_s
-                + QString::number(i) + u"', 3000)"_s);
+        addRecord(tf, {.month = u"202401"_s, .depart = u"生产部"_s, .name = u"职员"_s + QString::number(i), .gz = {3000}});
     Program p(tf);
     // 1024 x 768 less a task bar and the window frame.
     const QSize room(1024, 768 - 40 - 30);

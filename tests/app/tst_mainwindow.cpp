@@ -8,6 +8,7 @@
 #include "data/session.h"
 
 #include "support/fakemessages.h"
+#include "support/mainwindowprogram.h"
 #include "support/testfolder.h"
 
 #include <QAction>
@@ -36,27 +37,12 @@ namespace {
 
 const QString kFirstRunText = u"您是首次运行本软件，点击确认按钮然后查看软件使用说明！"_s;
 
-// A program started on a test folder: session and main window.
-struct Program
+// A program started on a test folder; the tests activate the window themselves.
+struct Program : MainWindowProgram
 {
-    explicit Program(const TestFolder &tf)
-        : session(tf.folder(), messages)
-        , window(std::make_unique<quor::TfrmMainGZT>(session))
+    explicit Program(TestFolder &tf)
+        : MainWindowProgram(tf, BeforeLogin)
     {
-    }
-    FakeMessages messages;
-    quor::Session session;
-    std::unique_ptr<quor::TfrmMainGZT> window;
-
-    template<typename T>
-    T *find(const QString &name) const { return window->findChild<T *>(name); }
-    QStringList comboItems(const QString &name) const
-    {
-        QStringList items;
-        auto *combo = find<QComboBox>(name);
-        for (int i = 0; i < combo->count(); ++i)
-            items.append(combo->itemText(i));
-        return items;
     }
 };
 
@@ -109,9 +95,9 @@ void TestMainWindow::titleWithoutIisIni()
     TestFolder tf;
     Program p(tf);
     QCOMPARE(p.window->windowTitle(), u"岚舟工资条制作打印软件"_s);
-    QCOMPARE(p.session.state.brand, u"岚舟"_s);
-    QVERIFY(!p.session.state.homePage.isEmpty());
-    QVERIFY(!p.session.state.brandEntName.isEmpty());
+    QCOMPARE(p.session->state.brand, u"岚舟"_s);
+    QVERIFY(!p.session->state.homePage.isEmpty());
+    QVERIFY(!p.session->state.brandEntName.isEmpty());
     QVERIFY(p.messages.entries.isEmpty());
 }
 
@@ -122,8 +108,8 @@ void TestMainWindow::brandingFromGbkIni()
                                                     "Brand=云帆\r\n"_s)));
     Program p(tf);
     QCOMPARE(p.window->windowTitle(), u"云帆工资条制作打印软件"_s);
-    QCOMPARE(p.session.state.brandEntName, u"云帆科技"_s);
-    QCOMPARE(p.session.state.homePage, u"http://yf.example.com"_s);
+    QCOMPARE(p.session->state.brandEntName, u"云帆科技"_s);
+    QCOMPARE(p.session->state.homePage, u"http://yf.example.com"_s);
 }
 
 void TestMainWindow::login_data()
@@ -171,7 +157,7 @@ void TestMainWindow::login()
     if (prompted)
         QCOMPARE(p.messages.entries.first().caption, u"请输入登陆密码："_s);
     QCOMPARE(ended.count(), ends ? 1 : 0);
-    QCOMPARE(p.session.dm.isOpen(), !ends);
+    QCOMPARE(p.session->dm.isOpen(), !ends);
     QCOMPARE(p.window->isVisible(), !ends);
     QCOMPARE(p.window->recordsOpen(), !ends);
     QCOMPARE(p.window->backupTimer()->isActive(), !ends);
@@ -297,7 +283,7 @@ void TestMainWindow::completesItemSetsAtStart()
     TestFolder tf;
     tf.exec(u"delete from TGZSet where GZField1 in ('KK15', 'GZ30')"_s);
     Program p(tf);
-    QCOMPARE(p.session.dm.GetDataBySQL(u"select Count(*) from TGZSet where GZMonth='BASE'"_s).value, u"45"_s);
+    QCOMPARE(p.session->dm.GetDataBySQL(u"select Count(*) from TGZSet where GZMonth='BASE'"_s).value, u"45"_s);
 }
 
 void TestMainWindow::toolbarCommands()
@@ -433,7 +419,7 @@ void TestMainWindow::taxThresholdTakesEffectAtOnce()
 {
     TestFolder tf;
     Program p(tf);
-    QCOMPARE(p.session.state.gsLimit, 5000);
+    QCOMPARE(p.session->state.gsLimit, 5000);
     quor::ScopedDialogRunner runner([](QDialog &dialog) {
         dialog.show();
         auto *edit = dialog.findChild<QLineEdit *>(u"EditGSLimit"_s);
@@ -446,8 +432,8 @@ void TestMainWindow::taxThresholdTakesEffectAtOnce()
         return dialog.result();
     });
     p.find<QAction>(u"mnuGSRule"_s)->trigger();
-    QCOMPARE(p.session.dm.GetDataBySQL(u"select GSLimit from TPara"_s).value, u"3000"_s);
-    QCOMPARE(p.session.state.gsLimit, 3000); // what the record editor computes with
+    QCOMPARE(p.session->dm.GetDataBySQL(u"select GSLimit from TPara"_s).value, u"3000"_s);
+    QCOMPARE(p.session->state.gsLimit, 3000); // what the record editor computes with
 }
 
 void TestMainWindow::closeCommandOffersBackup_data()
@@ -467,7 +453,7 @@ void TestMainWindow::closeCommandOffersBackup()
     Program p(tf);
     p.window->show();
     p.window->FormActivate();
-    QTRY_VERIFY_WITH_TIMEOUT(!p.session.state.autoBakPath.isEmpty(), 3000); // the timer read the folder
+    QTRY_VERIFY_WITH_TIMEOUT(!p.session->state.autoBakPath.isEmpty(), 3000); // the timer read the folder
     QVERIFY(p.messages.entries.isEmpty());
     p.messages.yesNo = {yes};
     QTest::mouseClick(p.find<QToolButton>(u"ToolButton2"_s), Qt::LeftButton);
@@ -488,7 +474,7 @@ void TestMainWindow::timerAsksForBackupFolder()
     p.window->FormActivate();
     QTRY_COMPARE_WITH_TIMEOUT(p.messages.entries.size(), 2, 3000);
     QCOMPARE(p.messages.entries.at(1).text, u"选择自动备份文件保存的目标路径"_s);
-    QCOMPARE(p.session.state.autoBakPath, bak.path() + u'/');
+    QCOMPARE(p.session->state.autoBakPath, bak.path() + u'/');
 }
 
 void TestMainWindow::restoreEndsProgram()

@@ -1,4 +1,4 @@
-#include "mainwindowprogram.h"
+#include "support/mainwindowprogram.h"
 
 #include "app/monthlistmodel.h"
 #include "calc/ui/monthrecompute.h"
@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
+using Program = MainWindowProgram;
 using quor::RecordListModel;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "mainwindowprogram.h"
+#include "support/mainwindowprogram.h"
 
 #include "calc/monthrecalc.h"
 #include "common/ui/dialogrunner.h"
@@ -12,6 +12,7 @@
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
+using Program = MainWindowProgram;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "data/session.h"
 
 #include "support/fakemessages.h"
+#include "support/mainwindowprogram.h"
 #include "support/testfolder.h"
 
 #include <QAction>
@@ -29,25 +30,22 @@ using quor::RecordListModel;
 namespace {
 
 // The program on a folder with month 202401 of three records, or without any month.
-struct Program
+struct Program : MainWindowProgram
 {
     explicit Program(bool withMonth = true)
+        : MainWindowProgram([withMonth](TestFolder &tf) {
+            tf.exec(u"update TPara set EntName='星光公司'"_s);
+            if (withMonth) {
+                tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+                tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) select "
+                        "'202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
+                tf.exec(u"update TGZSet set GZName='奖' where GZMonth='202401' and GZField1='GZ6'"_s);
+                tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, YFTotal, GZTotal) values "
+                        "('202401', '甲', 'A1', '张一', 1000, 1000, 1000), ('202401', '甲', 'A2', '张二', 2000, 2000, 2000), "
+                        "('202401', '甲', 'A3', '张三', 3000, 3000, 3000)"_s);
+            }
+        })
     {
-        tf.write(u"NotFirst.txt"_s, {});
-        tf.exec(u"update TPara set EntName='星光公司'"_s);
-        if (withMonth) {
-            tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-            tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) select "
-                    "'202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-            tf.exec(u"update TGZSet set GZName='奖' where GZMonth='202401' and GZField1='GZ6'"_s);
-            tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, YFTotal, GZTotal) values "
-                    "('202401', '甲', 'A1', '张一', 1000, 1000, 1000), ('202401', '甲', 'A2', '张二', 2000, 2000, 2000), "
-                    "('202401', '甲', 'A3', '张三', 3000, 3000, 3000)"_s);
-        }
-        session = std::make_unique<quor::Session>(tf.folder(), messages);
-        window = std::make_unique<quor::TfrmMainGZT>(*session);
-        window->FormActivate();
-        messages.clear();
     }
 
     void trigger(const QString &command) { window->findChild<QAction *>(command)->trigger(); }
@@ -59,11 +57,6 @@ struct Program
             sizes.append(list()->horizontalHeader()->sectionSize(column));
         return sizes;
     }
-
-    TestFolder tf;
-    FakeMessages messages;
-    std::unique_ptr<quor::Session> session;
-    std::unique_ptr<quor::TfrmMainGZT> window;
 };
 
 // What a preview showed, read while it was open.

@@ -14,20 +14,32 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
-// The main window after its login on a test folder, for the tests of app/ui.
-struct Program
+// The main window on a test folder, for the tests that drive it; they link quor_app_ui.
+struct MainWindowProgram
 {
-    explicit Program(TestFolder &folder)
+    enum Start {
+        LoggedIn,   // past the first start's note and the login, its messages cleared
+        BeforeLogin // the window made, not yet activated: the test activates it
+    };
+
+    explicit MainWindowProgram(TestFolder &folder, Start start = LoggedIn)
         : tf(folder)
     {
-        tf.write(QStringLiteral("NotFirst.txt"), {});
-        session = std::make_unique<quor::Session>(tf.folder(), messages);
-        window = std::make_unique<quor::TfrmMainGZT>(*session);
-        window->FormActivate();
-        messages.clear();
+        open(start);
     }
+    // On a folder of its own that "prepare" fills before the program opens it.
+    explicit MainWindowProgram(const std::function<void(TestFolder &)> &prepare)
+        : ownFolder(std::make_unique<TestFolder>())
+        , tf(*ownFolder)
+    {
+        prepare(tf);
+        open(LoggedIn);
+    }
+
+    std::unique_ptr<TestFolder> ownFolder;
     TestFolder &tf;
     FakeMessages messages;
     std::unique_ptr<quor::Session> session;
@@ -61,5 +73,18 @@ struct Program
         for (int i = 0; i < combo->count(); ++i)
             items.append(combo->itemText(i));
         return items;
+    }
+
+private:
+    void open(Start start)
+    {
+        if (start == LoggedIn)
+            tf.write(QStringLiteral("NotFirst.txt"), {});
+        session = std::make_unique<quor::Session>(tf.folder(), messages);
+        window = std::make_unique<quor::TfrmMainGZT>(*session);
+        if (start == LoggedIn) {
+            window->FormActivate();
+            messages.clear();
+        }
     }
 };
