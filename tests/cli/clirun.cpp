@@ -31,6 +31,11 @@ Run runCli(const QStringList &arguments, int timeoutMs, const QByteArray &input)
     return run;
 }
 
+Run runCli(const TestFolder &tf, const QStringList &arguments, int timeoutMs, const QByteArray &input)
+{
+    return runCli(QStringList{QStringLiteral("--folder"), tf.path(QString())} + arguments, timeoutMs, input);
+}
+
 QString sql(const TestFolder &tf, const QString &query, const QVariantList &params)
 {
     FakeMessages messages;

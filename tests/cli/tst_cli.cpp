@@ -112,39 +112,29 @@ void TestCli::run()
     QFETCH(QString, out);
     QFETCH(QString, err);
 
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
-    const QString stdErr = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitCode(), status);
-    QCOMPARE(stdOut, out);
+    const Run run = runCli(arguments, 10000);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, out);
     if (status == 64)
-        QVERIFY2(stdErr.contains("Usage: quor-cli"_L1), qPrintable(stdErr));
+        QVERIFY2(run.err.contains("Usage: quor-cli"_L1), qPrintable(run.err));
     else
-        QCOMPARE(stdErr, err);
+        QCOMPARE(run.err, err);
 }
 
 void TestCli::help()
 {
     for (const QStringList &arguments : {QStringList{u"--help"_s}, QStringList{u"-h"_s}}) {
-        QProcess process;
-        process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.exitCode(), 0);
-        const QString text = QString::fromUtf8(process.readAllStandardOutput());
-        QVERIFY2(text.startsWith("Usage: quor-cli"_L1), qPrintable(text));
-        QVERIFY2(text.contains("calc FORMULA"_L1), qPrintable(text));
-        QVERIFY2(text.contains("--folder DIR"_L1), qPrintable(text));
-        QCOMPARE(process.readAllStandardError(), QByteArray());
+        const Run run = runCli(arguments, 10000);
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.startsWith("Usage: quor-cli"_L1), qPrintable(run.out));
+        QVERIFY2(run.out.contains("calc FORMULA"_L1), qPrintable(run.out));
+        QVERIFY2(run.out.contains("--folder DIR"_L1), qPrintable(run.out));
+        QCOMPARE(run.err, QString());
     }
 
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), {u"calc"_s, u"--help"_s});
-    QVERIFY(process.waitForFinished(10000));
-    QCOMPARE(process.exitCode(), 0);
-    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).contains("calc FORMULA"_L1));
+    const Run calc = runCli({u"calc"_s, u"--help"_s}, 10000);
+    QCOMPARE(calc.status, 0);
+    QVERIFY(calc.out.contains("calc FORMULA"_L1));
 
     // A command's help wherever --help stands among its arguments.
     for (const QStringList &arguments : {QStringList{u"demo"_s, u"--employees"_s, u"3"_s, u"--help"_s},

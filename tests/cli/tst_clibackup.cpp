@@ -1,12 +1,12 @@
 #include "data/backup.h"
 
+#include "cli/clirun.h"
 #include "support/testfolder.h"
 
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -14,29 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
 
 const QString restoreFailed = u"数据文件还原失败，确认选择的文件是本系统自动升级文件，或该自动升级文件已损坏！\n"
                               "软件将关闭，请手工重新启动系统。\n"_s;
@@ -66,7 +43,7 @@ void TestCliBackup::roundTripWithDefaultName()
     QVERIFY(tf.write(u"DB/ContractFile/合同.txt"_s, "contract"));
     const QString folder = tf.path(u"."_s);
 
-    const Run backup = cli({u"--folder"_s, folder, u"backup"_s});
+    const Run backup = runCli({u"--folder"_s, folder, u"backup"_s});
     QCOMPARE(backup.err, QString());
     QCOMPARE(backup.status, 0);
     const QString archive = tf.path(u"Bak"_s) + u'/' + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".GZBK"_s;
@@ -75,7 +52,7 @@ void TestCliBackup::roundTripWithDefaultName()
 
     tf.exec(u"delete from TGZMonth"_s);
     QVERIFY(QFile::remove(tf.path(u"DB/ContractFile/合同.txt"_s)));
-    const Run restore = cli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive});
+    const Run restore = runCli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive});
     QCOMPARE(restore.err, QString());
     QCOMPARE(restore.status, 0);
     QVERIFY(QFile::exists(tf.path(u"DB/ContractFile/合同.txt"_s)));
@@ -96,11 +73,11 @@ void TestCliBackup::backupToUnwritableTarget()
     TestFolder tf;
     QVERIFY(tf.write(u"old.GZBK"_s, "old"));
     QVERIFY(QDir().mkpath(tf.path(u"blocked.GZBK"_s))); // a folder stands where the archive should go
-    const Run run = cli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, tf.path(u"blocked.GZBK"_s)});
+    const Run run = runCli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, tf.path(u"blocked.GZBK"_s)});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, u"备份文件发生错误，确认目标位置可写入！\n无法写入文件 %1：已有同名的文件夹\n"_s
                           .arg(tf.path(u"blocked.GZBK"_s)));
-    const Run missing = cli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to=/nonexistent/x.GZBK"_s});
+    const Run missing = runCli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to=/nonexistent/x.GZBK"_s});
     QCOMPARE(missing.status, 1);
     QCOMPARE(missing.err, u"备份文件发生错误，确认目标位置可写入！\n无法写入文件 /nonexistent/x.GZBK：文件夹不存在\n"_s);
 }
@@ -120,7 +97,7 @@ void TestCliBackup::restoreOfBadFiles()
     if (!content.isEmpty())
         QVERIFY(tf.write(u"bad.GZBK"_s, content));
     const auto before = filesUnder(tf.path(u"DB"_s));
-    const Run run = cli({u"--folder"_s, tf.path(u"."_s), u"restore"_s, u"--from"_s, tf.path(u"bad.GZBK"_s)});
+    const Run run = runCli({u"--folder"_s, tf.path(u"."_s), u"restore"_s, u"--from"_s, tf.path(u"bad.GZBK"_s)});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, restoreFailed);
     QCOMPARE(run.out, QString());
@@ -147,7 +124,7 @@ QString backedUpThenChanged(const TestFolder &tf)
 {
     tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
     const QString archive = tf.path(u"a.GZBK"_s);
-    if (cli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, archive}).status != 0)
+    if (runCli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, archive}).status != 0)
         return {};
     tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
     return archive;
@@ -162,15 +139,16 @@ void TestCliBackup::restoreAsksForLoginPassword()
     tf.exec(u"update TPara set LogPass='9527'"_s);
 
     for (const QStringList &wrong : {QStringList{}, QStringList{u"--password"_s, u"1234"_s}}) {
-        const Run run = cli(QStringList{u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive} + wrong, "1234\n");
+        const Run run = runCli(QStringList{u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive} + wrong,
+                               kCliTimeoutMs, "1234\n");
         QCOMPARE(run.status, 1);
         QVERIFY2(run.err.contains(u"密码错误！"_s), qPrintable(run.err));
         QCOMPARE(monthOf(tf), u"202602"_s);
     }
-    QCOMPARE(cli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive}, "9527\n").status, 0);
+    QCOMPARE(runCli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive}, kCliTimeoutMs, "9527\n").status, 0);
     QCOMPARE(monthOf(tf), u"202601"_s);
     // The restored database has no password: nothing is asked.
-    QCOMPARE(cli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive, u"--password"_s, u"x"_s}).status, 0);
+    QCOMPARE(runCli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive, u"--password"_s, u"x"_s}).status, 0);
 }
 
 void TestCliBackup::killedRestoreRolledBackByNextStart()
@@ -187,7 +165,7 @@ void TestCliBackup::killedRestoreRolledBackByNextStart()
     QCOMPARE(quor::restoreBackup(tf.folder(), archive), quor::RestoreError::WriteFailed);
     QCOMPARE(monthOf(tf), u"202601"_s);
 
-    const Run next = cli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, tf.path(u"b.GZBK"_s)});
+    const Run next = runCli({u"--folder"_s, folder, u"backup"_s, u"--to"_s, tf.path(u"b.GZBK"_s)});
     QCOMPARE(next.status, 0);
     QVERIFY2(next.err.contains(u"数据文件已恢复为还原前的状态"_s), qPrintable(next.err));
     QCOMPARE(filesUnder(tf.path(u"DB"_s)), before);
@@ -210,7 +188,7 @@ void TestCliBackup::usage()
     QFETCH(QStringList, arguments);
     TestFolder tf;
     const auto before = filesUnder(tf.path(u"."_s));
-    const Run run = cli(QStringList{u"--folder"_s, tf.path(u"."_s)} + arguments);
+    const Run run = runCli(QStringList{u"--folder"_s, tf.path(u"."_s)} + arguments);
     QCOMPARE(run.status, 64);
     QVERIFY2(run.err.contains(u"Usage: quor-cli"_s), qPrintable(run.err));
     QCOMPARE(filesUnder(tf.path(u"."_s)), before);

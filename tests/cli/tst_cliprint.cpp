@@ -1,9 +1,9 @@
+#include "clirun.h"
 #include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -15,13 +15,7 @@ class TestCliPrint : public QObject
     Q_OBJECT
 
 private:
-    struct Result
-    {
-        int status = -1;
-        QString out;
-        QString err;
-    };
-    Result cli(const QStringList &arguments, const TestFolder *folder = nullptr) const;
+    Run cli(const QStringList &arguments, const TestFolder *folder = nullptr) const;
     QString pdf(const QString &name) const { return m_folder.path(name); }
 
     TestFolder m_folder;
@@ -38,15 +32,9 @@ private Q_SLOTS:
     void missingTemplate();
 };
 
-TestCliPrint::Result TestCliPrint::cli(const QStringList &arguments, const TestFolder *folder) const
+Run TestCliPrint::cli(const QStringList &arguments, const TestFolder *folder) const
 {
-    QProcess process;
-    const QString root = (folder ? folder : &m_folder)->folder().root();
-    process.start(QStringLiteral(QUOR_CLI_PATH), QStringList{u"--folder"_s, root} + arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runCli(folder ? *folder : m_folder, arguments);
 }
 
 void TestCliPrint::initTestCase()
@@ -70,7 +58,7 @@ void TestCliPrint::initTestCase()
 
 void TestCliPrint::sheetsOfAllRecords()
 {
-    const Result r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, u"sheets"_s, u"--pdf"_s,
+    const Run r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, u"sheets"_s, u"--pdf"_s,
                           pdf(u"sheets.pdf"_s)});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(u"4 record(s), 1 page(s)"_s), qPrintable(r.out));
@@ -108,7 +96,7 @@ void TestCliPrint::selectedRecords()
     QFETCH(QStringList, printed);
     QFETCH(QStringList, left);
     const QString file = pdf(what + u"-selected.pdf"_s);
-    const Result r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, what, u"--selected-ids"_s, ids,
+    const Run r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, what, u"--selected-ids"_s, ids,
                           u"--pdf"_s, file});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     const QString text = pdfText(file);
@@ -119,7 +107,7 @@ void TestCliPrint::selectedRecords()
         QVERIFY2(!text.contains(name), qPrintable(name));
 
     // The print marks never reach the database.
-    const Result again = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, what, u"--pdf"_s, file});
+    const Run again = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, what, u"--pdf"_s, file});
     QCOMPARE(again.status, 0);
     QCOMPARE(pdfText(file).count(m_title), 4);
 }
@@ -127,7 +115,7 @@ void TestCliPrint::selectedRecords()
 void TestCliPrint::emptyMonth()
 {
     const QString file = pdf(u"empty.pdf"_s);
-    const Result r = cli({u"print"_s, u"--month"_s, u"202612"_s, u"--what"_s, u"sheets"_s, u"--pdf"_s, file});
+    const Run r = cli({u"print"_s, u"--month"_s, u"202612"_s, u"--what"_s, u"sheets"_s, u"--pdf"_s, file});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(u"0 record(s), 1 page(s)"_s), qPrintable(r.out));
     QVERIFY(QFile::exists(file));
@@ -172,7 +160,7 @@ void TestCliPrint::failures()
     const qsizetype at = arguments.indexOf(u"out.pdf"_s);
     if (at >= 0)
         arguments[at] = pdf(u"out.pdf"_s);
-    const Result r = cli(QStringList{u"print"_s} + arguments);
+    const Run r = cli(QStringList{u"print"_s} + arguments);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(!QFile::exists(pdf(u"out.pdf"_s)));
@@ -184,7 +172,7 @@ void TestCliPrint::missingTemplate()
     TestFolder bare;
     bare.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
     const QString file = bare.path(u"slips.pdf"_s);
-    const Result r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, u"slips"_s, u"--pdf"_s, file}, &bare);
+    const Run r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, u"slips"_s, u"--pdf"_s, file}, &bare);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(u"GZTiao.RAV"_s), qPrintable(r.err));
     QVERIFY(!QFile::exists(file));

@@ -25,19 +25,17 @@ namespace {
 
 const QString kMonth = u"202401"_s;
 
-Run runCli(const TestFolder &tf, const QStringList &arguments)
-{
-    return runCli(QStringList{u"--folder"_s, tf.path(QString())} + arguments, 120000);
-}
+// Encrypting and reading back PDF slips takes longer than the other commands.
+constexpr int kPdfTimeoutMs = 120000;
 
 Run slips(const TestFolder &tf, const QString &dir)
 {
-    return runCli(tf, {u"slips"_s, u"--month"_s, kMonth, u"--out"_s, dir, u"--format"_s, u"pdf"_s});
+    return runCli(tf, {u"slips"_s, u"--month"_s, kMonth, u"--out"_s, dir, u"--format"_s, u"pdf"_s}, kPdfTimeoutMs);
 }
 
 Run mail(const TestFolder &tf, const QString &dir, const QStringList &extra = {})
 {
-    return runCli(tf, QStringList{u"mail"_s, u"--month"_s, kMonth, u"--dir"_s, dir} + extra);
+    return runCli(tf, QStringList{u"mail"_s, u"--month"_s, kMonth, u"--dir"_s, dir} + extra, kPdfTimeoutMs);
 }
 
 void setComm(const TestFolder &tf, const QString &key, const QString &value)
@@ -125,7 +123,7 @@ void TestPdfSlipCli::init()
 {
     m_tf = std::make_unique<TestFolder>();
     m_out = std::make_unique<QTemporaryDir>();
-    const Run demo = runCli(*m_tf, {u"demo"_s, u"--month"_s, kMonth, u"--employees"_s, u"4"_s});
+    const Run demo = runCli(*m_tf, {u"demo"_s, u"--month"_s, kMonth, u"--employees"_s, u"4"_s}, kPdfTimeoutMs);
     QVERIFY2(demo.status == 0, qPrintable(demo.err));
 }
 

@@ -25,11 +25,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Run runCli(const TestFolder &tf, const QStringList &arguments)
-{
-    return runCli(QStringList{u"--folder"_s, tf.path(QString())} + arguments, 60000);
-}
-
 // A program folder with the shipped slip templates and a demo month of four.
 void prepare(const TestFolder &tf)
 {

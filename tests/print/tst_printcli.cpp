@@ -3,6 +3,7 @@
 #include "data/recordlistmodel.h"
 #include "data/session.h"
 
+#include "cli/clirun.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -13,25 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Run cli(const TestFolder &tf, QStringList arguments)
-{
-    arguments.prepend(tf.path({}));
-    arguments.prepend(u"--folder"_s);
-    QProcess process;
-    process.start(QStringLiteral(QUOR_CLI_PATH), arguments);
-    if (!process.waitForFinished(30000))
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -105,7 +87,7 @@ void TestPrintCli::posWritesWhatTheWindowWrites()
     }
     QVERIFY(!expected.isEmpty());
 
-    const Run run = cli(tf, QStringList{u"pos"_s, u"--month"_s, u"202401"_s} + ids);
+    const Run run = runCli(tf, QStringList{u"pos"_s, u"--month"_s, u"202401"_s} + ids);
     QCOMPARE(run.status, 0);
     QCOMPARE(readFile(tf.path(u"tmp.Txt"_s)), expected);
     QCOMPARE(int(QString::fromLatin1(expected).count(u"-----------------------------------"_s)),
@@ -135,7 +117,7 @@ void TestPrintCli::posRefusesWhatItCannotPrint()
     TestFolder tf;
     addMonth(tf);
     QVERIFY(tf.write(u"tmp.Txt"_s, "earlier slips"));
-    const Run run = cli(tf, QStringList{u"pos"_s} + arguments);
+    const Run run = runCli(tf, QStringList{u"pos"_s} + arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     QCOMPARE(readFile(tf.path(u"tmp.Txt"_s)), QByteArray("earlier slips"));
@@ -146,7 +128,7 @@ void TestPrintCli::posPrintsOnRoll()
     TestFolder tf;
     addMonth(tf);
     const QString pdf = tf.path(u"roll.pdf"_s);
-    const Run run = cli(tf, {u"pos"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
+    const Run run = runCli(tf, {u"pos"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
     QCOMPARE(run.status, 0);
     QProcess info;
     info.start(u"pdfinfo"_s, {pdf});
@@ -161,7 +143,7 @@ void TestPrintCli::printListPdf()
     addMonth(tf);
     tf.exec(u"update TPara set EntName='星光公司'"_s);
     const QString pdf = tf.path(u"list.pdf"_s);
-    const Run run = cli(tf, {u"print"_s, u"--what"_s, u"list"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
+    const Run run = runCli(tf, {u"print"_s, u"--what"_s, u"list"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
     QCOMPARE(run.status, 0);
     QProcess text;
     text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
@@ -195,7 +177,7 @@ void TestPrintCli::printDispatchesOnWhat()
     QFETCH(QString, message);
     TestFolder tf;
     addMonth(tf);
-    const Run run = cli(tf, QStringList{u"print"_s} + arguments);
+    const Run run = runCli(tf, QStringList{u"print"_s} + arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
 }

@@ -1,6 +1,7 @@
 #include "statsfixture.h"
 
-#include <QProcess>
+#include "cli/clirun.h"
+
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -13,12 +14,11 @@ class TestStatsCli : public QObject
 
     QString run(const QStringList &arguments, int expected = 0)
     {
-        QProcess cli;
-        cli.start(QStringLiteral(QUOR_CLI_PATH), QStringList({u"--folder"_s, tf.folder().root(), u"stats"_s}) + arguments);
-        if (!cli.waitForFinished(30000) || cli.exitCode() != expected)
-            qWarning() << cli.readAllStandardError();
-        [&] { QCOMPARE(cli.exitCode(), expected); }();
-        return QString::fromUtf8(cli.readAllStandardOutput());
+        const Run cli = runCli(tf, QStringList{u"stats"_s} + arguments);
+        if (cli.status != expected)
+            qWarning() << cli.err;
+        [&] { QCOMPARE(cli.status, expected); }();
+        return cli.out;
     }
 
 private Q_SLOTS:
