@@ -1,3 +1,4 @@
+#include "support/builders.h"
 #include "support/mainwindowprogram.h"
 
 #include "app/monthlistmodel.h"
@@ -26,10 +27,12 @@ const QString kRefusal = u"月度[202606]已结账，不能修改。"_s;
 void prepare(const TestFolder &tf, bool juneClosed)
 {
     tf.exec(u"insert into TGZMonth (GZMonth, JZStu) values ('202605', 0), ('202606', ?)"_s, {int(juneClosed)});
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, YFTotal, GZTotal) values "
-            "('202605', '财务部', 'E003', '王五', 5000, 5000, 5000), "
-            "('202606', '财务部', 'E001', '张三', 8000, 8000, 8000), "
-            "('202606', '销售部', 'E002', '李四', 6000, 6000, 6000)"_s);
+    addRecords(tf, {{.month = u"202605"_s, .depart = u"财务部"_s, .code = u"E003"_s, .name = u"王五"_s, .gz = {5000},
+                     .yfTotal = 5000, .gzTotal = 5000},
+                    {.month = u"202606"_s, .depart = u"财务部"_s, .code = u"E001"_s, .name = u"张三"_s, .gz = {8000},
+                     .yfTotal = 8000, .gzTotal = 8000},
+                    {.month = u"202606"_s, .depart = u"销售部"_s, .code = u"E002"_s, .name = u"李四"_s, .gz = {6000},
+                     .yfTotal = 6000, .gzTotal = 6000}});
 }
 
 QTableView *monthGrid(const Program &p)

@@ -5,6 +5,7 @@
 #include "data/session.h"
 #include "print/ui/frmprintpreview.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/mainwindowprogram.h"
 #include "support/pdftools.h"
@@ -42,11 +43,16 @@ struct Program : MainWindowProgram
                     qFatal("cannot copy %s", qPrintable(name));
             }
             tf.exec(u"UPDATE TPara SET EntName='东方纺织厂'"_s);
-            tf.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
+            addMonth(tf, u"202611"_s);
             if (records)
-                tf.exec(u"INSERT INTO TGZ (GZMonth, DepartName, EmpName, GZ1, KK1, GZTotal) VALUES "
-                        "('202611', '财务部', '王芳', 7300, 584, 6716), ('202611', '财务部', '吴敏', 6200, 496, 5704), "
-                        "('202611', '生产部', '郑伟', 4800, 384, 4416), ('202611', '生产部', '周强', 5100, 408, 4692)"_s);
+                addRecords(tf, {{.month = u"202611"_s, .depart = u"财务部"_s, .name = u"王芳"_s, .gz = {7300}, .kk = {584},
+                                 .gzTotal = 6716},
+                                {.month = u"202611"_s, .depart = u"财务部"_s, .name = u"吴敏"_s, .gz = {6200}, .kk = {496},
+                                 .gzTotal = 5704},
+                                {.month = u"202611"_s, .depart = u"生产部"_s, .name = u"郑伟"_s, .gz = {4800}, .kk = {384},
+                                 .gzTotal = 4416},
+                                {.month = u"202611"_s, .depart = u"生产部"_s, .name = u"周强"_s, .gz = {5100}, .kk = {408},
+                                 .gzTotal = 4692}});
         })
     {
     }

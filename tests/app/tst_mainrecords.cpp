@@ -459,13 +459,9 @@ void TestMainRecords::itemSetUpRecalculatesTotals()
 {
     TestFolder tf;
     addMonth(tf, u"202401"_s);
-    addRecord(tf, {.month = u"202401"_s,
-                   .name = u"甲"_s,
-                   .gz = {1000, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 50},
-                   .kk = {80},
-                   .yfTotal = 1,
-                   .kkTotal = 2,
-                   .gzTotal = 3});
+    addRecord(tf, {.month = u"202401"_s, .name = u"甲"_s,
+                   .gz = {1000, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), 50}, .kk = {80},
+                   .yfTotal = 1, .kkTotal = 2, .gzTotal = 3});
     Program p(tf);
     bool shown = false;
     quor::ScopedDialogRunner runner([&shown](QDialog &) {

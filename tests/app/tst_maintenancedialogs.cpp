@@ -7,6 +7,7 @@
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -205,9 +206,12 @@ void TestMaintenanceDialogs::passSetStoreFailureCloses()
 void TestMaintenanceDialogs::zwDictionary()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611'), ('202612')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName) values ('202611', 'a', '经理'), ('202612', 'b', '出纳'), "
-            "('202612', 'c', ' '), ('202612', 'd', ''), ('202611', 'e', '经理')"_s);
+    addMonths(tf, {u"202611"_s, u"202612"_s});
+    addRecords(tf, {{.month = u"202611"_s, .name = u"a"_s, .fields = {{u"ZWName"_s, u"经理"_s}}},
+                    {.month = u"202612"_s, .name = u"b"_s, .fields = {{u"ZWName"_s, u"出纳"_s}}},
+                    {.month = u"202612"_s, .name = u"c"_s, .fields = {{u"ZWName"_s, u" "_s}}},
+                    {.month = u"202612"_s, .name = u"d"_s, .fields = {{u"ZWName"_s, u""_s}}},
+                    {.month = u"202611"_s, .name = u"e"_s, .fields = {{u"ZWName"_s, u"经理"_s}}}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     Commands c(session, {});
@@ -338,8 +342,8 @@ void TestMaintenanceDialogs::rebuild()
     QFETCH(QStringList, texts);
     QFETCH(bool, ends);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values ('202611', '张三')"_s);
+    addMonth(tf, u"202611"_s);
+    addRecord(tf, {.month = u"202611"_s, .name = u"张三"_s});
     tf.exec(u"insert into TSlipSend (GZMonth, GZID, Sent) values ('202611', 1, 1)"_s);
     QVERIFY(tf.write(u"DB/ContractFile/sub/a.doc"_s, "x"));
     FakeMessages messages;
@@ -385,10 +389,9 @@ void TestMaintenanceDialogs::rebuildAsksPassword()
 void TestMaintenanceDialogs::monthCopyOntoItself()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName, GZ1, YFTotal) values ('202611', '张三', '', 10, 10)"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "values ('202611', 'GZ1', '本月基本', ' ', 0, 1, 0)"_s);
+    addMonth(tf, u"202611"_s);
+    addRecord(tf, {.month = u"202611"_s, .name = u"张三"_s, .gz = {10}, .yfTotal = 10, .fields = {{u"ZWName"_s, u""_s}}});
+    addItems(tf, {{.month = u"202611"_s, .field = u"GZ1"_s, .name = u"本月基本"_s, .formula = u" "_s}});
     FakeMessages messages;
     messages.yesNo = {true, false};
     quor::Session session(tf.folder(), messages);
@@ -436,8 +439,9 @@ void TestMaintenanceDialogs::employeeCopy()
     QFETCH(QString, month);
     QFETCH(QString, message);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611'), ('202612')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, ZWName, GZ1) values ('202611', '甲', '', 1), ('202611', '乙', '', 2)"_s);
+    addMonths(tf, {u"202611"_s, u"202612"_s});
+    addRecords(tf, {{.month = u"202611"_s, .name = u"甲"_s, .gz = {1}, .fields = {{u"ZWName"_s, u""_s}}},
+                    {.month = u"202611"_s, .name = u"乙"_s, .gz = {2}, .fields = {{u"ZWName"_s, u""_s}}}});
     FakeMessages messages;
     messages.yesNo = {true};
     messages.inputs = {typed};

@@ -7,6 +7,7 @@
 #include "data/maintenance.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/mainwindowprogram.h"
 #include "support/testfolder.h"
@@ -136,7 +137,7 @@ void TestMainWindow::login()
 
     TestFolder tf;
     tf.exec(u"update TPara set LogPass=?"_s, {stored});
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
     Program p(tf);
     p.messages.passwords = {typed};
@@ -189,9 +190,9 @@ void TestMainWindow::firstAndSecondRun()
 void TestMainWindow::monthListNewestFirst()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202410'), ('202412'), ('202411')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202411', '生产部', '张三'), "
-            "('202410', '财务部', '李四')"_s);
+    addMonths(tf, {u"202410"_s, u"202412"_s, u"202411"_s});
+    addRecords(tf, {{.month = u"202411"_s, .depart = u"生产部"_s, .name = u"张三"_s},
+                    {.month = u"202410"_s, .depart = u"财务部"_s, .name = u"李四"_s}});
     QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
     Program p(tf);
     QCOMPARE(p.find<QGroupBox>(u"gbDetail"_s)->title(), u"月度[XXXX]工资发放明细表"_s); // nothing before the login
@@ -228,9 +229,12 @@ void TestMainWindow::emptyMonthList()
 void TestMainWindow::filterListsCoverAllMonths()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401'), ('202402')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName) values ('202401', 'B部', '乙'), "
-            "('202401', 'A部', '甲'), ('202402', 'B部', '丙'), ('202402', '', '丁'), ('202402', NULL, '甲')"_s);
+    addMonths(tf, {u"202401"_s, u"202402"_s});
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"B部"_s, .name = u"乙"_s},
+                    {.month = u"202401"_s, .depart = u"A部"_s, .name = u"甲"_s},
+                    {.month = u"202402"_s, .depart = u"B部"_s, .name = u"丙"_s},
+                    {.month = u"202402"_s, .depart = u""_s, .name = u"丁"_s},
+                    {.month = u"202402"_s, .name = u"甲"_s}});
     Program p(tf);
     QCOMPARE(p.window->selectedMonth(), u"202402"_s);
     QCOMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"A部"_s, u"B部"_s}));

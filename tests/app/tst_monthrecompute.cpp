@@ -1,3 +1,4 @@
+#include "support/builders.h"
 #include "support/mainwindowprogram.h"
 
 #include "app/monthlistmodel.h"
@@ -132,12 +133,12 @@ void TestMonthRecompute::recomputeOffersTheYear()
 void TestMonthRecompute::errorsListedInOneMessage()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     tf.exec(u"update TGZSet set GZName='天数', CalcStr=null where GZMonth='BASE' and GZField1='GZ2'"_s);
     tf.exec(u"update TGZSet set GZName='日薪', CalcStr='[基本工资]/[天数]' where GZMonth='BASE' and GZField1='GZ3'"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1, GZ2, GZ3) values "
-            "('202601', '财务部', '张三', 3000, 0, 7), ('202601', '财务部', '李四', 2200, 22, 7), "
-            "('202601', '财务部', '王五', 4000, 0, 7)"_s);
+    addRecords(tf, {{.month = u"202601"_s, .depart = u"财务部"_s, .name = u"张三"_s, .gz = {3000, 0, 7}},
+                    {.month = u"202601"_s, .depart = u"财务部"_s, .name = u"李四"_s, .gz = {2200, 22, 7}},
+                    {.month = u"202601"_s, .depart = u"财务部"_s, .name = u"王五"_s, .gz = {4000, 0, 7}}});
     Program p(tf);
     selectMonth(p, u"202601"_s);
     // Rows as the list shows them: by pinyin.
@@ -155,7 +156,7 @@ void TestMonthRecompute::errorsListedInOneMessage()
 void TestMonthRecompute::longMonthShowsProgress()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     for (int n = 0; n <= quor::kRecomputeProgressRecords; ++n)
         tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1) values ('202601', '财务部', ?, 6000)"_s,
                 {QString(u"职员"_s + QString::number(n))});

@@ -6,6 +6,7 @@
 #include "common/numtext.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -327,10 +328,14 @@ void TestDetailEdit::attendanceModes()
 void TestDetailEdit::dropDownLists()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202311'), ('202401'), ('202312')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, ZWName) values "
-            "('202312', '销售部', '王五', '经理'), ('202312', '生产部', '李四', ''), ('202312', '生产部', '张三', '技工'), "
-            "('202312', '', '赵六', '技工'), ('202311', '旧部门', '旧人', '旧职务'), ('202401', '本月部门', '本月人', '本月职务')"_s);
+    addMonths(tf, {u"202311"_s, u"202401"_s, u"202312"_s});
+    addRecords(tf, {{.month = u"202312"_s, .depart = u"销售部"_s, .name = u"王五"_s, .fields = {{u"ZWName"_s, u"经理"_s}}},
+                    {.month = u"202312"_s, .depart = u"生产部"_s, .name = u"李四"_s, .fields = {{u"ZWName"_s, u""_s}}},
+                    {.month = u"202312"_s, .depart = u"生产部"_s, .name = u"张三"_s, .fields = {{u"ZWName"_s, u"技工"_s}}},
+                    {.month = u"202312"_s, .depart = u""_s, .name = u"赵六"_s, .fields = {{u"ZWName"_s, u"技工"_s}}},
+                    {.month = u"202311"_s, .depart = u"旧部门"_s, .name = u"旧人"_s, .fields = {{u"ZWName"_s, u"旧职务"_s}}},
+                    {.month = u"202401"_s, .depart = u"本月部门"_s, .name = u"本月人"_s,
+                     .fields = {{u"ZWName"_s, u"本月职务"_s}}}});
     {
         Editor e(tf);
         QVERIFY(e.open());
@@ -401,8 +406,8 @@ void TestDetailEdit::wholeUnitsRoundAndStore()
 {
     TestFolder tf;
     tf.exec(u"update TPara set ShowFloat=0"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, OneDayMOney, GZ1, GZ2, GZ3, KK1) values "
-            "('202401', '生产部', '张三', 12.5, 12.56, 0, 2.4, 0.5)"_s);
+    addRecord(tf, {.month = u"202401"_s, .depart = u"生产部"_s, .name = u"张三"_s, .gz = {12.56, 0, 2.4}, .kk = {0.5},
+                   .fields = {{u"OneDayMOney"_s, 12.5}}});
     Editor e(tf);
     QVERIFY(e.open(1));
     QCOMPARE(e.text(u"MaskEdit1"_s), u"13"_s);
@@ -450,7 +455,7 @@ void TestDetailEdit::requiredFields()
 void TestDetailEdit::newRecordThroughTheOpener()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::loadParameters(session.dm, session.state);
@@ -913,11 +918,11 @@ void TestDetailEdit::enterInDropDownKeepsText()
     QFETCH(QString, column);
     QFETCH(QString, expected);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202312'), ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, ZWName) values "
-            "('202312', '财务部', '柏娟', '会计'), ('202312', '生产部', '李四', '技工')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, ZWName, GZ1) values "
-            "('202401', '研发部', 'E07', '陈静', '工程师', 5000)"_s);
+    addMonths(tf, {u"202312"_s, u"202401"_s});
+    addRecords(tf, {{.month = u"202312"_s, .depart = u"财务部"_s, .name = u"柏娟"_s, .fields = {{u"ZWName"_s, u"会计"_s}}},
+                    {.month = u"202312"_s, .depart = u"生产部"_s, .name = u"李四"_s, .fields = {{u"ZWName"_s, u"技工"_s}}}});
+    addRecord(tf, {.month = u"202401"_s, .depart = u"研发部"_s, .code = u"E07"_s, .name = u"陈静"_s, .gz = {5000},
+                   .fields = {{u"ZWName"_s, u"工程师"_s}}});
     Editor e(tf);
     const int id = e.sql(u"select ID from TGZ where EmpName='陈静'"_s).toInt();
     QVERIFY(e.open(id));

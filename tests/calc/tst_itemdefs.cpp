@@ -7,6 +7,7 @@
 #include "data/wageitems.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -474,7 +475,7 @@ void TestItemDefs::saveWritesEditedColumnsOnly()
 void TestItemDefs::baseFallbackEditsBase()
 {
     Fixture f;
-    f.tf.exec(u"insert into TGZMonth (GZMonth) values ('202405')"_s);
+    addMonth(f.tf, u"202405"_s);
     Driver driver;
     driver.edits = {ItemEdit{u"基础工资"_s, {}, {}}};
     driver.onList = [&](quor::TfrmGZBaseSet &d) {

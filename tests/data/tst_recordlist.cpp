@@ -22,34 +22,15 @@ struct Fixture
     {
         addMonth(tf, u"202401"_s);
         copyBaseItems(tf, u"202401"_s);
-        addRecords(tf, {{.month = u"202401"_s,
-                         .depart = u"销售部"_s,
-                         .code = u"S01"_s,
-                         .name = u"Zhang San"_s,
-                         .gz = {3000, 500, 100},
-                         .kk = {240, 60},
+        addRecords(tf, {{.month = u"202401"_s, .depart = u"销售部"_s, .code = u"S01"_s, .name = u"Zhang San"_s,
+                         .gz = {3000, 500, 100}, .kk = {240, 60},
                          .fields = {{u"WorkDays"_s, 21.5}, {u"SelectStu"_s, 1}}},
-                        {.month = u"202401"_s,
-                         .depart = u"财务部"_s,
-                         .code = u"C01"_s,
-                         .name = u"李四"_s,
-                         .gz = {4000, 800},
-                         .kk = {384, 96},
-                         .fields = {{u"WorkDays"_s, 22}, {u"SelectStu"_s, 1}}},
-                        {.month = u"202401"_s,
-                         .depart = u"财务部"_s,
-                         .code = u"C02"_s,
-                         .name = u"O'Brien 王"_s,
-                         .gz = {3500.5, 0, 0},
-                         .kk = {0, 0},
-                         .fields = {{u"WorkDays"_s, 20}, {u"SelectStu"_s, 0}}},
-                        {.month = u"202402"_s,
-                         .depart = u"财务部"_s,
-                         .code = u"C09"_s,
-                         .name = u"别的月"_s,
-                         .gz = {9999, 0, 0},
-                         .kk = {0, 0},
-                         .fields = {{u"WorkDays"_s, 0}, {u"SelectStu"_s, 1}}}});
+                        {.month = u"202401"_s, .depart = u"财务部"_s, .code = u"C01"_s, .name = u"李四"_s,
+                         .gz = {4000, 800}, .kk = {384, 96}, .fields = {{u"WorkDays"_s, 22}, {u"SelectStu"_s, 1}}},
+                        {.month = u"202401"_s, .depart = u"财务部"_s, .code = u"C02"_s, .name = u"O'Brien 王"_s,
+                         .gz = {3500.5, 0, 0}, .kk = {0, 0}, .fields = {{u"WorkDays"_s, 20}, {u"SelectStu"_s, 0}}},
+                        {.month = u"202402"_s, .depart = u"财务部"_s, .code = u"C09"_s, .name = u"别的月"_s,
+                         .gz = {9999, 0, 0}, .kk = {0, 0}, .fields = {{u"WorkDays"_s, 0}, {u"SelectStu"_s, 1}}}});
     }
     TestFolder tf;
     FakeMessages messages;
