@@ -1,5 +1,6 @@
 #include "clirun.h"
 #include "support/pdftools.h"
+#include "support/builders.h"
 #include "support/testfolder.h"
 
 #include <QDir>
@@ -46,14 +47,18 @@ void TestCliPrint::initTestCase()
         QVERIFY(m_folder.write(u"RPT/"_s + name, file.readAll()));
     }
     m_folder.exec(u"UPDATE TPara SET EntName='东方纺织厂'"_s);
-    m_folder.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611'), ('202612')"_s);
+    addMonths(m_folder, {u"202611"_s, u"202612"_s});
     // No item set of its own: the month prints with the base set's items.
-    m_folder.exec(u"INSERT INTO TGZ (ID, GZMonth, DepartName, EmpName, GZ1, KK1, GZTotal) VALUES "
-                  "(1, '202611', '生产部', '周强', 5100, 408, 4692), "
-                  "(2, '202611', '财务部', '吴敏', 6200, 496, 5704), "
-                  "(3, '202611', '生产部', '郑伟', 4800, 384, 4416), "
-                  "(4, '202611', '财务部', '王芳', 7300, 584, 6716), "
-                  "(5, '202610', '财务部', '别月', 1, 0, 1)"_s);
+    addRecords(m_folder, {{.month = u"202611"_s, .depart = u"生产部"_s, .name = u"周强"_s, .gz = {5100}, .kk = {408},
+                           .gzTotal = 4692, .fields = {{u"ID"_s, 1}}},
+                          {.month = u"202611"_s, .depart = u"财务部"_s, .name = u"吴敏"_s, .gz = {6200}, .kk = {496},
+                           .gzTotal = 5704, .fields = {{u"ID"_s, 2}}},
+                          {.month = u"202611"_s, .depart = u"生产部"_s, .name = u"郑伟"_s, .gz = {4800}, .kk = {384},
+                           .gzTotal = 4416, .fields = {{u"ID"_s, 3}}},
+                          {.month = u"202611"_s, .depart = u"财务部"_s, .name = u"王芳"_s, .gz = {7300}, .kk = {584},
+                           .gzTotal = 6716, .fields = {{u"ID"_s, 4}}},
+                          {.month = u"202610"_s, .depart = u"财务部"_s, .name = u"别月"_s, .gz = {1}, .kk = {0},
+                           .gzTotal = 1, .fields = {{u"ID"_s, 5}}}});
 }
 
 void TestCliPrint::sheetsOfAllRecords()
@@ -170,7 +175,7 @@ void TestCliPrint::failures()
 void TestCliPrint::missingTemplate()
 {
     TestFolder bare;
-    bare.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
+    addMonth(bare, u"202611"_s);
     const QString file = bare.path(u"slips.pdf"_s);
     const Run r = cli({u"print"_s, u"--month"_s, u"202611"_s, u"--what"_s, u"slips"_s, u"--pdf"_s, file}, &bare);
     QCOMPARE(r.status, 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/builders.h"
 #include "support/testfolder.h"
 
 #include <QString>
@@ -18,10 +19,16 @@ inline void addStatsMonths(const TestFolder &tf)
     tf.exec(u"update TGZSet set GZName='旧工资' where GZMonth='202401' and GZField1='GZ1'"_s);
     tf.exec(u"update TGZSet set GZName='新工资' where GZMonth='202402' and GZField1='GZ1'"_s);
     tf.exec(u"update TGZSet set ShowStu=0 where GZField1 in ('GZ1', 'KK1')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, WorkDays, HourCount, OneDayMOney, GZ1, YFTotal, "
-            "KK1, KKTotal, GZTotal) values "
-            "('202401', '生产部', 'E1', '张三', 20, 160, 100, 1000, 1000, 100, 100, 900), "
-            "('202402', '生产部', 'E1', '张三', 22, 176, 120, 2000, 2000, 200, 200, 1800), "
-            "('202402', '财务部', 'E2', '李四', 21, 168, 90, 1500, 1500, 50, 50, 1450), "
-            "('202402', '财务部', 'E3', 'O''Neil', 10, 80, 80, 800, 800, 0, 0, 800)"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"生产部"_s, .code = u"E1"_s, .name = u"张三"_s, .gz = {1000},
+                     .kk = {100}, .yfTotal = 1000, .kkTotal = 100, .gzTotal = 900,
+                     .fields = {{u"WorkDays"_s, 20}, {u"HourCount"_s, 160}, {u"OneDayMOney"_s, 100}}},
+                    {.month = u"202402"_s, .depart = u"生产部"_s, .code = u"E1"_s, .name = u"张三"_s, .gz = {2000},
+                     .kk = {200}, .yfTotal = 2000, .kkTotal = 200, .gzTotal = 1800,
+                     .fields = {{u"WorkDays"_s, 22}, {u"HourCount"_s, 176}, {u"OneDayMOney"_s, 120}}},
+                    {.month = u"202402"_s, .depart = u"财务部"_s, .code = u"E2"_s, .name = u"李四"_s, .gz = {1500},
+                     .kk = {50}, .yfTotal = 1500, .kkTotal = 50, .gzTotal = 1450,
+                     .fields = {{u"WorkDays"_s, 21}, {u"HourCount"_s, 168}, {u"OneDayMOney"_s, 90}}},
+                    {.month = u"202402"_s, .depart = u"财务部"_s, .code = u"E3"_s, .name = u"O'Neil"_s, .gz = {800},
+                     .kk = {0}, .yfTotal = 800, .kkTotal = 0, .gzTotal = 800,
+                     .fields = {{u"WorkDays"_s, 10}, {u"HourCount"_s, 80}, {u"OneDayMOney"_s, 80}}}});
 }
