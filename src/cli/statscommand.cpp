@@ -62,15 +62,12 @@ int runStats(const CommandContext &context, const QStringList &arguments)
         }
     }
 
-    StatsListModel records;
-    StatsListModel departments;
-    StatsListModel employees;
-    const StatsModels models{&records, &departments, &employees};
-    const StatsRefresh refresh =
-        refreshStatistics(session->dm, {months, filters, filters, session->state.printDays}, models);
+    // Only the page asked for is counted.
+    StatsListModel model;
+    const StatsRefresh refresh = refreshStatsPage(session->dm, {months, filters, filters, session->state.printDays},
+                                                  model, StatsPage(page - 1));
     if (!refresh.itemsRead)
         context.err << "读取数据库发生错误！\n";
-    const StatsListModel &model = *models.at(std::size_t(page - 1));
     if (!model.isOpen()) {
         context.err << "quor-cli stats: the query failed\n";
         return 1;

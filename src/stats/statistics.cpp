@@ -12,42 +12,45 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-StatsRefresh refreshStatistics(const TDM &dm, const StatsRequest &request, const StatsModels &models)
+StatsRefresh refreshStatsPage(const TDM &dm, const StatsRequest &request, StatsListModel &model, StatsPage page)
 {
     StatsRefresh result;
     if (request.months.isEmpty()) {
-        for (StatsListModel *model : models)
-            model->close();
+        model.close();
         return result;
     }
-
-    const std::optional<ItemSet> items = loadItemSet(dm, request.months.first());
-    result.itemsRead = items.has_value();
     const AttendanceMode mode(request.printDays);
-    for (StatsPage page : {StatsPage::Employees, StatsPage::Records}) {
-        StatsListModel *model = pageModel(models, page);
-        if (items || model->columns().isEmpty())
-            model->setColumns(statsColumns(page, items ? &*items : nullptr, mode));
+    if (page == StatsPage::Departments) {
+        if (model.columns().isEmpty())
+            model.setColumns(statsColumns(page, nullptr, mode));
+    } else {
+        const std::optional<ItemSet> items = loadItemSet(dm, request.months.first());
+        result.itemsRead = items.has_value();
+        if (items || model.columns().isEmpty())
+            model.setColumns(statsColumns(page, items ? &*items : nullptr, mode));
     }
-    StatsListModel *departments = pageModel(models, StatsPage::Departments);
-    if (departments->columns().isEmpty())
-        departments->setColumns(statsColumns(StatsPage::Departments, nullptr, mode));
+    const RecordFilters &filters = page == StatsPage::Employees ? request.employeeFilters : request.recordFilters;
+    std::optional<QList<StatsRow>> rows = loadStatsRows(dm, page, request.months, filters, model.columns());
+    if (!rows) {
+        result.queriesRan = false;
+        model.close();
+        return result;
+    }
+    model.setRows(std::move(*rows));
+    return result;
+}
 
+StatsRefresh refreshStatistics(const TDM &dm, const StatsRequest &request, const StatsModels &models)
+{
+    StatsRefresh result;
     for (StatsPage page : kStatsPages) {
-        StatsListModel *model = pageModel(models, page);
-        const RecordFilters &filters =
-            page == StatsPage::Employees ? request.employeeFilters : request.recordFilters;
-        std::optional<QList<StatsRow>> rows = loadStatsRows(dm, page, request.months, filters, model->columns());
-        if (!rows) {
-            result.queriesRan = false;
-            // This page and those after it stay closed.
-            for (StatsPage rest : kStatsPages) {
-                if (int(rest) >= int(page))
-                    pageModel(models, rest)->close();
-            }
-            break;
+        if (!result.queriesRan) {
+            pageModel(models, page)->close();
+            continue;
         }
-        model->setRows(std::move(*rows));
+        const StatsRefresh one = refreshStatsPage(dm, request, *pageModel(models, page), page);
+        result.itemsRead = result.itemsRead && one.itemsRead;
+        result.queriesRan = one.queriesRan;
     }
     return result;
 }

@@ -40,9 +40,12 @@ struct StatsRefresh
     bool queriesRan = true;
 };
 
-// Runs the queries of the three pages: without a month every list closes;
-// otherwise the captions of pages 3 and 1 follow the leading month and pages
-// 1, 2 and 3 load in that order, up to the first query that fails.
+// Runs the query of one page only: without a month its list closes;
+// otherwise its captions follow the leading month (pages 1 and 3) and its rows
+// load. A failed query leaves the list closed.
+StatsRefresh refreshStatsPage(const TDM &dm, const StatsRequest &request, StatsListModel &model, StatsPage page);
+
+// Runs the queries of the three pages in order, up to the first that fails.
 StatsRefresh refreshStatistics(const TDM &dm, const StatsRequest &request, const StatsModels &models);
 
 // The month keys of the month list, newest created first. No value when the

@@ -43,41 +43,59 @@ QString statsNumberText(double value)
 
 } // namespace
 
-void sortStatsRows(QList<StatsRow> &rows, const QList<StatsColumn> &columns, int column, Qt::SortOrder order)
+void sortStatsRows(QList<StatsRow> &rows, const QList<StatsColumn> &columns, const QList<int> &keys,
+                   Qt::SortOrder order)
 {
-    if (column < 0 || column >= columns.size() || rows.size() < 2)
+    if (rows.size() < 2)
         return;
-    const StatsColumn::Kind kind = columns.at(column).kind;
-    if (kind == StatsColumn::RowNumber)
+    const QList<int> slots = slotsOf(columns);
+    // One number per row and key: a text's rank in pinyin order (worked out
+    // once per distinct text), a number's value with NULL before every number.
+    std::vector<std::vector<double>> values;
+    for (int column : keys) {
+        if (column < 0 || column >= columns.size() || columns.at(column).kind == StatsColumn::RowNumber)
+            continue;
+        const int slot = slots.at(column);
+        std::vector<double> value(rows.size());
+        if (columns.at(column).kind == StatsColumn::Text) {
+            QStringList texts;
+            texts.reserve(rows.size());
+            for (const StatsRow &row : std::as_const(rows))
+                texts.append(row.texts.at(slot));
+            const QList<int> ranks = collationRanks(texts);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                value[i] = ranks.at(i);
+        } else {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const double number = rows.at(i).numbers.at(slot);
+                value[i] = std::isnan(number) ? -std::numeric_limits<double>::infinity() : number;
+            }
+        }
+        values.push_back(std::move(value));
+    }
+    if (values.empty())
         return;
-    const int slot = slotsOf(columns).at(column);
     const bool ascending = order == Qt::AscendingOrder;
-
     std::vector<int> index(rows.size());
     for (int i = 0; i < int(index.size()); ++i)
         index[i] = i;
-    if (kind == StatsColumn::Text) {
-        QStringList texts;
-        texts.reserve(rows.size());
-        for (const StatsRow &row : std::as_const(rows))
-            texts.append(row.texts.at(slot));
-        const QList<int> ranks = collationRanks(texts);
-        std::stable_sort(index.begin(), index.end(),
-                         [&](int a, int b) { return ascending ? ranks.at(a) < ranks.at(b) : ranks.at(b) < ranks.at(a); });
-    } else {
-        // NULL sorts before every number.
-        const auto key = [&](int i) {
-            const double value = rows.at(i).numbers.at(slot);
-            return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
-        };
-        std::stable_sort(index.begin(), index.end(),
-                         [&](int a, int b) { return ascending ? key(a) < key(b) : key(b) < key(a); });
-    }
+    std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
+        for (const std::vector<double> &value : values) {
+            if (value[a] != value[b])
+                return ascending ? value[a] < value[b] : value[b] < value[a];
+        }
+        return false;
+    });
     QList<StatsRow> sorted;
     sorted.reserve(rows.size());
     for (int i : index)
         sorted.append(std::move(rows[i]));
     rows = std::move(sorted);
+}
+
+void sortStatsRows(QList<StatsRow> &rows, const QList<StatsColumn> &columns, int column, Qt::SortOrder order)
+{
+    sortStatsRows(rows, columns, QList<int>{column}, order);
 }
 
 StatsListModel::StatsListModel(QObject *parent)

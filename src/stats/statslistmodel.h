@@ -11,6 +11,10 @@ struct ExportList;
 // Stable sort of statistics rows by one column: texts in pinyin order, numbers
 // by value with NULLs first in ascending order. The row number column does not sort.
 void sortStatsRows(QList<StatsRow> &rows, const QList<StatsColumn> &columns, int column, Qt::SortOrder order);
+// The same by several columns at once, the first deciding first, as if sorted
+// by each in turn from the last.
+void sortStatsRows(QList<StatsRow> &rows, const QList<StatsColumn> &columns, const QList<int> &keys,
+                   Qt::SortOrder order);
 
 // One statistics list: its columns, its rows once its query has run (the list
 // is "open"), the row numbers, the footer row and the in-memory sort.

@@ -200,7 +200,7 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
     }
 
     // The database orders Chinese texts by code point; the lists show them in
-    // pinyin order, keys applied from the last to the first.
+    // pinyin order, the first key deciding first.
     QStringList keys;
     switch (page) {
     case StatsPage::Records:
@@ -213,12 +213,14 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
         keys = {u"DepartName"_s, u"EmpCode"_s, u"EmpName"_s};
         break;
     }
-    for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+    QList<int> keyColumns;
+    for (const QString &key : std::as_const(keys)) {
         for (int column = 0; column < columns.size(); ++column) {
-            if (columns.at(column).field == *key)
-                sortStatsRows(rows, columns, column, Qt::AscendingOrder);
+            if (columns.at(column).field == key)
+                keyColumns.append(column);
         }
     }
+    sortStatsRows(rows, columns, keyColumns, Qt::AscendingOrder);
     return rows;
 }
 

@@ -44,6 +44,12 @@ class TestFrmGZTJ : public QObject
     static QListWidget *months(QWidget &form) { return child<QListWidget>(form, u"chkList"_s); }
     static QTableView *grid(QWidget &form, int page) { return child<QTableView>(form, u"DBGridEh"_s + QString::number(page)); }
     static void click(QWidget &form, const QString &button) { child<QPushButton>(form, button)->click(); }
+    // The rows of a page once it is shown: a page is counted when shown.
+    static int shownRows(QWidget &form, int page)
+    {
+        child<QTabWidget>(form, u"PageControl1"_s)->setCurrentIndex(page - 1);
+        return grid(form, page)->model()->rowCount();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -89,28 +95,31 @@ private Q_SLOTS:
     {
         TfrmGZTJ form(*session);
         months(form)->item(0)->setCheckState(Qt::Checked);
-        QCOMPARE(grid(form, 1)->model()->rowCount(), 3);
-        QCOMPARE(grid(form, 2)->model()->rowCount(), 2);
+        // Only the shown page is counted at once.
+        auto *employees = static_cast<StatsListModel *>(grid(form, 3)->model());
+        QVERIFY(!employees->isOpen());
+        QCOMPARE(shownRows(form, 1), 3);
+        QCOMPARE(shownRows(form, 2), 2);
         click(form, u"Button4"_s);
-        QCOMPARE(grid(form, 1)->model()->rowCount(), 4);
-        QCOMPARE(grid(form, 3)->model()->rowCount(), 3);
+        QCOMPARE(shownRows(form, 1), 4);
+        QCOMPARE(shownRows(form, 3), 3);
 
         // Enter in the page 3 code box narrows page 3 only.
         QComboBox *code = child<QComboBox>(form, u"cmbEmpCode1"_s);
         code->setEditText(u"E1"_s);
         QTest::keyClick(code->lineEdit(), Qt::Key_Return);
-        QCOMPARE(grid(form, 3)->model()->rowCount(), 1);
-        QCOMPARE(grid(form, 1)->model()->rowCount(), 4);
+        QCOMPARE(shownRows(form, 3), 1);
+        QCOMPARE(shownRows(form, 1), 4);
         // Choosing a department from the page 1 list narrows page 1.
         QComboBox *depart = child<QComboBox>(form, u"cmbDepart"_s);
         depart->setCurrentIndex(depart->findText(u"生产部"_s));
         depart->activated(depart->currentIndex());
-        QCOMPARE(grid(form, 1)->model()->rowCount(), 2);
+        QCOMPARE(shownRows(form, 1), 2);
         click(form, u"Button3"_s);
-        QCOMPARE(grid(form, 3)->model()->rowCount(), 3);
+        QCOMPARE(shownRows(form, 3), 3);
         QVERIFY(code->currentText().isEmpty());
         click(form, u"Button15"_s);
-        QCOMPARE(grid(form, 1)->model()->rowCount(), 4);
+        QCOMPARE(shownRows(form, 1), 4);
 
         // Item columns hidden by the leading month's set; two-level titles.
         QTableView *page1 = grid(form, 1);
@@ -120,7 +129,7 @@ private Q_SLOTS:
 
         click(form, u"Button5"_s);
         for (int page = 1; page <= 3; ++page)
-            QCOMPARE(grid(form, page)->model()->rowCount(), 0);
+            QCOMPARE(shownRows(form, page), 0);
     }
 
     // One direction toggle for every list: clicks alternate even across lists.
@@ -134,6 +143,7 @@ private Q_SLOTS:
         QVERIFY(session->state.sortAscending);
         QCOMPARE(page1->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(page1->model()->index(0, 4).data().toString(), u"李四"_s);
+        QCOMPARE(shownRows(form, 2), 2);
         QTableView *page2 = grid(form, 2);
         page2->horizontalHeader()->sectionClicked(1); // 实发工资, now descending
         QVERIFY(!session->state.sortAscending);

@@ -116,6 +116,7 @@ TfrmGZTJ::TfrmGZTJ(Session &session, QWidget *parent)
         applyColumns(page);
     }
     fillFilterLists();
+    connect(m_pages, &QTabWidget::currentChanged, this, &TfrmGZTJ::refreshShownPage);
     // Most of the screen: the lists are wide.
     const QRect screen = this->screen()->availableGeometry();
     resize(std::min(1280, screen.width() * 92 / 100), std::min(800, screen.height() * 88 / 100));
@@ -224,14 +225,24 @@ QStringList TfrmGZTJ::tickedMonths() const
 
 void TfrmGZTJ::chkListClick()
 {
-    StatsRequest request;
-    request.months = tickedMonths();
-    request.recordFilters = filtersOf(m_recordFilters);
-    request.employeeFilters = filtersOf(m_employeeFilters);
-    request.printDays = m_session.state.printDays;
+    m_request.months = tickedMonths();
+    m_request.recordFilters = filtersOf(m_recordFilters);
+    m_request.employeeFilters = filtersOf(m_employeeFilters);
+    m_request.printDays = m_session.state.printDays;
     for (TwoLevelHeaderView *header : m_headers)
         header->setSortIndicatorShown(false);
-    const StatsRefresh refresh = refreshStatistics(m_session.dm, request, m_models);
+    // Only the shown page is counted now; the others when they are shown.
+    m_stale.fill(true);
+    refreshShownPage();
+}
+
+void TfrmGZTJ::refreshShownPage()
+{
+    const StatsPage page = shownPage();
+    if (!m_stale.at(std::size_t(page)))
+        return;
+    m_stale[std::size_t(page)] = false;
+    const StatsRefresh refresh = refreshStatsPage(m_session.dm, m_request, *model(page), page);
     if (!refresh.itemsRead)
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
 }

@@ -27,7 +27,8 @@ public:
     // The months in list order and whether each is ticked.
     QStringList tickedMonths() const;
 
-    // Runs the queries of the three pages (any click in the month list).
+    // Any click in the month list or a filter: runs the query of the shown
+    // page, and of each other page when it is first shown.
     void chkListClick();
 
 private:
@@ -47,6 +48,7 @@ private:
     void sendToExcel();                               // "发送Excel"
     void applyColumns(StatsPage page);
     StatsPage shownPage() const;
+    void refreshShownPage();
 
     Session &m_session;
     QListWidget *m_chkList;
@@ -55,6 +57,8 @@ private:
     std::array<QTableView *, 3> m_views{};
     std::array<TwoLevelHeaderView *, 3> m_headers{};
     std::array<bool, 3> m_sized{};
+    StatsRequest m_request;
+    std::array<bool, 3> m_stale{}; // the request changed since the page was counted
     PageFilters m_recordFilters{};
     PageFilters m_employeeFilters{};
 };
