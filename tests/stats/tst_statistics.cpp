@@ -6,9 +6,12 @@
 
 #include "support/fakemessages.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <cmath>
+#include <map>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quor;
@@ -37,6 +40,59 @@ QStringList columnTexts(const StatsListModel &model, const QString &field)
     return texts;
 }
 
+// Three months, three departments, empty items (NULL) beside filled ones, an
+// employee in two departments, amounts whose sums carry binary noise.
+void addGroupingMonths(const TestFolder &tf)
+{
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202501'), ('202502'), ('202503')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, WorkDays, HourCount, OneDayMOney, GZ1, GZ2, "
+            "GZ30, YFTotal, KK1, KK15, KKTotal, GZTotal) values "
+            "('202501', '生产部', 'E1', '张三', 20, 160, 100, 1000.1, NULL, NULL, 1000.1, 100, NULL, 100, 900.1), "
+            "('202502', '生产部', 'E1', '张三', 22, 176, 120, 2000.2, 0.1, NULL, 2000.3, 200, NULL, 200, 1800.3), "
+            "('202503', '生产部', 'E1', '张三', NULL, NULL, NULL, NULL, 0.2, NULL, 0.2, NULL, NULL, NULL, 0.2), "
+            "('202502', '财务部', 'E2', '李四', 21, 168, 90, 1500, NULL, 3.3, 1503.3, 50, 0.01, 50.01, 1453.29), "
+            "('202503', '财务部', 'E2', '李四', 21, 168, 95, 1500, NULL, 3.3, 1503.3, 50, 0.02, 50.02, 1453.28), "
+            "('202503', '销售部', 'E1', '张三', 5, 40, 80, 400, NULL, NULL, 400, NULL, NULL, NULL, 400), "
+            "('202503', '销售部', 'E4', '王五', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "
+            "('202503', '销售部', 'E5', '赵六', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"_s);
+}
+
+// The old way of counting, kept as the reference: every record of the months
+// read and summed per group in memory; a group whose values are all NULL stays
+// NULL (NaN), the daily rate is the highest.
+std::map<QStringList, QList<double>> groupedInMemory(const TDM &dm, const QStringList &months,
+                                                     const QStringList &groupBy, const QStringList &fields,
+                                                     const QString &departFilter)
+{
+    std::map<QStringList, QList<double>> groups;
+    QSqlQuery query(dm.ADOLocal());
+    query.exec(u"select * from TGZ"_s);
+    while (query.next()) {
+        if (!months.contains(query.value(u"GZMonth"_s).toString())
+            || !query.value(u"DepartName"_s).toString().contains(departFilter))
+            continue;
+        QStringList key;
+        for (const QString &field : groupBy)
+            key.append(query.value(field).toString());
+        QList<double> &sums = groups[key];
+        sums.resize(fields.size(), std::nan(""));
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant value = query.value(fields.at(i));
+            if (value.isNull())
+                continue;
+            const double v = value.toDouble();
+            double &sum = sums[i];
+            sum = std::isnan(sum) ? v : fields.at(i) == u"OneDayMOney"_s ? std::max(sum, v) : sum + v;
+        }
+    }
+    return groups;
+}
+
+QString cents(double value)
+{
+    return std::isnan(value) ? QString() : QString::number(value, 'f', 2);
+}
+
 } // namespace
 
 class TestStatistics : public QObject
@@ -59,6 +115,90 @@ private Q_SLOTS:
         addStatsMonths(tf);
         dm = std::make_unique<TDM>(tf.folder(), messages);
         QVERIFY(dm->isOpen());
+    }
+
+    void groupedInSqlAsInMemory_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QStringList>("months");
+        QTest::addColumn<QString>("depart");
+        QTest::newRow("departments, every month") << 2 << QStringList{u"202503"_s, u"202502"_s, u"202501"_s} << QString();
+        QTest::newRow("departments, one month with an all-NULL record") << 2 << QStringList{u"202503"_s} << QString();
+        QTest::newRow("employees, every month") << 3 << QStringList{u"202503"_s, u"202502"_s, u"202501"_s} << QString();
+        QTest::newRow("employees, two months") << 3 << QStringList{u"202502"_s, u"202503"_s} << QString();
+        QTest::newRow("employees, department filter") << 3 << QStringList{u"202503"_s, u"202501"_s} << u"生产"_s;
+    }
+
+    // The grouped sums of pages 2 and 3 come from the database; to the cent
+    // they are what summing every record in memory gives, footers included.
+    void groupedInSqlAsInMemory()
+    {
+        QFETCH(int, page);
+        QFETCH(QStringList, months);
+        QFETCH(QString, depart);
+        TestFolder folder;
+        addGroupingMonths(folder);
+        FakeMessages quiet;
+        const TDM db(folder.folder(), quiet);
+        QVERIFY(db.isOpen());
+        StatsListModel model;
+        const StatsPage statsPage = StatsPage(page - 1);
+        RecordFilters filters;
+        filters.depart = depart;
+        const StatsRefresh result = refreshStatsPage(db, {months, {}, filters, 1}, model, statsPage);
+        QVERIFY(result.queriesRan);
+
+        QStringList groupBy;
+        QStringList fields;
+        QList<int> columns;
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const StatsColumn &c = model.column(column);
+            if (c.kind == StatsColumn::Text) {
+                groupBy.append(c.field);
+            } else if (c.kind == StatsColumn::Number) {
+                // Page 3 names its sums "A" + field.
+                fields.append(page == 3 && c.field.startsWith(u'A') ? c.field.mid(1) : c.field);
+                columns.append(column);
+            }
+        }
+        const std::map<QStringList, QList<double>> expected =
+            groupedInMemory(db, months, groupBy, fields, depart);
+        QCOMPARE(model.rowCount(), int(expected.size()));
+        QList<double> footer(fields.size(), 0);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList key;
+            for (const QString &field : std::as_const(groupBy))
+                key.append(cell(model, row, field));
+            const auto group = expected.find(key);
+            QVERIFY2(group != expected.end(), qPrintable(key.join(u',')));
+            for (int i = 0; i < columns.size(); ++i) {
+                QCOMPARE(model.cellText(row, columns.at(i)), cents(group->second.at(i)));
+                if (!std::isnan(group->second.at(i)))
+                    footer[i] += group->second.at(i);
+            }
+        }
+        for (int i = 0; i < columns.size(); ++i) {
+            if (model.column(columns.at(i)).footer == StatsFooter::Sum)
+                QCOMPARE(model.footerText(columns.at(i)), cents(footer.at(i)));
+        }
+    }
+
+    // Each page is counted on its own: refreshing one leaves the others as they were.
+    void onePageAtATime()
+    {
+        StatsListModel page2;
+        StatsListModel page3;
+        const StatsRequest request{{u"202402"_s, u"202401"_s}, {}, {}, 1};
+        QVERIFY(refreshStatsPage(*dm, request, page2, StatsPage::Departments).queriesRan);
+        QVERIFY(page2.isOpen());
+        QVERIFY(!page3.isOpen());
+        QCOMPARE(columnTexts(page2, u"DepartName"_s), QStringList({u"财务部"_s, u"生产部"_s}));
+        QVERIFY(refreshStatsPage(*dm, request, page3, StatsPage::Employees).queriesRan);
+        QCOMPARE(columnTexts(page3, u"EmpName"_s), QStringList({u"李四"_s, u"O'Neil"_s, u"张三"_s}));
+        QCOMPARE(columnTexts(page3, u"AGZTotal"_s), QStringList({u"1450.00"_s, u"800.00"_s, u"2700.00"_s}));
+        refreshStatsPage(*dm, {{}, {}, {}, 1}, page2, StatsPage::Departments);
+        QVERIFY(!page2.isOpen());
+        QVERIFY(page3.isOpen());
     }
 
     void monthConditionBindsEveryMonth()
