@@ -57,7 +57,7 @@ int runExport(const CommandContext &context, const QStringList &arguments)
         context.err << "quor-cli export: cannot write " << out << ": " << error << '\n';
         return 1;
     }
-    context.out << out << '\n' << exported.rows.size() << " records\n";
+    context.out << out << '\n' << exported.rowCount() << " records\n";
     return 0;
 }
 

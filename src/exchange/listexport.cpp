@@ -28,26 +28,32 @@ QList<int> visibleColumns(const ExportList &list)
     return columns;
 }
 
+QVariantList valueRow(const ExportList &list, const QList<int> &columns, qsizetype r)
+{
+    const QVariantList record = list.row(r);
+    QVariantList row;
+    row.reserve(columns.size());
+    for (int c : columns)
+        row.append(exportCellValue(list.columns.at(c), record.value(c)));
+    return row;
+}
+
 QList<QVariantList> valueRows(const ExportList &list, const QList<int> &columns)
 {
     QList<QVariantList> rows;
-    rows.reserve(list.rows.size());
-    for (const QVariantList &record : list.rows) {
-        QVariantList row;
-        row.reserve(columns.size());
-        for (int c : columns)
-            row.append(exportCellValue(list.columns.at(c), record.value(c)));
-        rows.append(row);
-    }
+    rows.reserve(list.rowCount());
+    for (qsizetype r = 0; r < list.rowCount(); ++r)
+        rows.append(valueRow(list, columns, r));
     return rows;
 }
 
-// A width that shows the caption and the values of most records.
-QList<double> columnWidths(const QList<QVariantList> &rows)
+// A width that shows the caption and the values of most records: the first
+// 200 rows tell.
+QList<double> columnWidths(const SheetOutput &sheet, qsizetype first = 0)
 {
     QList<double> widths;
-    for (int r = 0; r < std::min<qsizetype>(rows.size(), 200); ++r) {
-        const QVariantList &row = rows.at(r);
+    for (qsizetype r = first; r < std::min<qsizetype>(sheet.rowCount(), first + 200); ++r) {
+        const QVariantList row = sheet.row(r);
         widths.resize(std::max(widths.size(), row.size()), 8);
         for (int c = 0; c < row.size(); ++c) {
             const QString text = isNumberValue(row.at(c)) ? numberText(row.at(c).toDouble()) : row.at(c).toString();
@@ -93,8 +99,9 @@ SheetOutput plainExportSheet(const ExportList &list, const QString &title)
     for (int c : columns)
         captions.append(list.columns.at(c).caption);
     sheet.rows.append(captions);
-    sheet.rows.append(valueRows(list, columns));
-    sheet.columnWidths = columnWidths(sheet.rows);
+    sheet.madeRows = list.rowCount();
+    sheet.makeRow = [list, columns](qsizetype r) { return valueRow(list, columns, r); };
+    sheet.columnWidths = columnWidths(sheet);
     return sheet;
 }
 
@@ -149,8 +156,9 @@ SheetOutput styledExportSheet(const ExportList &list, const QString &title)
     sheet.rows.append(groups);
     sheet.rows.append(captions);
     sheet.rows.append(valueRows(list, columns));
-    QList<QVariantList> widthRows = sheet.rows.mid(2);
-    widthRows.append(captions);
+    SheetOutput widthRows;
+    widthRows.rows = sheet.rows.mid(2);
+    widthRows.rows.append(captions);
     sheet.columnWidths = columnWidths(widthRows);
     return sheet;
 }
@@ -190,12 +198,14 @@ ExportList wageExportList(const WageListView &view)
         }
         readers.append(reader);
     }
-    list.rows.reserve(view.records.size());
-    for (qsizetype r = 0; r < view.records.size(); ++r) {
-        const WageRecord &record = view.records.at(r);
+    // Each record's row is made when it is written.
+    const QList<WageRecord> records = view.records;
+    list.madeRows = records.size();
+    list.makeRow = [records, readers](qsizetype r) {
+        const WageRecord &record = records.at(r);
         QVariantList row;
         row.reserve(readers.size());
-        for (const Reader &reader : std::as_const(readers)) {
+        for (const Reader &reader : readers) {
             switch (reader.source) {
             case Id:
                 row.append(record.id);
@@ -219,8 +229,8 @@ ExportList wageExportList(const WageListView &view)
                 break;
             }
         }
-        list.rows.append(row);
-    }
+        return row;
+    };
     return list;
 }
 

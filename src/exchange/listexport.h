@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 
 namespace quor {
 
@@ -29,6 +31,13 @@ struct ExportList
 {
     QList<ExportColumn> columns;
     QList<QVariantList> rows;
+    // Records after "rows" made one at a time when they are written (a record
+    // list of any length is not copied whole): how many, and the n-th.
+    qsizetype madeRows = 0;
+    std::function<QVariantList(qsizetype)> makeRow;
+
+    qsizetype rowCount() const { return rows.size() + madeRows; }
+    QVariantList row(qsizetype r) const { return r < rows.size() ? rows.at(r) : makeRow(r - rows.size()); }
 };
 
 // What a cell of the export holds for a field value: numbers as numbers (so
@@ -38,7 +47,7 @@ struct ExportList
 QVariant exportCellValue(const ExportColumn &column, const QVariant &value);
 
 // The plain export: the visible columns' captions whole in the first row,
-// then one row per record.
+// then one row per record, made as it is written.
 SheetOutput plainExportSheet(const ExportList &list, const QString &title);
 
 // The styled export: captions over two rows (the group above the column's own

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -145,6 +146,13 @@ struct SheetOutput
     bool styled = false;
     // The document title in the file's properties.
     QString title;
+    // Rows after "rows" made one at a time as they are written, so that a long
+    // list is never held whole: how many, and the values of the n-th of them.
+    qsizetype madeRows = 0;
+    std::function<QVariantList(qsizetype)> makeRow;
+
+    qsizetype rowCount() const { return rows.size() + madeRows; }
+    QVariantList row(qsizetype r) const { return r < rows.size() ? rows.at(r) : makeRow(r - rows.size()); }
 };
 
 // Whether a cell value is written as a number (any integer or floating type).

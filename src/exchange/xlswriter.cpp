@@ -143,10 +143,19 @@ struct CellOut
 
 std::optional<QByteArray> writeXls(const SheetOutput &sheet, QString *error)
 {
-    if (sheet.rows.size() > maxRows) {
+    if (sheet.rowCount() > maxRows) {
         if (error)
             *error = u"Excel 97-2003 工作表最多 65536 行，请改存为 .xlsx"_s;
         return std::nullopt;
+    }
+    if (sheet.madeRows > 0) {
+        // The format's row limit keeps a whole sheet small enough to hold.
+        SheetOutput whole = sheet;
+        for (qsizetype r = sheet.rows.size(); r < sheet.rowCount(); ++r)
+            whole.rows.append(sheet.row(r));
+        whole.madeRows = 0;
+        whole.makeRow = {};
+        return writeXls(whole, error);
     }
     // Cells in row order, texts gathered into the shared string table.
     SharedStrings sst;

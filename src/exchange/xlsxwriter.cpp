@@ -95,11 +95,13 @@ bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
     qsizetype columns = 0;
     for (const QVariantList &row : sheet.rows)
         columns = std::max(columns, row.size());
+    if (sheet.madeRows > 0) // made rows are as wide as each other
+        columns = std::max(columns, sheet.row(sheet.rows.size()).size());
     worksheet_set_paper(ws, 9);
     if (columns > 8)
         worksheet_set_landscape(ws);
     worksheet_fit_to_pages(ws, 1, 0);
-    if (sheet.headerRows > 0 && sheet.rows.size() > sheet.headerRows) {
+    if (sheet.headerRows > 0 && sheet.rowCount() > sheet.headerRows) {
         worksheet_repeat_rows(ws, 0, lxw_row_t(sheet.headerRows - 1));
         worksheet_freeze_panes(ws, lxw_row_t(sheet.headerRows), 0);
     }
@@ -126,13 +128,13 @@ bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
         }
         return false;
     };
-    for (int r = 0; r < sheet.rows.size(); ++r) {
+    for (qsizetype r = 0; r < sheet.rowCount(); ++r) {
         lxw_format *fmt = r < sheet.headerRows ? f.caption : f.body;
-        const QVariantList &row = sheet.rows.at(r);
+        const QVariantList row = sheet.row(r);
         for (int c = 0; c < std::min<qsizetype>(row.size(), maxColumns); ++c) {
             if (!sheet.merges.isEmpty() && merged(r, c))
                 continue;
-            const lxw_error result = writeCell(ws, r, c, row.at(c), fmt, sheet.styled);
+            const lxw_error result = writeCell(ws, int(r), c, row.at(c), fmt, sheet.styled);
             if (result != LXW_NO_ERROR) {
                 if (error)
                     *error = QString::fromUtf8(lxw_strerror(result));
@@ -147,7 +149,7 @@ bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
 
 bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
 {
-    if (sheet.rows.size() > maxRows) {
+    if (sheet.rowCount() > maxRows) {
         if (error)
             *error = u"工作表最多 1048576 行"_s;
         return false;
@@ -161,7 +163,11 @@ bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
             *error = file.errorString();
         return false;
     }
-    lxw_workbook *wb = workbook_new(QFile::encodeName(temporary).constData());
+    // A sheet without merges is written row by row in constant memory: a list
+    // of any length costs a row's worth, not the whole workbook held until closing.
+    lxw_workbook_options options{};
+    options.constant_memory = sheet.merges.isEmpty() ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(temporary).constData(), &options);
     if (!wb) {
         if (error)
             *error = u"无法建立工作簿"_s;

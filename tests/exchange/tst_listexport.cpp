@@ -95,17 +95,17 @@ void TestListExport::plainCaptionsWhole()
     QCOMPARE(sheet.headerRows, 1);
     QVERIFY(!sheet.styled);
     QVERIFY(sheet.merges.isEmpty());
-    QCOMPARE(sheet.rows.size(), 3);
-    QCOMPARE(sheet.rows.at(0), (QVariantList{u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s, u"应发工资|岗位工资"_s,
+    QCOMPARE(sheet.rowCount(), 3);
+    QCOMPARE(sheet.row(0), (QVariantList{u"部门"_s, u"姓名"_s, u"应发工资|基本工资"_s, u"应发工资|岗位工资"_s,
                                              u"应发工资|合计"_s, u"应扣/代扣工资|养老保险"_s, u"应扣/代扣工资|合计"_s,
                                              u"实发工资"_s}));
-    QCOMPARE(sheet.rows.at(1).size(), 8); // the hidden job title left out
-    QCOMPARE(sheet.rows.at(1).at(2), QVariant(3500.0));
-    QVERIFY(sheet.rows.at(2).at(2).isNull());
+    QCOMPARE(sheet.row(1).size(), 8); // the hidden job title left out
+    QCOMPARE(sheet.row(1).at(2), QVariant(3500.0));
+    QVERIFY(sheet.row(2).at(2).isNull());
 
     quor::ExportList empty = wageList();
     empty.rows.clear();
-    QCOMPARE(quor::plainExportSheet(empty, QString()).rows.size(), 1);
+    QCOMPARE(quor::plainExportSheet(empty, QString()).rowCount(), 1);
     QCOMPARE(quor::styledExportSheet(empty, QString()).rows.size(), 2);
 }
 

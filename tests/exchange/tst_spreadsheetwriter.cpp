@@ -91,11 +91,14 @@ void TestSpreadsheetWriter::roundTrip_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("longText");
+    QTest::addColumn<bool>("made"); // the rows after the captions made one at a time
 
-    QTest::newRow("xls small enough for the mini stream") << u"small.xls"_s << 3 << false;
-    QTest::newRow("xls with the string table over CONTINUE records") << u"large.xls"_s << 1500 << true;
-    QTest::newRow("xlsx small") << u"small.xlsx"_s << 3 << false;
-    QTest::newRow("xlsx large") << u"large.xlsx"_s << 1500 << true;
+    QTest::newRow("xls small enough for the mini stream") << u"small.xls"_s << 3 << false << false;
+    QTest::newRow("xls with the string table over CONTINUE records") << u"large.xls"_s << 1500 << true << false;
+    QTest::newRow("xlsx small") << u"small.xlsx"_s << 3 << false << false;
+    QTest::newRow("xlsx large") << u"large.xlsx"_s << 1500 << true << false;
+    QTest::newRow("xls with rows made as written") << u"made.xls"_s << 40 << false << true;
+    QTest::newRow("xlsx with rows made as written") << u"made.xlsx"_s << 1500 << true << true;
 }
 
 void TestSpreadsheetWriter::roundTrip()
@@ -103,10 +106,18 @@ void TestSpreadsheetWriter::roundTrip()
     QFETCH(QString, file);
     QFETCH(int, rows);
     QFETCH(bool, longText);
+    QFETCH(bool, made);
     const quor::SheetOutput sheet = wageList(rows, longText);
+    quor::SheetOutput written = sheet;
+    if (made) {
+        const QList<QVariantList> later = sheet.rows.mid(1);
+        written.rows = sheet.rows.mid(0, 1);
+        written.madeRows = later.size();
+        written.makeRow = [later](qsizetype r) { return later.at(r); };
+    }
     const QString path = m_dir.filePath(file);
     QString error;
-    QVERIFY2(quor::writeWorkbook(path, sheet, &error), qPrintable(error));
+    QVERIFY2(quor::writeWorkbook(path, written, &error), qPrintable(error));
 
     // Ours: every cell as text, numbers in plain digits.
     const auto book = quor::readWorkbook(path, &error);
