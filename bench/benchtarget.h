@@ -2,7 +2,10 @@
 
 // Every figure of a benchmark beside its target: a miss is marked "MISS" and
 // makes the benchmark exit non-zero, so "make bench" fails on it.
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -26,6 +29,30 @@ inline bool atMost(const char *what, double value, double limit, const char *uni
 inline void figure(const char *what, double value, const char *unit)
 {
     std::printf("  %-56s %9.2f %-2s\n", what, value, unit);
+}
+
+// Ours and its baseline measured in turn, pair by pair, so that the machine's
+// changing load meets both alike: the medians of each and of the ratios.
+struct Paired
+{
+    double ours = 0;
+    double baseline = 0;
+    double ratio = 0;
+};
+
+inline Paired paired(int runs, const std::function<double()> &ours, const std::function<double()> &baseline)
+{
+    std::vector<double> a, b, r;
+    for (int i = 0; i < runs; ++i) {
+        b.push_back(baseline());
+        a.push_back(ours());
+        r.push_back(a.back() / b.back());
+    }
+    const auto mid = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {mid(a), mid(b), mid(r)};
 }
 
 // The exit status: non-zero when the run failed or any target was missed.

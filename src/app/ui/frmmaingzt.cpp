@@ -167,6 +167,7 @@ QWidget *TfrmMainGZT::buildRecordBox()
     QTableView *view = m_grid->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
     connect(view, &QTableView::doubleClicked, this, &TfrmMainGZT::editRecord);
     connect(m_grid->header(), &QHeaderView::sectionClicked, this, &TfrmMainGZT::sortByTitle);
 
@@ -241,6 +242,8 @@ void TfrmMainGZT::loadSelectedMonth()
 {
     const QString month = selectedMonth();
     ReadyGZList(month);
+    if (!m_recordsOpen)
+        return; // before the login the start-up gives the lists of every month
     // Departments, and the month's names and codes, as the records now are: a
     // first month's records show up in the lists at once, not after a restart.
     if (const std::optional<FilterLists> lists = filterLists(m_session.dm, month))
@@ -413,6 +416,11 @@ bool TfrmMainGZT::eventFilter(QObject *watched, QEvent *event)
     // A mouse press in the month list forgets the remembered sort.
     if (m_monthBox && watched == m_monthBox->grid()->viewport() && event->type() == QEvent::MouseButtonPress)
         m_records->forgetSort();
+    if (m_grid && watched == m_grid->view()->viewport() && event->type() == QEvent::Paint && !m_listPainted) {
+        m_listPainted = true;
+        if (m_loadAfterPaint)
+            QTimer::singleShot(0, this, &TfrmMainGZT::loadAfterPaint);
+    }
     // Enter in the record list edits the current record.
     if (m_grid && watched == m_grid->view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -458,7 +466,11 @@ void TfrmMainGZT::FormActivate()
         }
     }
     m_recordsOpen = true;
-    if (hasMonth())
+    // A large month takes a while to read: the window shows first and the
+    // list fills as soon as it is read.
+    if (hasMonth() && isVisible() && !m_listPainted)
+        m_loadAfterPaint = true;
+    else if (hasMonth())
         ReadyGZList(selectedMonth());
 
     if (!m_session.folder.exists(kFirstRunMarker)) {
@@ -472,6 +484,15 @@ void TfrmMainGZT::FormActivate()
         return;
     }
     m_timer1->start();
+}
+
+void TfrmMainGZT::loadAfterPaint()
+{
+    if (!m_loadAfterPaint)
+        return;
+    m_loadAfterPaint = false;
+    if (hasMonth())
+        ReadyGZList(selectedMonth());
 }
 
 void TfrmMainGZT::checkAutoBackup()

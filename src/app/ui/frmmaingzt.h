@@ -91,6 +91,8 @@ private:
     // Timer1, a second after the first activation: the automatic backup check.
     void checkAutoBackup();
     void queueFirstActivation();
+    // The first month's records, once the window has been painted.
+    void loadAfterPaint();
     bool ensureMonth();
     int currentRecordRow() const;
     void selectRecordRow(int row);
@@ -113,6 +115,8 @@ private:
     QTimer *m_timer1 = nullptr;
 
     bool m_recordsOpen = false;
+    bool m_listPainted = false;
+    bool m_loadAfterPaint = false;
     bool m_activationPending = false;
     bool m_activationQueued = false;
 };

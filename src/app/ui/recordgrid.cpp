@@ -107,6 +107,14 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     applyColumnVisibility();
 }
 
+namespace {
+
+// Fitting formats every sampled cell of the amount columns: a month of
+// 100,000 records is fitted from its first rows.
+constexpr int kFitSampleRows = 300;
+
+} // namespace
+
 void RecordGrid::fitColumns()
 {
     // Item columns are as wide as their title, values and sum; a title longer
@@ -118,9 +126,10 @@ void RecordGrid::fitColumns()
     for (int column = RecordListModel::ColGZ1; column <= RecordListModel::ColGZTotal; ++column) {
         QString title = m_model->columnTitle(column);
         title = title.mid(title.indexOf(u'|') + 1);
-        // Amounts: the longest text is the widest; the footer's sum counts too.
+        // Amounts: the longest text is the widest. The first rows tell, and the
+        // footer's sum, mostly the longest amount of the column.
         QString widest = m_model->footerText(column);
-        for (int row = 0; row < m_model->rowCount(); ++row) {
+        for (int row = 0; row < std::min(m_model->rowCount(), kFitSampleRows); ++row) {
             const QString text = m_model->index(row, column).data().toString();
             if (text.size() > widest.size())
                 widest = text;

@@ -25,7 +25,8 @@ public:
 
     // Hides and shows the columns as the model says.
     void applyColumnVisibility();
-    // Widths of the item and total columns from their titles and the loaded values.
+    // Widths of the item and total columns from their titles, the first few
+    // hundred rows' values and the footer sums.
     void fitColumns();
 
 private:
