@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void monthListNewestFirst();
     void emptyMonthList();
     void filterListsCoverAllMonths();
+    void paintsBeforeTheMonthIsRead();
     void startsWithoutDatabase();
     void parametersWithNulls_data();
     void parametersWithNulls();
@@ -243,6 +245,56 @@ void TestMainWindow::filterListsCoverAllMonths()
     QCOMPARE(p.comboItems(u"cmbEmpCode"_s), QStringList());
     for (const QString &name : {u"cmbDepart"_s, u"cmbEmpName"_s, u"cmbEmpCode"_s})
         QCOMPARE(p.find<QComboBox>(name)->currentText(), QString());
+}
+
+namespace {
+
+// The rows the list had when its area was first painted.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(QTableView *list)
+        : m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+    int rows = -1;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && rows < 0)
+            rows = m_list->model()->rowCount();
+        return false;
+    }
+
+private:
+    QTableView *m_list;
+};
+
+} // namespace
+
+// A large month must not keep the window black: it shows first, with the
+// list empty, and the list fills right after.
+void TestMainWindow::paintsBeforeTheMonthIsRead()
+{
+    TestFolder tf;
+    QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1) values ('202401', 'A部', '甲', 1234567.5), "
+            "('202401', 'A部', '乙', 2), ('202401', 'B部', '丙', 3)"_s);
+    Program p(tf);
+    auto *list = p.find<QTableView>(u"DBGridEh2"_s);
+    FirstPaint watch(list);
+    p.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(watch.rows, 0);
+    QVERIFY(p.find<QGroupBox>(u"gbDetail"_s)->title().contains(u"202401"_s));
+    // The widest amount of the sampled rows fits its column.
+    const int width = list->horizontalHeader()->sectionSize(quor::RecordListModel::ColGZ1);
+    QVERIFY(width >= list->fontMetrics().horizontalAdvance(u"1234567.50"_s));
+    QVERIFY(p.messages.texts().isEmpty());
 }
 
 void TestMainWindow::startsWithoutDatabase()
