@@ -237,8 +237,12 @@ void TestMainWindow::filterListsCoverAllMonths()
                     {.month = u"202402"_s, .depart = u"B部"_s, .name = u"丙"_s},
                     {.month = u"202402"_s, .depart = u""_s, .name = u"丁"_s},
                     {.month = u"202402"_s, .name = u"甲"_s}});
+    QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
     Program p(tf);
     QCOMPARE(p.window->selectedMonth(), u"202402"_s);
+    // Read with the month at the first activation, not before the window shows.
+    QCOMPARE(p.comboItems(u"cmbDepart"_s), QStringList());
+    p.window->FormActivate();
     QCOMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"A部"_s, u"B部"_s}));
     // Filled over all months after the newest month was loaded.
     QCOMPARE(p.comboItems(u"cmbEmpName"_s).size(), 4);
@@ -291,6 +295,7 @@ void TestMainWindow::paintsBeforeTheMonthIsRead()
     QTRY_COMPARE(list->model()->rowCount(), 3);
     QCOMPARE(watch.rows, 0);
     QVERIFY(p.find<QGroupBox>(u"gbDetail"_s)->title().contains(u"202401"_s));
+    QTRY_COMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"A部"_s, u"B部"_s}));
     // The widest amount of the sampled rows fits its column.
     const int width = list->horizontalHeader()->sectionSize(quor::RecordListModel::ColGZ1);
     QVERIFY(width >= list->fontMetrics().horizontalAdvance(u"1234567.50"_s));

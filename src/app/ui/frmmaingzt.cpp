@@ -116,9 +116,6 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
         m_records->ReadyGrid(m_session.dm, baseMonthKey(), m_session.state.printDays);
     applySkin();
     m_activationPending = true;
-    // At start the lists cover every month.
-    if (const std::optional<FilterLists> lists = filterLists(m_session.dm, QString()))
-        m_filters->setLists(*lists);
     m_filters->clearTexts();
 }
 
@@ -468,10 +465,13 @@ void TfrmMainGZT::FormActivate()
     m_recordsOpen = true;
     // A large month takes a while to read: the window shows first and the
     // list fills as soon as it is read.
-    if (hasMonth() && isVisible() && !m_listPainted)
+    if (isVisible() && !m_listPainted) {
         m_loadAfterPaint = true;
-    else if (hasMonth())
-        ReadyGZList(selectedMonth());
+    } else {
+        if (hasMonth())
+            ReadyGZList(selectedMonth());
+        fillStartFilterLists();
+    }
 
     if (!m_session.folder.exists(kFirstRunMarker)) {
         m_session.messages.showMessage(u"您是首次运行本软件，点击确认按钮然后查看软件使用说明！"_s);
@@ -493,6 +493,15 @@ void TfrmMainGZT::loadAfterPaint()
     m_loadAfterPaint = false;
     if (hasMonth())
         ReadyGZList(selectedMonth());
+    // The lists read every record of every month: after the filled list is shown.
+    QTimer::singleShot(0, this, &TfrmMainGZT::fillStartFilterLists);
+}
+
+void TfrmMainGZT::fillStartFilterLists()
+{
+    // At start the lists cover every month.
+    if (const std::optional<FilterLists> lists = filterLists(m_session.dm, QString()))
+        m_filters->setLists(*lists);
 }
 
 void TfrmMainGZT::checkAutoBackup()

@@ -31,7 +31,8 @@ class TfrmMainGZT final : public QMainWindow
 
 public:
     // Runs the start-up sequence: branding, item set completion, parameters,
-    // month list, skin and filter lists.
+    // month list and skin. The first activation reads the month's records and
+    // the filter lists, after the window's first paint when it is shown.
     explicit TfrmMainGZT(Session &session, QWidget *parent = nullptr);
     ~TfrmMainGZT() override;
 
@@ -93,6 +94,7 @@ private:
     void queueFirstActivation();
     // The first month's records, once the window has been painted.
     void loadAfterPaint();
+    void fillStartFilterLists();
     bool ensureMonth();
     int currentRecordRow() const;
     void selectRecordRow(int row);
