@@ -6,6 +6,7 @@
 #include "data/newdatabase.h"
 #include "data/programstate.h"
 #include "data/session.h"
+#include "benchtarget.h"
 #include "median.h"
 #include "quietmessages.h"
 #include "slippdf/pdfslipwriter.h"
@@ -77,9 +78,8 @@ int main(int argc, char *argv[])
     std::printf("%d PDF slips, median of 3 runs\n", kSlips);
     std::printf("  one file each       %8.1f ms  (%d written, %.2f ms per slip)\n", plain, written, plain / kSlips);
     std::printf("  one PDF of all      %8.1f ms\n", together);
-    std::printf("  ratio               %8.2fx  (limit 3x)\n", plain / together);
+    bench::atMost("ratio to one PDF of all", plain / together, 3, "x");
     std::printf("  encrypted (AES-256) %8.1f ms  (%d written)\n", encrypted, encryptedWritten);
-    std::printf("  ratio               %8.2fx  (limit 1.5x)\n", encrypted / plain);
-    return written == kSlips && encryptedWritten == kSlips && plain <= 3 * together && encrypted <= 1.5 * plain ? 0
-                                                                                                              : 1;
+    bench::atMost("ratio of encrypted to plain", encrypted / plain, 1.5, "x");
+    return bench::exitStatus(written == kSlips && encryptedWritten == kSlips);
 }

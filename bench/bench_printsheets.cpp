@@ -3,6 +3,8 @@
 #include "print/wagesheet.h"
 #include "print/wageslip.h"
 
+#include "benchtarget.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -91,9 +93,9 @@ void run(const char *what, const quor::PrintMonth &month, const QString &pdf)
     std::sort(seconds.begin(), seconds.end());
     std::sort(cpu.begin(), cpu.end());
     const double median = seconds[seconds.size() / 2];
-    std::printf("  %-28s median %6.3f s (cpu %6.3f s)  %4d pages  %5.2f ms/page  %6.0f KB  (target < 2 s)\n",
-                what, median, cpu[cpu.size() / 2], pages, 1000 * median / pages,
-                QFileInfo(pdf).size() / 1024.0);
+    bench::atMost(what, median, 2, "s");
+    std::printf("    cpu %6.3f s  %4d pages  %5.2f ms/page  %6.0f KB\n", cpu[cpu.size() / 2], pages,
+                1000 * median / pages, QFileInfo(pdf).size() / 1024.0);
 }
 
 } // namespace
@@ -111,5 +113,5 @@ int main(int argc, char *argv[])
                               dir.filePath(u"sheets30.pdf"_s));
     run<quor::WageSlipPrint>("wage slips, 10 + 5 items", sampleMonth(1000, 10, 5),
                              dir.filePath(u"slips.pdf"_s));
-    return 0;
+    return bench::exitStatus();
 }

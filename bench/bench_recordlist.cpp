@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "data/structupdate.h"
 
+#include "benchtarget.h"
 #include "benchtiming.h"
 #include "quietmessages.h"
 
@@ -28,7 +29,7 @@ namespace {
 
 void report(const char *what, double ms, double limit)
 {
-    std::printf("  %-48s %8.1f ms   (target under %g ms)%s\n", what, ms, limit, ms < limit ? "" : "   TOO SLOW");
+    bench::atMost(what, ms, limit, "ms");
 }
 
 } // namespace
@@ -91,5 +92,5 @@ int main(int argc, char *argv[])
         dialog.ReadyData(id, month);
     });
     report("open the record editor (create and load)", editor, 100);
-    return columns > 0 ? 0 : 1;
+    return bench::exitStatus(columns > 0);
 }

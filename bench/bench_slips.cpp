@@ -7,6 +7,7 @@
 #include "data/newdatabase.h"
 #include "data/programstate.h"
 #include "data/session.h"
+#include "benchtarget.h"
 #include "median.h"
 #include "quietmessages.h"
 
@@ -70,6 +71,6 @@ int main()
     std::printf("  generate slips      %8.1f ms  (%d written, %.2f ms per slip)\n", generate, written,
                 generate / kSlips);
     std::printf("  copy template       %8.1f ms\n", copy);
-    std::printf("  ratio               %8.2fx  (limit 3x)\n", generate / copy);
-    return written == kSlips && generate <= 3 * copy ? 0 : 1;
+    bench::atMost("ratio to copying the template", generate / copy, 3, "x");
+    return bench::exitStatus(written == kSlips);
 }

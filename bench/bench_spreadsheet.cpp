@@ -8,6 +8,7 @@
 #include "exchange/xlseditor.h"
 #include "data/newdatabase.h"
 #include "data/session.h"
+#include "benchtarget.h"
 #include "median.h"
 #include "quietmessages.h"
 
@@ -116,12 +117,12 @@ int main()
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("import of 10000 x 20 into the wage table, 7 pairs (target within 2x of sqlite3 .import)\n");
-    std::printf("  import .xls   %8.1f ms  (%.2fx sqlite3 .import, median of the pairs)\n", median(xlsTimes),
-                median(xlsRatios));
-    std::printf("  import .xlsx  %8.1f ms  (%.2fx sqlite3 .import, median of the pairs)\n", median(xlsxTimes),
-                median(xlsxRatios));
-    std::printf("  sqlite3 .import of the CSV into the wage table  %8.1f ms\n", median(sqliteTimes));
+    std::printf("import of 10000 x 20 into the wage table, 7 pairs (medians)\n");
+    bench::figure("import .xls", median(xlsTimes), "ms");
+    bench::figure("import .xlsx", median(xlsxTimes), "ms");
+    bench::figure("sqlite3 .import of the CSV into the wage table", median(sqliteTimes), "ms");
+    bench::atMost("import .xls / sqlite3 .import", median(xlsRatios), 2, "x");
+    bench::atMost("import .xlsx / sqlite3 .import", median(xlsxRatios), 2, "x");
 
     // Export: a record list of 10,000 records with the main window's columns.
     quor::WageListView view;
@@ -153,10 +154,10 @@ int main()
         const QString file = dir.filePath(kind == quor::ListExportKind::Quick ? u"export.xls"_s : u"export.xlsx"_s);
         return medianMs([&] { quor::writeListExport(quor::wageExportList(view), kind, u"工资表"_s, file); });
     };
-    std::printf("export of 10000 records (target under 1000 ms)\n");
-    std::printf("  quick .xls     %8.1f ms\n", exportMs(quor::ListExportKind::Quick));
-    std::printf("  plain .xlsx    %8.1f ms\n", exportMs(quor::ListExportKind::Plain));
-    std::printf("  styled .xlsx   %8.1f ms\n", exportMs(quor::ListExportKind::Styled));
+    std::printf("export of 10000 records\n");
+    bench::atMost("quick .xls", exportMs(quor::ListExportKind::Quick), 1000, "ms");
+    bench::atMost("plain .xlsx", exportMs(quor::ListExportKind::Plain), 1000, "ms");
+    bench::atMost("styled .xlsx", exportMs(quor::ListExportKind::Styled), 1000, "ms");
 
     quor::SheetOutput slip;
     slip.rows = {{u"工资条"_s}, {u"[单位名称]"_s, u"[GZMonth]"_s}, {u"[EmpName]"_s, u"[EmpCode]"_s, u"[YFTotal]"_s}};
@@ -176,6 +177,6 @@ int main()
             editor.save(dir.filePath(u"out.xls"_s));
         }
     }) / 100;
-    std::printf("  fill one slip template (62 placeholders)  %6.2f ms\n", perSlip);
-    return 0;
+    bench::figure("fill one slip template (62 placeholders)", perSlip, "ms");
+    return bench::exitStatus();
 }

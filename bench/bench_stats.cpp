@@ -1,12 +1,14 @@
 // The statistics window's queries over 24 months of 2,000 employees: ticking
-// every month refreshes the three pages; the employee page's grouped sum is
-// timed beside the sqlite3 command-line shell running the same query.
+// every month counts the shown page, the others when first shown; the grouped
+// pages are timed beside the sqlite3 command-line shell running the same query,
+// in process and as "quor-cli stats".
 #include "data/datamodule.h"
 #include "data/newdatabase.h"
 #include "data/session.h"
 #include "data/structupdate.h"
 #include "stats/statistics.h"
 
+#include "benchtarget.h"
 #include "benchtiming.h"
 #include "quietmessages.h"
 
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -60,6 +63,39 @@ bool fill(quor::TDM &dm, int months, int employees, QStringList &keys)
     }).ok;
 }
 
+// Milliseconds of one run of the sqlite3 shell on the database: the
+// statement's own time (".timer on") and the whole process.
+struct ShellTime
+{
+    double statement = 0;
+    double process = 0;
+};
+
+ShellTime runShell(const QString &shell, const QString &database, const QString &sql)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(shell, {database});
+    process.write((u".timer on\n"_s + sql + u";\n"_s).toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(120000);
+    ShellTime time;
+    time.process = double(timer.nsecsElapsed()) / 1e6;
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(u"Run Time: real ([0-9.]+)"_s).match(out);
+    time.statement = m.hasMatch() ? m.captured(1).toDouble() * 1000 : time.process;
+    return time;
+}
+
+double msOf(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,61 +115,72 @@ int main(int argc, char *argv[])
     QStringList keys;
     if (!fill(session.dm, months, employees, keys))
         return 1;
-    std::printf("bench_stats: %d months x %d employees (%lld records), median of %d runs\n", months, employees,
+    std::printf("bench_stats: %d months x %d employees (%lld records), medians of %d runs\n", months, employees,
                 qlonglong(months) * employees, runs);
 
-    quor::StatsListModel records, departments, people;
-    const quor::StatsModels models{&records, &departments, &people};
+    // What the window does when every month is ticked: the shown page (1) is
+    // counted; each other page when the user first shows it.
     const quor::StatsRequest request{keys, {}, {}, 1};
-    const double refresh = medianMs(runs, [&] { quor::refreshStatistics(session.dm, request, models); });
-    std::printf("  %-52s %8.1f ms   (target under 1000 ms)%s\n", "tick all months: the three pages", refresh,
-                refresh < 1000 ? "" : "   TOO SLOW");
-    std::printf("    rows: page 1 %d, page 2 %d, page 3 %d\n", records.rowCount(), departments.rowCount(),
-                people.rowCount());
+    std::array<quor::StatsListModel, 3> lists;
+    const auto refresh = [&](quor::StatsPage page) {
+        return medianMs(runs, [&] { quor::refreshStatsPage(session.dm, request, lists.at(int(page)), page); });
+    };
+    bench::atMost("tick every month: page 1 (the shown page)", refresh(quor::StatsPage::Records), 300, "ms");
+    bench::atMost("then show page 2", refresh(quor::StatsPage::Departments), 300, "ms");
+    bench::atMost("then show page 3", refresh(quor::StatsPage::Employees), 300, "ms");
+    std::printf("    rows: page 1 %d, page 2 %d, page 3 %d\n", lists[0].rowCount(), lists[1].rowCount(),
+                lists[2].rowCount());
 
-    for (quor::StatsPage page : quor::kStatsPages) {
-        const QList<quor::StatsColumn> pageColumns = quor::pageModel(models, page)->columns();
-        const double ms = medianMs(runs, [&] { quor::loadStatsRows(session.dm, page, keys, {}, pageColumns); });
-        std::printf("    page %d query and rows: %.1f ms\n", int(page) + 1, ms);
-    }
-
-    const QList<quor::StatsColumn> columns = people.columns();
-    const double ours = medianMs(runs, [&] {
-        quor::loadStatsRows(session.dm, quor::StatsPage::Employees, keys, {}, columns);
-    });
-
-    // The same query in the sqlite3 shell, each run a new process reading
-    // every row; ".timer on" reports the shell's own time of the statement.
-    QVariantList params;
-    const QString sql = literalSql(quor::statsSql(quor::StatsPage::Employees, keys, {}, params), params);
     const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
     if (shell.isEmpty()) {
         std::printf("  sqlite3 not found: no comparison\n");
-        return 0;
+        return bench::exitStatus(false);
     }
-    std::vector<double> wall;
-    std::vector<double> statement;
-    for (int i = 0; i < runs; ++i) {
-        QProcess process;
-        QElapsedTimer timer;
-        timer.start();
-        process.start(shell, {database});
-        process.write((u".timer on\n"_s + sql + u";\n"_s).toUtf8());
-        process.closeWriteChannel();
-        process.waitForFinished(60000);
-        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        const QRegularExpressionMatch m = QRegularExpression(u"Run Time: real ([0-9.]+)"_s).match(out);
-        if (m.hasMatch())
-            statement.push_back(m.captured(1).toDouble() * 1000);
+    // Each page's query and rows here and in the shell, and the command
+    // "quor-cli stats --page N" beside the shell's whole process, pair by pair.
+    const QString cli = QCoreApplication::applicationDirPath() + u"/../bin/quor-cli"_s;
+    {
+        // Page 1 has no target of its own beside the shell: its figure shows
+        // what reading every record costs here.
+        const QList<quor::StatsColumn> columns = lists.at(0).columns();
+        QVariantList params;
+        const QString sql = literalSql(quor::statsSql(quor::StatsPage::Records, keys, {}, params, columns), params);
+        const bench::Paired query = bench::paired(
+            runs,
+            [&] { return msOf([&] { quor::loadStatsRows(session.dm, quor::StatsPage::Records, keys, {}, columns); }); },
+            [&] { return runShell(shell, database, sql).statement; });
+        std::printf("  page 1 (%s)\n", qPrintable(quor::statsPageCaption(quor::StatsPage::Records)));
+        bench::figure("    query, rows and pinyin order here", query.ours, "ms");
+        bench::figure("    sqlite3 shell, same query (.timer real)", query.baseline, "ms");
+        bench::figure("    ratio", query.ratio, "x");
     }
-    const double shellWall = median(wall);
-    const double shellStatement = statement.empty() ? shellWall : median(statement);
-    std::printf("  %-52s %8.1f ms\n", "employee page grouped sum (query, rows, pinyin order)", ours);
-    std::printf("  %-52s %8.1f ms\n", "sqlite3 shell, same query: statement (.timer real)", shellStatement);
-    std::printf("  %-52s %8.1f ms\n", "sqlite3 shell, same query: whole process", shellWall);
-    const double ratio = ours / shellStatement;
-    std::printf("  %-52s %8.2f     (target at most 2)%s\n", "ratio to the shell's statement time", ratio,
-                ratio <= 2 ? "" : "   TOO SLOW");
-    return messages.shown == 0 ? 0 : 1;
+    for (const auto &[page, limit] : {std::pair{quor::StatsPage::Departments, 2.0}, {quor::StatsPage::Employees, 1.5}}) {
+        const int number = int(page) + 1;
+        const QList<quor::StatsColumn> columns = lists.at(int(page)).columns();
+        QVariantList params;
+        const QString sql = literalSql(quor::statsSql(page, keys, {}, params, columns), params);
+        const bench::Paired query = bench::paired(
+            runs, [&] { return msOf([&] { quor::loadStatsRows(session.dm, page, keys, {}, columns); }); },
+            [&] { return runShell(shell, database, sql).statement; });
+        const bench::Paired command = bench::paired(
+            runs,
+            [&] {
+                return msOf([&] {
+                    QProcess process;
+                    process.setStandardOutputFile(QProcess::nullDevice());
+                    process.start(cli, {u"--folder"_s, dir.path(), u"stats"_s, u"--months"_s, keys.join(u','),
+                                        u"--page"_s, QString::number(number)});
+                    process.waitForFinished(120000);
+                });
+            },
+            [&] { return runShell(shell, database, sql).process; });
+        std::printf("  page %d (%s)\n", number, qPrintable(quor::statsPageCaption(page)));
+        bench::figure("    query and rows here", query.ours, "ms");
+        bench::figure("    sqlite3 shell, same query (.timer real)", query.baseline, "ms");
+        bench::atMost("    ratio to the shell's statement", query.ratio, limit, "x");
+        bench::figure("    quor-cli stats --page, whole process", command.ours, "ms");
+        bench::figure("    sqlite3 shell, same query, whole process", command.baseline, "ms");
+        bench::atMost("    ratio of the processes", command.ratio, limit, "x");
+    }
+    return bench::exitStatus(messages.shown == 0);
 }
