@@ -1,12 +1,8 @@
 // The peak memory of "quor-cli export" writing a month of 100,000 records as a
 // plain .xlsx, measured on the child process as /usr/bin/time -v does.
-#include "cli/demodata.h"
-#include "data/newdatabase.h"
-#include "data/session.h"
-#include "data/structupdate.h"
 
 #include "benchtarget.h"
-#include "quietmessages.h"
+#include "demoprogram.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,21 +65,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    if (!quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s)))
-        return 1;
     const QString month = u"202612"_s;
-    {
-        QuietMessages messages;
-        quor::Session session(quor::ProgramFolder(dir.path()), messages);
-        quor::StructUpdate(session.dm);
-        quor::loadParameters(session.dm, session.state);
-        QString error;
-        if (!quor::addDemoMonth(session, {month, records, 7}, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    DemoProgram program(month, records);
+    if (!program.session)
+        return 1;
+    program.session.reset(); // the command opens the database itself
+    const QTemporaryDir &dir = program.dir;
     std::printf("bench_exportmemory: quor-cli export of a month of %d records\n", records);
     const QString cli = QCoreApplication::applicationDirPath() + u"/../bin/quor-cli"_s;
     bool ran = true;

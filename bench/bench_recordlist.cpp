@@ -1,16 +1,12 @@
 // The record list and the record editor on a month of 10,000 records: loading
 // the list (query, model, footer sums), one title-click sort, the recalculation
 // of all totals written in one transaction, and opening the record editor.
-#include "cli/demodata.h"
 #include "data/recordlistmodel.h"
 #include "calc/ui/frmgzdetailedit.h"
-#include "data/newdatabase.h"
-#include "data/session.h"
-#include "data/structupdate.h"
 
 #include "benchtarget.h"
+#include "demoprogram.h"
 #include "benchtiming.h"
-#include "quietmessages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,22 +36,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
 
-    QTemporaryDir dir;
-    if (!quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s)))
-        return 1;
-    QuietMessages messages;
-    quor::Session session(quor::ProgramFolder(dir.path()), messages);
-    quor::StructUpdate(session.dm);
-    quor::loadParameters(session.dm, session.state);
-
     QElapsedTimer generation;
     generation.start();
-    QString error;
     const QString month = u"202612"_s;
-    if (!quor::addDemoMonth(session, {month, records, 7}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    DemoProgram program(month, records);
+    if (!program.session)
         return 1;
-    }
+    quor::Session &session = *program.session;
     std::printf("bench_recordlist: one month of %d records (generated in %.1f s), %s, %d cores\n", records,
                 double(generation.elapsed()) / 1000, qPrintable(QSysInfo::prettyProductName()),
                 QThread::idealThreadCount());

@@ -2,14 +2,10 @@
 // time to the first paint of the window and to the list painted filled,
 // beside loading the same month into a record list on its own.
 #include "app/ui/frmmaingzt.h"
-#include "cli/demodata.h"
-#include "data/newdatabase.h"
 #include "data/recordlistmodel.h"
-#include "data/session.h"
-#include "data/structupdate.h"
 
 #include "benchtarget.h"
-#include "quietmessages.h"
+#include "demoprogram.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,19 +56,13 @@ int main(int argc, char *argv[])
     const int records = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     const int runs = 5;
 
-    QTemporaryDir dir;
-    if (!quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s)))
-        return 1;
-    QuietMessages messages;
-    quor::Session session(quor::ProgramFolder(dir.path()), messages);
-    quor::StructUpdate(session.dm);
-    quor::loadParameters(session.dm, session.state);
-    QString error;
     const QString month = u"202612"_s;
-    if (!quor::addDemoMonth(session, {month, records, 7}, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    DemoProgram program(month, records);
+    if (!program.session)
         return 1;
-    }
+    quor::Session &session = *program.session;
+    QuietMessages &messages = program.messages;
+    QTemporaryDir &dir = program.dir;
     // Not a first run: no help page.
     QFile marker(dir.filePath(u"NotFirst.txt"_s));
     if (!marker.open(QIODevice::WriteOnly))
