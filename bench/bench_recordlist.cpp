@@ -1,6 +1,7 @@
 // The record list and the record editor on a month of 10,000 records: loading
 // the list (query, model, footer sums), one title-click sort, the recalculation
 // of all totals written in one transaction, and opening the record editor.
+#include "data/listtotals.h"
 #include "data/recordlistmodel.h"
 #include "calc/ui/frmgzdetailedit.h"
 
@@ -70,8 +71,12 @@ int main(int argc, char *argv[])
     });
     report("title-click sort by net pay", sortAmount, 100);
 
-    const double recalc = medianMs(5, [&] { model.ReCalcAll(session.dm); });
-    report("ReCalcAll of all records, one transaction", recalc, 1000);
+    const std::optional<quor::ItemSet> items = quor::loadItemSet(session.dm, month);
+    const double recalc = medianMs(5, [&] {
+        QList<quor::WageRecord> records = model.records();
+        quor::recalcListTotals(session.dm, *items, records);
+    });
+    report("recalcListTotals of all records, one transaction", recalc, 1000);
 
     const int id = model.record(model.rowCount() / 2).id;
     const double editor = medianMs(9, [&] {

@@ -48,11 +48,11 @@ int main(int argc, char *argv[])
     for (int run = 0; run < 2000; ++run) {
         calc.setValue({quor::ItemSide::Earning, 0}, QString::number(3000 + run % 50)); // a typed change
         const Clock::time_point start = Clock::now();
-        calc.ReCalcAll();
+        calc.recalcFormulas();
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     std::sort(micros.begin(), micros.end());
-    std::printf("bench_wagecalc: ReCalcAll of 30 + 15 items, 10 formulas and the income tax\n");
+    std::printf("bench_wagecalc: recalcFormulas of 30 + 15 items, 10 formulas and the income tax\n");
     std::printf("  median %8.1f us   p95 %8.1f us   (%zu runs, %lld problems)\n", micros[micros.size() / 2],
                 micros[micros.size() * 95 / 100], micros.size(), qlonglong(calc.problems().size()));
     std::printf("  net pay %s\n", qPrintable(calc.sfText()));

@@ -57,7 +57,7 @@ bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, 
         }
         calc.setCumulativeRecord({month, record->empCode, record->empName, record->id});
         calc.setItems(earnings, deductions);
-        const bool computed = pass == RecordPass::TotalsOnly || calc.ReCalcAll();
+        const bool computed = pass == RecordPass::TotalsOnly || calc.recalcFormulas();
         const std::optional<ConversionError> unreadable = computed ? takeCalculation(*record, calc) : std::nullopt;
         if (unreadable) {
             const QString name = calc.items(unreadable->item.side).at(unreadable->item.index).name;

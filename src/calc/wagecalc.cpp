@@ -279,7 +279,7 @@ std::optional<CumulativeFigures> WageCalculation::cumulativeFigures()
     }
 }
 
-bool WageCalculation::ReCalcAll()
+bool WageCalculation::recalcFormulas()
 {
     try {
         for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
@@ -349,7 +349,7 @@ bool WageCalculation::setFirstEarning(const QString &timeText, const QString &ra
     // Without a displayed earning item there is no field to fill.
     if (!m_earnings.isEmpty())
         setValue({ItemSide::Earning, 0}, formatFixed(*time * *rate, 2));
-    return ReCalcAll();
+    return recalcFormulas();
 }
 
 } // namespace quor

@@ -122,7 +122,7 @@ public:
     long double GetLJGS();
     // Recomputes every formula item once, in order. False when a field that is
     // not a number stopped it; that is a problem and the values written stay.
-    bool ReCalcAll();
+    bool recalcFormulas();
     // Recomputes the three totals; a field that is not a number leaves them as they were.
     void AutoCalc();
     // Formulas that failed to evaluate (and gave 0) since the items were set.
@@ -134,7 +134,7 @@ public:
 
     // Every earning item × actual ÷ due days. False (a problem) when a field is not a number.
     bool scaleEarnings(double actualDays, double dueDays);
-    // The first earning item = time × rate, then ReCalcAll. False (a problem) when a figure is not a number.
+    // The first earning item = time × rate, then recalcFormulas. False (a problem) when a figure is not a number.
     bool setFirstEarning(const QString &timeText, const QString &rateText);
 
     static QString taxFormula() { return QStringLiteral("[&个税]"); }

@@ -151,7 +151,7 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
             const QString empCode = department.codePrefix + QString::number(n + 1).rightJustified(3, u'0');
             calc.setCumulativeRecord({options.month, empCode, QString(), 0});
             calc.setItems(earnings, deductions);
-            if (!calc.ReCalcAll() || calc.evaluationErrors() > 0) {
+            if (!calc.recalcFormulas() || calc.evaluationErrors() > 0) {
                 QStringList lines;
                 for (const CalcProblem &problem : calc.takeProblems())
                     lines.append(problem.text());

@@ -124,10 +124,12 @@ bool RecordListModel::ReadyGrid(const TDM &dm, const QString &month, int printDa
             const QString group = itemGroupCaption(side) + u'|';
             const int first = firstItemColumn(side);
             bool anyEnabled = false;
-            for (int k = 0; k < std::min<qsizetype>(rows.size(), maxItems(side)); ++k) {
-                m_titles[first + k] = group + rows.at(k).gzName;
-                m_visible.set(first + k, rows.at(k).enabled());
-                anyEnabled = anyEnabled || rows.at(k).enabled();
+            for (int k = 0; k < maxItems(side); ++k) {
+                // A column past the set's rows shows no item, whatever the month before showed.
+                const bool item = k < rows.size();
+                m_titles[first + k] = group + (item ? rows.at(k).gzName : u"工资项目"_s);
+                m_visible.set(first + k, item && rows.at(k).enabled());
+                anyEnabled = anyEnabled || (item && rows.at(k).enabled());
             }
             if (side == ItemSide::Deduction)
                 m_visible.set(ColKKTotal, anyEnabled);
@@ -144,10 +146,8 @@ bool RecordListModel::ReadyGrid(const TDM &dm, const QString &month, int printDa
     return items.has_value();
 }
 
-bool RecordListModel::load(TDM &dm, const QString &month, const RecordFilters &filters)
+bool RecordListModel::load(const TDM &dm, const QString &month, const RecordFilters &filters)
 {
-    // A database that refuses the write (read-only) still shows its records.
-    clearPrintMarks(dm, month);
     std::optional<QList<WageRecord>> records = loadWageRecords(dm, month, filters);
     if (!records)
         return false;
@@ -338,55 +338,17 @@ void RecordListModel::sortRows(int column, Qt::SortOrder order)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-bool RecordListModel::ReCalcAll(TDM &dm)
+void RecordListModel::showTotals(const QList<WageRecord> &records)
 {
-    QSqlDatabase db = dm.ADOLocal();
-    if (!db.isOpen() || m_records.isEmpty())
-        return db.isOpen();
-    // A closed month keeps the totals it was paid with.
-    if (isMonthClosed(dm, m_month))
-        return false;
-
-    struct Totals { double yf, kk; };
-    QList<Totals> totals;
-    totals.reserve(m_records.size());
-    for (int row = 0; row < m_records.size(); ++row) {
-        Totals t{0, 0};
-        for (ItemSide side : kItemSides) {
-            double &total = side == ItemSide::Earning ? t.yf : t.kk;
-            for (int column = firstItemColumn(side); column < firstItemColumn(side) + maxItems(side); ++column) {
-                if (m_visible.test(column))
-                    total += amount(row, column);
-            }
-        }
-        totals.append(t);
-    }
-
-    // One statement prepared once, run for every record.
-    const WriteResult written = dm.inTransaction([&] {
-        QSqlQuery update(db);
-        bool ok = update.prepare(u"Update TGZ Set YFTotal=?, KKTotal=?, GZTotal=? where ID=?"_s);
-        for (int row = 0; ok && row < m_records.size(); ++row) {
-            update.addBindValue(totals.at(row).yf);
-            update.addBindValue(totals.at(row).kk);
-            update.addBindValue(totals.at(row).yf - totals.at(row).kk);
-            update.addBindValue(m_records.at(row).id);
-            ok = update.exec();
-        }
-        return ok;
-    });
-    if (!written)
-        return false;
-
-    for (int row = 0; row < m_records.size(); ++row) {
-        WageRecord &r = m_records[row];
-        const Totals &t = totals.at(row);
-        r.setValue(WageRecord::YFTotal, t.yf);
-        r.setValue(WageRecord::KKTotal, t.kk);
-        r.setValue(WageRecord::GZTotal, t.yf - t.kk);
+    if (records.size() != m_records.size() || m_records.isEmpty())
+        return;
+    for (qsizetype row = 0; row < m_records.size(); ++row) {
+        if (records.at(row).id != m_records.at(row).id)
+            continue;
+        for (WageRecord::Amount total : {WageRecord::YFTotal, WageRecord::KKTotal, WageRecord::GZTotal})
+            m_records[row].setValue(total, records.at(row).value(total));
     }
     Q_EMIT dataChanged(index(0, ColYFTotal), index(rowCount() - 1, ColGZTotal), {Qt::DisplayRole});
-    return true;
 }
 
 bool RecordListModel::deleteRows(TDM &dm, QList<int> rows)

@@ -15,7 +15,8 @@ class TDM;
 
 // The wage records of one month as the main window lists them, in a local
 // cache: the 63 columns with their two-line titles, formats, visibility and
-// footer sums, in-memory sorting, and the few writes the list does itself.
+// footer sums, and in-memory sorting. Loading only reads; the only write is
+// the deletion of listed rows, which the list must follow.
 class RecordListModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -62,10 +63,9 @@ public:
     bool isColumnVisible(int column) const { return m_visible.test(column); }
     QString columnTitle(int column) const { return m_titles.at(column); }
 
-    // Loads the month's records with the filters; on failure the list keeps its
-    // content. Every print mark of the month is cleared first: in the database
-    // when it takes the write, in the list in any case.
-    bool load(TDM &dm, const QString &month, const RecordFilters &filters);
+    // Loads the month's records with the filters, every print mark cleared; on
+    // failure the list keeps its content.
+    bool load(const TDM &dm, const QString &month, const RecordFilters &filters);
     const QString &month() const { return m_month; }
     void clear();
 
@@ -97,14 +97,14 @@ public:
     void applySort(Sort sort);
 
     const WageRecord &record(int row) const { return m_records.at(row); }
+    const QList<WageRecord> &records() const { return m_records; }
     int rowOfId(int id) const;
     // A stored amount; NULL reads as 0.
     double amount(int row, int column) const;
 
-    // Re-adds the enabled items into the three totals of every loaded record and
-    // writes them in one transaction. False when the write failed or the month
-    // is closed (nothing changes then).
-    bool ReCalcAll(TDM &dm);
+    // Shows the three totals of "records", the listed records in list order
+    // as recalcListTotals() stored them.
+    void showTotals(const QList<WageRecord> &records);
     // Deletes the records of these rows from the database in one transaction,
     // then from the list. Nothing changes when the delete fails or the month is closed.
     bool deleteRows(TDM &dm, QList<int> rows);

@@ -5,6 +5,7 @@
 #include "calc/ui/frmgzdetailedit.h"
 
 #include "data/datacopy.h"
+#include "data/listtotals.h"
 #include "data/monthclose.h"
 #include "data/monthkey.h"
 #include "data/monthops.h"
@@ -111,7 +112,11 @@ void TestClosedMonth::everyWriteRefused()
         {"a record moved out", [&] { return saved(june.idOf(u"张三"_s), kOpen); }},
         {"a record moved in", [&] { return saved(june.idOf(u"王五"_s), kClosed); }},
         {"deleting records", [&] { return list.deleteRows(dm, {0, 1}); }},
-        {"re-adding the totals", [&] { return list.ReCalcAll(dm); }},
+        {"re-adding the totals",
+         [&] {
+             QList<quor::WageRecord> records = list.records();
+             return quor::recalcListTotals(dm, *quor::loadItemSet(dm, kClosed), records);
+         }},
         {"an import",
          [&] {
              quor::ImportedRow row;
@@ -263,7 +268,7 @@ void TestClosedMonth::editorOpensReadOnly()
     QVERIFY(dialog.findChild<QLineEdit *>(u"EditQM"_s)->isReadOnly());
     QVERIFY(dialog.itemEdit(quor::ItemSide::Earning, 1)->isReadOnly());
     // The stored 养老保险 stays as paid, though its formula now gives 8 % of 8,000.
-    QVERIFY(!dialog.ReCalcAll());
+    QVERIFY(!dialog.recalcRecord());
     QCOMPARE(dialog.itemEdit(quor::ItemSide::Deduction, 1)->text(), u"500.00"_s);
 
     const QString before = june.snapshot();

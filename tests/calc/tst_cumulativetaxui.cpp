@@ -112,7 +112,7 @@ void TestCumulativeTaxUi::editorShowsYearSoFar()
     QLineEdit *salary = dialog.itemEdit(quor::ItemSide::Earning, 1);
     salary->setText(u"30000"_s);
     QCOMPARE(taxable->text(), u"52000.00"_s);
-    QVERIFY(dialog.ReCalcAll());
+    QVERIFY(dialog.recalcRecord());
     QCOMPARE(dialog.itemEdit(quor::ItemSide::Deduction, 2)->text(), u"1840.00"_s);
     QCOMPARE(withheld->text(), u"2680.00"_s);
     // A large figure is shown whole.
@@ -157,7 +157,7 @@ void TestCumulativeTaxUi::saveOffersLaterMonths()
         auto &dialog = static_cast<quor::TfrmGZDetailEdit &>(d);
         QLineEdit *salary = dialog.itemEdit(quor::ItemSide::Earning, 1);
         salary->setText(u"30000"_s);
-        dialog.ReCalcAll();
+        dialog.recalcRecord();
         dialog.SaveData();
         return d.result();
     });

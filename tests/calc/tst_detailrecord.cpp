@@ -357,7 +357,7 @@ void TestDetailRecord::calculatedRecordAsTheGeneratorMakesIt()
     quor::WageCalculation calc([&p] { return quor::loadTaxBrackets(p.session.dm); });
     calc.setSettings({p.session.state.gsLimit, p.session.state.showDecimals()});
     calc.setItems(items->earnings, items->deductions);
-    QVERIFY(calc.ReCalcAll());
+    QVERIFY(calc.recalcFormulas());
 
     WageRecord record;
     record.month = kMonth;

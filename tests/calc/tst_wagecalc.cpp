@@ -66,7 +66,7 @@ void TestWageCalc::formulaReadsOtherItems()
 {
     Engine e;
     e.calc.setItems({item(u"A"_s, {}, u"800.00"_s), item(u"B"_s, u"[A]*0.1"_s)}, {});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E1), u"80.00"_s);
     QCOMPARE(e.calc.yfText(), u"880.00"_s);
     QVERIFY(e.calc.problems().isEmpty());
@@ -78,7 +78,7 @@ void TestWageCalc::negativeValueBreaksBareSubtraction()
     e.calc.setItems({item(u"A"_s, {}, u"800"_s), item(u"B"_s, {}, u"-5"_s), item(u"C"_s, u"[A]-[B]"_s, u"9"_s),
                      item(u"D"_s, u"[A]+([B])"_s)},
                     {});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E2), u"0.00"_s);
     QCOMPARE(e.calc.value(E3), u"795.00"_s);
     // One problem, in Chinese, naming the item and its formula; the calculation shows nothing itself.
@@ -112,7 +112,7 @@ void TestWageCalc::missingNamesCountZero()
     QFETCH(QString, expected);
     Engine e;
     e.calc.setItems({item(u"A"_s, {}, u"10"_s), item(u"底 薪"_s, {}, u"3"_s), item(u"R"_s, formula)}, {});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E2), expected);
 }
 
@@ -120,7 +120,7 @@ void TestWageCalc::duplicateNamesUseTheFirst()
 {
     Engine e;
     e.calc.setItems({item(u"A"_s, {}, u"100"_s), item(u"A"_s, u"[A]*2"_s, u"7"_s)}, {});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E0), u"200.00"_s);
     QCOMPARE(e.calc.value(E1), u"7"_s);
 }
@@ -129,7 +129,7 @@ void TestWageCalc::laterItemsKeepOldValues()
 {
     Engine e;
     e.calc.setItems({item(u"C"_s, u"[D]"_s), item(u"E"_s, {}, u"4"_s)}, {item(u"D"_s, u"[E]*10"_s, u"1.5"_s)});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E0), u"1.50"_s); // the deduction came later in the pass
     QCOMPARE(e.calc.value(D0), u"40.00"_s);
 }
@@ -157,7 +157,7 @@ void TestWageCalc::incomeTax()
     Engine e(kOldBrackets, threshold);
     e.calc.setItems({item(u"基本工资"_s, {}, earning)},
                     {item(u"社保"_s, {}, other), item(u"个人所得税"_s, u"[&个税]"_s)});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(D1), tax);
     QVERIFY(e.calc.problems().isEmpty());
 }
@@ -169,7 +169,7 @@ void TestWageCalc::taxItemStartsFromZero()
     Engine e({{1, 1, 3000, 3, 0}, {2, 2, 12000, 10, 210}}, 5000);
     e.calc.setItems({item(u"基本工资"_s, {}, u"10000"_s)},
                     {item(u"个人所得税"_s, u"[&个税]"_s, u"999"_s), item(u"公积金"_s, {}, u"100"_s)});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(D0), u"280.00"_s); // (10000 - 100 - 5000) * 10% - 210
     QCOMPARE(e.calc.kkText(), u"380.00"_s);
     QCOMPARE(e.calc.sfText(), u"9620.00"_s);
@@ -197,7 +197,7 @@ void TestWageCalc::taxAtBoundInWholeCents()
     Engine e({{1, 1, 3000, 3, 0}, {2, 2, 12000, 10, 0}}, 5000);
     e.calc.setItems({item(u"基本工资"_s, {}, earning)},
                     {item(u"其他扣款"_s, {}, other), item(u"个人所得税"_s, u"[&个税]"_s)});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(D1), tax);
 }
 
@@ -214,7 +214,7 @@ void TestWageCalc::valueBeyondDoubleIsAnError()
     QFETCH(QString, formula);
     Engine e;
     e.calc.setItems({item(u"A"_s, {}, u"1000"_s), item(u"B"_s, formula, u"5"_s)}, {});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E1), u"0.00"_s);
     QCOMPARE(e.calc.yfText(), u"1000.00"_s);
     QCOMPARE(e.calc.problems(), (QList<CalcProblem>{{CalcProblem::Error, u"B"_s, formula,
@@ -225,12 +225,12 @@ void TestWageCalc::evaluationErrorReported()
 {
     Engine e;
     e.calc.setItems({item(u"A"_s, {}, u"0"_s), item(u"B"_s, u"100/[A]"_s, u"5"_s)}, {});
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E1), u"0.00"_s);
     const QList<CalcProblem> once{{CalcProblem::Error, u"B"_s, u"100/[A]"_s, u"除数为零，按0计算。"_s}};
     QCOMPARE(e.calc.problems(), once);
     // The same failure on the next pass is the same problem, listed once.
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.problems(), once);
     QCOMPARE(e.calc.takeProblems(), once);
     QVERIFY(e.calc.problems().isEmpty());
@@ -242,7 +242,7 @@ void TestWageCalc::conversionFailureStopsThePass()
     e.calc.setItems({item(u"E1"_s, {}, u"100"_s), item(u"E2"_s, u"[E1]*2"_s), item(u"E3"_s, {}, u"1.2.3"_s),
                      item(u"E4"_s, u"[E3]+1"_s, u"old"_s)},
                     {item(u"D1"_s, u"5"_s, u"7"_s)});
-    QVERIFY(!e.calc.ReCalcAll());
+    QVERIFY(!e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E1), u"200.00"_s); // written before the failure, kept
     QCOMPARE(e.calc.value(E3), u"old"_s);
     QCOMPARE(e.calc.value(D0), u"7"_s);       // never reached
@@ -258,7 +258,7 @@ void TestWageCalc::totalsUseShownAmounts()
     QCOMPARE(e.calc.yfText(), u"10"_s);
     QCOMPARE(e.calc.kkText(), u"1"_s);
     QCOMPARE(e.calc.sfText(), u"9"_s); // 10 - 1, not the rounded 9.8
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(e.calc.value(E1), u"10.40"_s); // item fields keep two decimals
     QCOMPARE(e.calc.yfText(), u"21"_s);
 }
@@ -311,12 +311,12 @@ void TestWageCalc::signalsMirrorChanges()
     e.calc.setItems({item(u"A"_s, {}, u"1"_s), item(u"B"_s, u"[A]*2"_s)}, {});
     QSignalSpy values(&e.calc, &quor::WageCalculation::valueChanged);
     QSignalSpy totals(&e.calc, &quor::WageCalculation::totalsChanged);
-    QVERIFY(e.calc.ReCalcAll());
+    QVERIFY(e.calc.recalcFormulas());
     QCOMPARE(values.count(), 1);
     QCOMPARE(values.first().at(0).value<ItemRef>(), E1);
     QCOMPARE(values.first().at(1).toString(), u"2.00"_s);
     QCOMPARE(totals.count(), 1);
-    QVERIFY(e.calc.ReCalcAll()); // same results, nothing changes
+    QVERIFY(e.calc.recalcFormulas()); // same results, nothing changes
     QCOMPARE(values.count(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "data/recordlistmodel.h"
 
+#include "data/listtotals.h"
 #include "data/session.h"
 
 #include "support/builders.h"
@@ -41,6 +42,21 @@ struct Fixture
     {
         return model.ReadyGrid(session.dm, month, session.state.printDays) && model.load(session.dm, month, filters);
     }
+    // The list's totals re-added as the main window does it.
+    bool recalc()
+    {
+        const std::optional<quor::ItemSet> items = quor::loadItemSet(session.dm, model.month());
+        QList<quor::WageRecord> records = model.records();
+        if (!items || !quor::recalcListTotals(session.dm, *items, records))
+            return false;
+        model.showTotals(records);
+        return true;
+    }
+    QString totals(const QString &code) const
+    {
+        return session.dm.GetDataBySQL(u"select YFTotal || '/' || KKTotal || '/' || GZTotal from TGZ where EmpCode=?"_s,
+                                       {code}).value;
+    }
     QStringList column(int col) const
     {
         QStringList texts;
@@ -65,6 +81,7 @@ private Q_SLOTS:
     void filters_data();
     void filters();
     void disabledItemLeftOutOfTotals();
+    void totalsFollowTheItemSetNotTheColumns();
     void deductionTotalColumnFollowsItems();
     void attendanceModes_data();
     void attendanceModes();
@@ -181,13 +198,31 @@ void TestRecordList::disabledItemLeftOutOfTotals()
     f.tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1='GZ3'"_s);
     QVERIFY(f.load());
     QVERIFY(!f.model.isColumnVisible(RecordListModel::ColGZ1 + 2));
-    QVERIFY(f.model.ReCalcAll(f.session.dm));
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select YFTotal || '/' || KKTotal || '/' || GZTotal || '/' || GZ3 "
-                                       "from TGZ where EmpCode='S01'"_s).value,
-             u"3500.0/300.0/3200.0/100.0"_s); // GZ3 is still stored
+    QVERIFY(f.recalc());
+    QCOMPARE(f.totals(u"S01"_s), u"3500.0/300.0/3200.0"_s);
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select GZ3 from TGZ where EmpCode='S01'"_s).value, u"100"_s); // still stored
     QCOMPARE(f.session.dm.GetDataBySQL(u"select YFTotal from TGZ where EmpCode='C09'"_s).value, QString()); // other month
     const int row = f.column(RecordListModel::ColEmpCode).indexOf(u"S01"_s);
     QCOMPARE(f.model.index(row, RecordListModel::ColGZTotal).data().toString(), u"3200"_s);
+}
+
+// A month whose item set has fewer rows than the list has columns: the totals
+// take its own enabled items, not the columns another month left shown.
+void TestRecordList::totalsFollowTheItemSetNotTheColumns()
+{
+    Fixture f;
+    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
+              "values ('202402', 'GZ1', '工资', 0, 1, 0), ('202402', 'KK1', '扣款', 1, 1, 1)"_s);
+    f.tf.exec(u"update TGZ set GZ2=50, KK2=7 where EmpCode='C09'"_s);
+    QVERIFY(f.load()); // GZ2 and KK2 shown for 202401
+    QVERIFY(f.load({}, u"202402"_s));
+    QVERIFY(!f.model.isColumnVisible(RecordListModel::ColGZ1 + 1));
+    QCOMPARE(f.model.columnTitle(RecordListModel::ColGZ1 + 1), u"应发工资|工资项目"_s);
+    QVERIFY(f.recalc());
+    QCOMPARE(f.totals(u"C09"_s), u"9999.0/0.0/9999.0"_s);
+    const quor::TotalledColumns columns = quor::totalledColumns(*quor::loadItemSet(f.session.dm, u"202402"_s));
+    QCOMPARE(columns.earnings.count(), 1u);
+    QCOMPARE(columns.deductions.count(), 0u);
 }
 
 void TestRecordList::deductionTotalColumnFollowsItems()
@@ -274,7 +309,7 @@ void TestRecordList::failedWritesChangeNothing()
     QVERIFY(!f.model.deleteRows(f.session.dm, {0, 1, 2}));
     QCOMPARE(f.model.rowCount(), 3);
     QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s).value, u"4"_s); // all or nothing
-    QVERIFY(!f.model.ReCalcAll(f.session.dm));
+    QVERIFY(!f.recalc());
     QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(YFTotal) from TGZ"_s).value, u"0"_s);
     QCOMPARE(f.model.index(0, RecordListModel::ColYFTotal).data().toString(), QString());
 }
@@ -284,8 +319,8 @@ void TestRecordList::listViewIsTheListAsShown()
     Fixture f;
     f.tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1='GZ2'"_s);
     QVERIFY(f.load());
-    // Loading clears the print marks of the month, in the list and in the table.
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s).value, u"0,0,0,1"_s);
+    // Loading only reads: the list starts without print marks, the table keeps its own.
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s).value, u"1,1,0,1"_s);
     f.model.sortBy(RecordListModel::ColGZ1, Qt::DescendingOrder);
 
     const quor::WageListView view = f.model.listView(1, {2, 0});

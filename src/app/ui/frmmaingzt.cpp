@@ -15,6 +15,7 @@
 #include "calc/ui/yearrecalc.h"
 #include "common/textfile.h"
 #include "common/ui/commands.h"
+#include "data/listtotals.h"
 #include "data/monthclose.h"
 #include "data/monthkey.h"
 #include "data/monthstale.h"
@@ -80,7 +81,7 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     connect(m_maintenance, &MaintenanceCommands::monthCopied, this, &TfrmMainGZT::loadSelectedMonth);
     connect(m_maintenance, &MaintenanceCommands::employeeCopied, this, [this] {
         loadSelectedMonth();
-        ReCalcAll();
+        recalcListTotals();
     });
     buildToolBar();
 
@@ -253,6 +254,9 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
     if (!m_recordsOpen)
         return false; // nothing is shown before the login
+    // A list shown starts without print marks, in the table as in the list; a
+    // database that refuses the write (read-only) still shows its records.
+    clearPrintMarks(m_session.dm, month);
     if (!m_records->load(m_session.dm, month, m_filters->filters()))
         return false;
     m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
@@ -268,9 +272,17 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
     return true;
 }
 
-void TfrmMainGZT::ReCalcAll()
+void TfrmMainGZT::recalcListTotals()
 {
-    m_records->ReCalcAll(m_session.dm); // a failed write is not reported
+    // A failed read or write is not reported; the list then keeps its totals.
+    if (m_records->rowCount() == 0)
+        return;
+    const std::optional<ItemSet> items = loadItemSet(m_session.dm, m_records->month());
+    if (!items)
+        return;
+    QList<WageRecord> records = m_records->records();
+    if (quor::recalcListTotals(m_session.dm, *items, records))
+        m_records->showTotals(records);
 }
 
 void TfrmMainGZT::itemsChanged()
@@ -280,7 +292,7 @@ void TfrmMainGZT::itemsChanged()
         loadSelectedMonth();
     else if (!m_records->ReadyGrid(m_session.dm, baseMonthKey(), m_session.state.printDays))
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
-    ReCalcAll();
+    recalcListTotals();
 }
 
 void TfrmMainGZT::applyFilters()

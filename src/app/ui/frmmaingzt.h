@@ -41,8 +41,9 @@ public:
     void SetFloatFormat();
     // Titles from the month's item set, then its records with the filters.
     bool ReadyGZList(const QString &month);
-    // Re-adds the enabled items into the totals of the listed records.
-    void ReCalcAll();
+    // Re-adds the enabled items of the month's item set into the totals of
+    // the listed records.
+    void recalcListTotals();
 
     // The selected month's key; empty when there is no month.
     QString selectedMonth() const;

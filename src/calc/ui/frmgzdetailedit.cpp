@@ -500,13 +500,13 @@ void TfrmGZDetailEdit::updateCumulativeRecord()
     showYearToDate();
 }
 
-bool TfrmGZDetailEdit::ReCalcAll()
+bool TfrmGZDetailEdit::recalcRecord()
 {
     // A closed month shows what was paid, not what the formulas say now.
     if (m_recalculating || m_readOnly)
         return false;
     m_recalculating = true;
-    const bool ok = m_calc.ReCalcAll();
+    const bool ok = m_calc.recalcFormulas();
     m_recalculating = false;
     showNewCalcProblems(m_session.messages, m_calc.takeProblems(), m_shownProblems);
     return ok;
@@ -645,7 +645,7 @@ bool TfrmGZDetailEdit::eventFilter(QObject *watched, QEvent *event)
         // message box or another window taking the focus.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            ReCalcAll();
+            recalcRecord();
     }
     return QDialog::eventFilter(watched, event);
 }

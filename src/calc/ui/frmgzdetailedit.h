@@ -62,7 +62,9 @@ public:
 
     long double GetCalcValue(const QString &formula) { return m_calc.GetCalcValue(formula); }
     long double GetGS() { return m_calc.GetGS(); }
-    bool ReCalcAll();
+    // Recomputes the formula items of the record as shown and names each new
+    // problem once; false in a closed month or when a field is not a number.
+    bool recalcRecord();
     void AutoCalc() { m_calc.AutoCalc(); }
     // The value field of the first displayed item of exactly that name, earnings first.
     QLineEdit *FindEditCtrlByName(const QString &name) const;
