@@ -158,16 +158,6 @@ const YearToDateReader::MonthColumns *YearToDateReader::columns(const QString &m
     return &m_columns.insert(month, columns).value();
 }
 
-namespace {
-
-// SQL's trim() of the blanks QString::trimmed() removes, full-width ones included.
-QString trimmedColumn(const QString &column)
-{
-    return u"trim(coalesce("_s + column + u",''),char(32,9,10,11,12,13,160,12288))"_s;
-}
-
-} // namespace
-
 QString sameNameProblem(const QString &month, const QString &name, int count)
 {
     return u"月度["_s + month + u"]有 "_s + QString::number(count) + u" 条姓名为["_s + name.trimmed()
@@ -175,17 +165,16 @@ QString sameNameProblem(const QString &month, const QString &name, int count)
         + u"请为他们填写职员编码。"_s;
 }
 
-QString employeeCondition(const CumulativeRecord &record, QVariantList &params)
+QString employeeCondition(const StoreDialect &dialect, const CumulativeRecord &record, QVariantList &params)
 {
     // Without a code the name finds the employee, among the records without one.
-    // A trimmed column loses its collation: the comparison names it again.
     if (record.byName()) {
         params.append(record.empName.trimmed());
-        return u" and "_s + trimmedColumn(u"EmpCode"_s) + u"='' and "_s + trimmedColumn(u"EmpName"_s)
-            + u"=? collate nocase"_s;
+        return u" and "_s + dialect.trimmedText(u"EmpCode"_s) + u"='' and "_s
+            + dialect.caseBlindEquals(dialect.trimmedText(u"EmpName"_s));
     }
     params.append(record.empCode.trimmed());
-    return u" and "_s + trimmedColumn(u"EmpCode"_s) + u"=? collate nocase"_s;
+    return u" and "_s + dialect.caseBlindEquals(dialect.trimmedText(u"EmpCode"_s));
 }
 
 QMap<QString, QString> employeeNamesOfYear(const TDM &dm, int year)
@@ -205,7 +194,7 @@ std::optional<int> employeeRecordCount(const TDM &dm, const QStringList &months,
 {
     QVariantList params(months.cbegin(), months.cend());
     const QString sql = u"Select Count(*) from TGZ where GZMonth in ("_s + placeholders(months.size()) + u")"_s
-        + employeeCondition(record, params);
+        + employeeCondition(dm.dialect(), record, params);
     const Lookup count = dm.GetDataBySQL(sql, params);
     if (count.failed()) {
         if (failure)
@@ -223,7 +212,7 @@ std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record,
     QString sql = u"Select * from TGZ where GZMonth in ("_s + placeholders(keys.size()) + u") and ID<>?"_s;
     QVariantList params = keys;
     params.append(record.id);
-    sql += employeeCondition(record, params);
+    sql += employeeCondition(m_dm.dialect(), record, params);
     if (!runQuery(query, sql, params))
         return std::nullopt;
     long double taxable = 0;

@@ -17,6 +17,7 @@
 
 namespace quor {
 
+class StoreDialect;
 class TDM;
 
 // The cumulative withholding of income tax on wages (formula "[&累计个税]"):
@@ -75,7 +76,7 @@ struct CumulativeRecord
 // The condition on TGZ that finds the employee's records: " and " + a test on
 // the code (letter case and surrounding blanks aside), or on the name (blanks
 // aside) among records without a code; its value is appended.
-QString employeeCondition(const CumulativeRecord &record, QVariantList &params);
+QString employeeCondition(const StoreDialect &dialect, const CumulativeRecord &record, QVariantList &params);
 
 // How many records of the months the employee has; no value, and "failure"
 // names the cause, when they cannot be counted.

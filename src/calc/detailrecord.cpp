@@ -108,7 +108,7 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
     };
     // The editor's own words, with the cause when it is known.
     const auto writeFailed = [&fail](const WriteResult &result) {
-        const QString cause = storeErrorReason(result.error);
+        const QString cause = failureReason(result.cause);
         return fail(u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s));
     };
     // Neither into a closed month nor out of one.

@@ -101,9 +101,9 @@ std::optional<QList<int>> idsInListOrder(const TDM &dm, const QString &month, co
     QString sql = u"Select ID, DepartName, EmpName from TGZ where GZMonth=?"_s;
     QVariantList params{month};
     if (employee)
-        sql += employeeCondition(*employee, params);
+        sql += employeeCondition(dm.dialect(), *employee, params);
     if (!runQuery(query, sql + u" Order by DepartName, EmpName, ID"_s, params)) {
-        *failure = Lookup{Lookup::Failed, {}, query.lastError()}.failureText();
+        *failure = dm.failedRead(query.lastError()).failureText();
         return std::nullopt;
     }
     QList<int> ids;
@@ -114,7 +114,7 @@ std::optional<QList<int>> idsInListOrder(const TDM &dm, const QString &month, co
         names.append(query.value(2).toString());
     }
     if (query.lastError().isValid()) {
-        *failure = Lookup{Lookup::Failed, {}, query.lastError()}.failureText();
+        *failure = dm.failedRead(query.lastError()).failureText();
         return std::nullopt;
     }
     const QList<int> departRanks = collationRanks(departs);

@@ -118,7 +118,7 @@ std::optional<DemoResult> addDemoMonth(Session &session, const DemoOptions &opti
         if (!insertMonth(dm, options.month) || !AddBaseGZSet(dm, options.month, baseMonthKey()))
             return false;
         // Titles and slips of the sample read as a company's; a name the user gave stays.
-        if (!dm.ExecSQL(u"Update TPara set EntName=? where trim(ifnull(EntName,''))=''"_s, {u"示例科技有限公司"_s}))
+        if (!dm.ExecSQL(u"Update TPara set EntName=? where trim(coalesce(EntName,''))=''"_s, {u"示例科技有限公司"_s}))
             return false;
         const std::optional<DisplayedItems> items = loadDisplayedItems(dm, options.month);
         if (!items) {

@@ -113,7 +113,7 @@ BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail)
     };
     if (!dm.isOpen())
         return BackupError::DatabaseClosed;
-    const QString ok = integrityCheck(dm.ADOLocal());
+    const QString ok = dm.dialect().integrityCheck(dm.ADOLocal());
     if (ok.isEmpty())
         return failed(u"无法检查数据库（数据库正被其他程序使用？）"_s);
     if (ok != "ok"_L1)
@@ -138,21 +138,19 @@ BackupError writeBackup(const TDM &dm, const QString &archive, QString *detail)
         }
         if (path == databaseFile || path == targetPath)
             continue;
-        if (std::any_of(sqliteSidecarSuffixes().begin(), sqliteSidecarSuffixes().end(),
-                        [&](const QString &s) { return path == databaseFile + s; }))
+        const QStringList companions = dm.dialect().companionSuffixes();
+        if (std::any_of(companions.begin(), companions.end(), [&](const QString &s) { return path == databaseFile + s; }))
             continue;
         files.append({path, relative});
     }
 
-    // The snapshot: VACUUM INTO reads the database in one read transaction.
+    // The snapshot, read in one read transaction.
     QTemporaryDir snapshotDir;
     const QString snapshot = snapshotDir.filePath(u"ZYDB.dat"_s);
-    {
-        QSqlQuery query(dm.ADOLocal());
-        if (!snapshotDir.isValid() || !runQuery(query, u"VACUUM INTO ?"_s, {snapshot}))
-            return failed(u"无法在临时文件夹 %1 中建立数据库快照：%2"_s.arg(
-                QDir::toNativeSeparators(QDir::tempPath()), query.lastError().text()));
-    }
+    QSqlError snapshotError;
+    if (!snapshotDir.isValid() || !dm.dialect().snapshot(dm.ADOLocal(), snapshot, &snapshotError))
+        return failed(u"无法在临时文件夹 %1 中建立数据库快照：%2"_s.arg(QDir::toNativeSeparators(QDir::tempPath()),
+                                                                    snapshotError.text()));
     files.prepend({snapshot, QFileInfo(databaseFile).fileName()});
 
     // libzip writes by name: into a private temporary file, checked before it

@@ -10,8 +10,8 @@ namespace quor {
 class TDM;
 
 // Backup archives (*.GZBK): a standard zip of the DB folder, every file under its
-// path relative to DB. The database inside is a snapshot taken by SQLite, so it
-// is consistent even while the program has the database open.
+// path relative to DB. The database inside is a snapshot the store takes in one
+// read transaction, so it is consistent even while the program has the database open.
 
 enum class BackupError {
     None,

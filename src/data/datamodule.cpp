@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <atomic>
 
@@ -24,24 +23,21 @@ QString nextConnectionName()
 
 enum class Probe { Ours, Busy, NotOurs };
 
-// SQLite opens lazily: a file that is not a database, or one another program
-// has locked, fails only at the first read. A file without any of the
-// program's tables (an empty file is such a database) is not ours either.
-Probe probe(const QSqlDatabase &db)
+// A database may open lazily: a file that is not a database, or one another
+// program has locked, fails only at the first read. A database without any of
+// the program's tables (an empty file is such a database) is not ours either.
+Probe probe(const StoreDialect &dialect, const QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    if (!runQuery(query, u"select count(*) from sqlite_master where type='table' and lower(name) in "
-                          "('tgzmonth', 'tgz', 'tgzset', 'tgsmodel', 'tpara')"_s)
-        || !query.next())
-        return isBusyError(query.lastError()) ? Probe::Busy : Probe::NotOurs;
-    return query.value(0).toInt() > 0 ? Probe::Ours : Probe::NotOurs;
-}
-
-int sqliteCode(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : -1; // the primary code of an extended one
+    QSqlError error;
+    const std::optional<QList<StoreObject>> objects = dialect.objects(db, &error);
+    if (!objects)
+        return dialect.failureOf(error) == StoreFailure::Busy ? Probe::Busy : Probe::NotOurs;
+    static const QStringList tables = {u"tgzmonth"_s, u"tgz"_s, u"tgzset"_s, u"tgsmodel"_s, u"tpara"_s};
+    for (const StoreObject &object : *objects) {
+        if (object.type == "table"_L1 && tables.contains(object.name.toLower()))
+            return Probe::Ours;
+    }
+    return Probe::NotOurs;
 }
 
 } // namespace
@@ -60,42 +56,14 @@ bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params)
 
 QString Lookup::failureText() const
 {
-    const QString cause = storeErrorReason(error);
-    return u"读取数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
+    const QString reason = failureReason(cause);
+    return u"读取数据库发生错误！"_s + (reason.isEmpty() ? QString() : reason + u"。"_s);
 }
 
 QString WriteResult::failureText() const
 {
-    const QString cause = storeErrorReason(error);
-    return u"存储数据发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
-}
-
-bool isBusyError(const QSqlError &error)
-{
-    const int code = sqliteCode(error);
-    return code == 5 || code == 6 // SQLITE_BUSY, SQLITE_LOCKED
-        || error.databaseText().contains("database is locked"_L1)
-        || error.databaseText().contains("database table is locked"_L1);
-}
-
-QString storeErrorReason(const QSqlError &error)
-{
-    // A failed commit keeps only the text of the error, not its code.
-    const int code = sqliteCode(error);
-    const QString text = error.databaseText();
-    if (isBusyError(error))
-        return u"数据库正被其他程序使用"_s;
-    if (code == 13 || text.contains("database or disk is full"_L1))
-        return u"磁盘空间不足"_s;
-    if (code == 8 || text.contains("readonly database"_L1))
-        return u"数据库文件是只读的"_s;
-    if (code == 10 || text.contains("disk I/O error"_L1))
-        return u"读写磁盘时发生错误"_s;
-    if (code == 11 || code == 26 || text.contains("malformed"_L1))
-        return u"数据库文件已损坏"_s;
-    if (text.startsWith("no such table"_L1) || text.startsWith("no such column"_L1))
-        return u"数据库缺少程序需要的表或字段"_s;
-    return {};
+    const QString reason = failureReason(cause);
+    return u"存储数据发生错误！"_s + (reason.isEmpty() ? QString() : reason + u"。"_s);
 }
 
 QString valueText(const QVariant &value)
@@ -182,23 +150,20 @@ std::optional<QVariant> ParaCursor::field(const QString &name) const
     return m_record.value(index);
 }
 
-TDM::TDM(const ProgramFolder &folder, Messages &messages, DataAccess access)
+TDM::TDM(const ProgramFolder &folder, Messages &messages, DataAccess access, const StoreDialect &dialect)
     : m_folder(folder)
+    , m_dialect(dialect)
     , m_connectionName(nextConnectionName())
     , m_access(access)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
     const QString file = m_folder.path(databaseFile());
-    // mode=rw: a missing file is an error, never a new empty database; mode=ro
-    // cannot change the file at all.
-    db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
-    db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)
-                       + (access == DataAccess::ReadOnly ? u"?mode=ro"_s : u"?mode=rw"_s));
+    m_dialect.configure(db, file, access);
 
     bool opened = QFileInfo(file).isFile() && db.open();
     bool inUse = false;
     while (opened) {
-        const Probe result = probe(db);
+        const Probe result = probe(m_dialect, db);
         if (result == Probe::Ours)
             break;
         // Another program holds a lock: the installation is fine, so say so and
@@ -240,6 +205,23 @@ QSqlDatabase TDM::ADOLocal() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+Lookup TDM::failedRead(const QSqlError &error) const
+{
+    Lookup result;
+    result.status = Lookup::Failed;
+    result.error = error;
+    result.cause = m_dialect.failureOf(error);
+    return result;
+}
+
+WriteResult TDM::failedWrite(const QSqlError &error) const
+{
+    WriteResult result;
+    result.error = error;
+    result.cause = m_dialect.failureOf(error);
+    return result;
+}
+
 void TDM::noteFailure(const QSqlError &error) const
 {
     if (m_transactionDepth > 0 && !m_transactionError.isValid())
@@ -248,11 +230,12 @@ void TDM::noteFailure(const QSqlError &error) const
 
 WriteResult TDM::beginTransaction()
 {
-    // SQLite begins even a write transaction on a read-only connection.
+    // A store may begin even a write transaction on a read-only connection.
     if (m_access == DataAccess::ReadOnly) {
         WriteResult refused;
         refused.error = QSqlError(u"read-only data module"_s, u"attempt to write a readonly database"_s,
-                                  QSqlError::TransactionError, u"8"_s);
+                                  QSqlError::TransactionError);
+        refused.cause = StoreFailure::ReadOnly;
         return refused;
     }
     if (m_transactionDepth > 0) {
@@ -261,10 +244,10 @@ WriteResult TDM::beginTransaction()
             ++m_transactionDepth;
         return result;
     }
-    // IMMEDIATE: the write lock is taken now, so another writer is found
-    // before any work is done rather than at the commit.
+    // The write lock is taken now, so another writer is found before any
+    // work is done rather than at the commit.
     m_transactionError = QSqlError();
-    WriteResult result = ExecSQL(u"BEGIN IMMEDIATE"_s);
+    WriteResult result = ExecSQL(m_dialect.beginWrite());
     if (result)
         ++m_transactionDepth;
     return result;
@@ -285,9 +268,7 @@ WriteResult TDM::endTransaction(bool commit)
         ExecSQL(u"ROLLBACK TO "_s + savepoint);
         ExecSQL(u"RELEASE "_s + savepoint);
         --m_transactionDepth;
-        result.ok = false;
-        result.error = m_transactionError;
-        return result;
+        return failedWrite(m_transactionError);
     }
     if (commit) {
         result = ExecSQL(u"COMMIT"_s);
@@ -296,18 +277,13 @@ WriteResult TDM::endTransaction(bool commit)
             return result;
         }
     }
-    // SQLite may have rolled back by itself (a full disk does that), which
-    // makes this one fail harmlessly. A rollback it could not finish leaves
-    // the journal behind until the next read puts the old pages back: read
-    // now, so the file is as it was before (and readable read-only).
+    // The store may have rolled back by itself (a full disk does that), which
+    // makes this one fail harmlessly.
     QSqlQuery rollback(ADOLocal());
     runQuery(rollback, u"ROLLBACK"_s);
-    QSqlQuery settle(ADOLocal());
-    if (runQuery(settle, u"select count(*) from sqlite_master"_s))
-        settle.next();
+    m_dialect.settleAfterRollback(ADOLocal());
     m_transactionDepth = 0;
-    result.ok = false;
-    result.error = m_transactionError.isValid() ? m_transactionError : result.error;
+    result = failedWrite(m_transactionError.isValid() ? m_transactionError : result.error);
     m_transactionError = QSqlError();
     return result;
 }
@@ -316,13 +292,11 @@ WriteResult TDM::ExecSQL(const QString &sql, const QVariantList &params)
 {
     WriteResult result;
     QSqlDatabase db = ADOLocal();
-    if (!db.isOpen()) {
-        result.error = QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError);
-        return result;
-    }
+    if (!db.isOpen())
+        return failedWrite(QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError));
     QSqlQuery query(db);
     if (!runQuery(query, sql, params)) {
-        result.error = query.lastError();
+        result = failedWrite(query.lastError());
         noteFailure(result.error);
         return result;
     }
@@ -336,23 +310,18 @@ Lookup TDM::GetDataBySQL(const QString &sql, const QVariantList &params) const
 {
     Lookup result;
     QSqlDatabase db = ADOLocal();
-    if (!db.isOpen()) {
-        result.status = Lookup::Failed;
-        result.error = QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError);
-        return result;
-    }
+    if (!db.isOpen())
+        return failedRead(QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError));
     QSqlQuery query(db);
     if (!runQuery(query, sql, params)) {
-        result.status = Lookup::Failed;
-        result.error = query.lastError();
+        result = failedRead(query.lastError());
         noteFailure(result.error);
         return result;
     }
     if (!query.next()) {
         // next() also ends a step that failed (a lock, a broken page).
         if (query.lastError().isValid()) {
-            result.status = Lookup::Failed;
-            result.error = query.lastError();
+            result = failedRead(query.lastError());
             noteFailure(result.error);
         }
         return result;
@@ -367,15 +336,11 @@ Lookup TDM::GetDataBySQLToItems(const QString &sql, QStringList &items, bool cle
 {
     Lookup result;
     QSqlDatabase db = ADOLocal();
-    if (!db.isOpen()) {
-        result.status = Lookup::Failed;
-        result.error = QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError);
-        return result;
-    }
+    if (!db.isOpen())
+        return failedRead(QSqlError(u"database not open"_s, {}, QSqlError::ConnectionError));
     QSqlQuery query(db);
     if (!runQuery(query, sql, params)) {
-        result.status = Lookup::Failed;
-        result.error = query.lastError();
+        result = failedRead(query.lastError());
         noteFailure(result.error);
         return result;
     }
@@ -386,8 +351,7 @@ Lookup TDM::GetDataBySQLToItems(const QString &sql, QStringList &items, bool cle
             found.append(text);
     }
     if (query.lastError().isValid()) {
-        result.status = Lookup::Failed;
-        result.error = query.lastError();
+        result = failedRead(query.lastError());
         noteFailure(result.error);
         return result;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/programfolder.h"
+#include "storedialect.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -48,6 +49,7 @@ struct Lookup
     Status status = NoRow;
     QString value;   // first column of the first row as text; NULL as empty text
     QSqlError error; // why it failed
+    StoreFailure cause = StoreFailure::None; // what that means
 
     bool found() const { return status == Row; }
     bool failed() const { return status == Failed; }
@@ -63,6 +65,7 @@ struct WriteResult
     QSqlError error; // the first statement that failed, or the commit
     int rowsAffected = 0;
     QVariant insertId;
+    StoreFailure cause = StoreFailure::None; // what the error means
 
     explicit operator bool() const { return ok; }
     // "存储数据发生错误！数据库正被其他程序使用。"; plain "存储数据发生错误！"
@@ -70,17 +73,15 @@ struct WriteResult
     QString failureText() const;
 };
 
-// How the database is opened: a read-only module cannot change the file at all.
-enum class DataAccess { ReadWrite, ReadOnly };
-
 // The data module: the one connection to DB/ZYDB.dat and the two query
 // operations every window uses. Reads are const, everything that may change
-// the database is not.
+// the database is not. What differs between databases comes from its dialect.
 class TDM
 {
 public:
     // Opens the database; when that fails it says so and the program runs on without one.
-    TDM(const ProgramFolder &folder, Messages &messages, DataAccess access = DataAccess::ReadWrite);
+    TDM(const ProgramFolder &folder, Messages &messages, DataAccess access = DataAccess::ReadWrite,
+        const StoreDialect &dialect = fileDialect());
     ~TDM();
     TDM(const TDM &) = delete;
     TDM &operator=(const TDM &) = delete;
@@ -89,6 +90,7 @@ public:
 
     const ProgramFolder &folder() const { return m_folder; }
     DataAccess access() const { return m_access; }
+    const StoreDialect &dialect() const { return m_dialect; }
     bool isOpen() const;
     void close();
     QSqlDatabase ADOLocal() const;
@@ -102,6 +104,11 @@ public:
     // it as it was and is answered with its cause.
     Lookup GetDataBySQLToItems(const QString &sql, QStringList &items, bool clearFirst,
                                const QVariantList &params = {}) const;
+
+    // A failed read or write of this module's database with its cause, for
+    // code that ran its own query.
+    Lookup failedRead(const QSqlError &error) const;
+    WriteResult failedWrite(const QSqlError &error) const;
 
     // Runs one statement with its bound parameters.
     WriteResult ExecSQL(const QString &sql, const QVariantList &params = {});
@@ -132,18 +139,12 @@ private:
     void noteFailure(const QSqlError &error) const;
 
     ProgramFolder m_folder;
+    const StoreDialect &m_dialect;
     QString m_connectionName;
     DataAccess m_access = DataAccess::ReadWrite;
     int m_transactionDepth = 0;
     mutable QSqlError m_transactionError;
 };
-
-// What a store error means for the user, e.g. "磁盘空间不足"; empty when the
-// error tells nothing more than that the statement failed.
-QString storeErrorReason(const QSqlError &error);
-
-// Whether the error is another program holding a lock on the database.
-bool isBusyError(const QSqlError &error);
 
 // Prepares "sql" on "query" (forward only), binds the parameters in order and
 // runs it; query.lastError() tells why it failed.

@@ -118,7 +118,7 @@ MaintenanceOutcome runClearing(TDM &dm, Messages &messages, bool clearBusinessDa
                            [&](const QString &sql) { return dm.ExecSQL(sql).ok; });
     });
     if (!cleared) {
-        const QString cause = storeErrorReason(cleared.error);
+        const QString cause = failureReason(cleared.cause);
         messages.showMessage(text(maintenancetext::clearFailed) + (cause.isEmpty() ? QString() : cause + u"。"_s),
                              MessageIcon::Error);
         return MaintenanceOutcome::Stay;

@@ -1,5 +1,7 @@
 #include "newdatabase.h"
 
+#include "storedialect.h"
+
 #include "common/safefile.h"
 
 #include <QDir>
@@ -16,14 +18,14 @@ namespace quor {
 
 namespace {
 
-QStringList statementsOf(const QString &resource)
+QStringList statementsOf(const StoreDialect &dialect, const QString &resource)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QStringList statements;
     QString current;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = dialect.schemaText(QString::fromUtf8(file.readAll())).split(u'\n');
     for (const QString &line : lines) {
         if (line.trimmed().startsWith("--"_L1))
             continue;
@@ -38,12 +40,12 @@ QStringList statementsOf(const QString &resource)
     return statements;
 }
 
-bool fill(QSqlDatabase &db, QString *error)
+bool fill(const StoreDialect &dialect, QSqlDatabase &db, QString *error)
 {
     QSqlQuery query(db);
     db.transaction();
     for (const QString &resource : {u":/quor/data/schema.sql"_s, u":/quor/data/seed.sql"_s}) {
-        const QStringList statements = statementsOf(resource);
+        const QStringList statements = statementsOf(dialect, resource);
         if (statements.isEmpty()) {
             *error = u"missing resource "_s + resource;
             return false;
@@ -88,18 +90,19 @@ bool createDatabase(const QString &path, QString *error)
     // half-made database where the program would open it.
     const QString temporary = path + u".new"_s;
     QFile::remove(temporary);
-    // SQLite keeps the permissions of a file it finds, and gives its journals the same.
+    // The store keeps the permissions of a file it finds, and gives its journals the same.
     if (!writeFileSafely(temporary, {}, FileAccess::OwnerOnly, error))
         return false;
     const QString connection = u"create-"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ok = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-        db.setDatabaseName(temporary);
+        const StoreDialect &dialect = fileDialect();
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), connection);
+        dialect.configure(db, temporary, DataAccess::ReadWrite);
         if (!db.open())
             *error = db.lastError().text();
         else
-            ok = fill(db, error);
+            ok = fill(dialect, db, error);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

@@ -19,7 +19,6 @@
 #include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -121,7 +120,8 @@ std::optional<QList<Entry>> listEntries(zip_t *zip, Refusal &refusal)
         const bool isFolder = name.endsWith(u'/') || name.endsWith(u'\\');
         // A journal beside the database would be rolled into the restored one at
         // its next opening; it is never part of a backup of ours.
-        if (std::any_of(sqliteSidecarSuffixes().begin(), sqliteSidecarSuffixes().end(), [&](const QString &suffix) {
+        const QStringList companions = fileDialect().companionSuffixes();
+        if (std::any_of(companions.begin(), companions.end(), [&](const QString &suffix) {
                 return relative->compare(u"ZYDB.dat"_s + suffix, Qt::CaseInsensitive) == 0;
             }))
             continue;
@@ -346,17 +346,17 @@ public:
             m_held = true; // nothing to hold
             return;
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"_s);
-        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=rw"_s);
+        const StoreDialect &dialect = fileDialect();
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), m_name);
+        dialect.configure(db, file, DataAccess::ReadWrite);
         // Only a lock of another process stops the restore: a damaged
         // database is what a restore is for.
         if (!db.open()) {
-            m_held = !isBusyError(db.lastError());
+            m_held = dialect.failureOf(db.lastError()) != StoreFailure::Busy;
             return;
         }
         QSqlQuery query(db);
-        m_held = query.exec(u"BEGIN EXCLUSIVE"_s) || !isBusyError(query.lastError());
+        m_held = query.exec(dialect.lockWholeDatabase()) || dialect.failureOf(query.lastError()) != StoreFailure::Busy;
     }
     ~DatabaseLock()
     {
@@ -474,7 +474,7 @@ RestoreError restore(const ProgramFolder &folder, const QString &archive, QStrin
     };
     planFolder(dbDir);
     // The journal of the database being replaced must not be applied to the new one.
-    for (const QString &suffix : sqliteSidecarSuffixes()) {
+    for (const QString &suffix : fileDialect().companionSuffixes()) {
         if (exists(oldDatabase + suffix))
             planMove(oldDatabase + suffix, QString());
     }

@@ -9,9 +9,6 @@
 #include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
 #include <QUuid>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,7 +36,7 @@ public:
 };
 
 // The objects of a database by type and folded name, and the folded columns of
-// each table; SQLite's own objects (sqlite_sequence, automatic indexes) left out.
+// each table; the store's own objects left out.
 struct Schema
 {
     bool read = false;
@@ -49,40 +46,30 @@ struct Schema
 
 Schema schemaOf(const QString &file, bool check, QString *integrity)
 {
+    const StoreDialect &dialect = fileDialect();
     Schema schema;
     const QString name = u"restore-check-"_s + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
-        db.setConnectOptions(u"QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"_s);
-        db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) + u"?mode=ro"_s);
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), name);
+        dialect.configure(db, file, DataAccess::ReadOnly);
         if (db.open()) {
             if (check && integrity)
-                *integrity = integrityCheck(db);
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            QStringList tables;
-            if (query.exec(u"select type, name from sqlite_master"_s)) {
-                schema.read = true;
-                while (query.next()) {
-                    const QString type = query.value(0).toString().toLower();
-                    const QString object = query.value(1).toString().toCaseFolded();
-                    if (object.startsWith("sqlite_"_L1))
-                        continue;
-                    schema.objects.insert(type + u' ' + object);
-                    if (type == "table"_L1)
-                        tables.append(query.value(1).toString());
-                }
-            }
-            for (const QString &table : std::as_const(tables)) {
-                QSet<QString> &columns = schema.columns[table.toCaseFolded()];
-                if (!query.exec(u"select name from pragma_table_info('%1')"_s.arg(QString(table).replace(u'\'', u"''"_s)))) {
+                *integrity = dialect.integrityCheck(db);
+            const std::optional<QList<StoreObject>> objects = dialect.objects(db);
+            schema.read = objects.has_value();
+            for (const StoreObject &object : objects.value_or(QList<StoreObject>())) {
+                schema.objects.insert(object.type + u' ' + object.name.toCaseFolded());
+                if (object.type != "table"_L1)
+                    continue;
+                const std::optional<QStringList> columns = dialect.columns(db, object.name);
+                if (!columns) {
                     schema.read = false;
                     break;
                 }
-                while (query.next())
-                    columns.insert(query.value(0).toString().toCaseFolded());
+                QSet<QString> &folded = schema.columns[object.name.toCaseFolded()];
+                for (const QString &column : *columns)
+                    folded.insert(column.toCaseFolded());
             }
-            query.finish();
             db.close();
         }
     }
@@ -91,16 +78,6 @@ Schema schemaOf(const QString &file, bool check, QString *integrity)
 }
 
 } // namespace
-
-QString integrityCheck(QSqlDatabase db)
-{
-    QSqlQuery query(db);
-    if (query.exec(u"PRAGMA integrity_check"_s) && query.next())
-        return query.value(0).toString();
-    const QString code = query.lastError().nativeErrorCode();
-    // SQLITE_CORRUPT and SQLITE_NOTADB
-    return code == "11"_L1 || code == "26"_L1 ? u"damaged"_s : QString();
-}
 
 QString stagedDatabaseRefusal(const ProgramFolder &stage, const QString &reference)
 {

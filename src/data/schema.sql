@@ -1,23 +1,25 @@
 -- The wage database DB/ZYDB.dat. Text columns compare without regard to letter
 -- case, as every query of the program expects. One statement per ";" line end.
+-- The marks {IDENTITY name}, {CASEBLIND type} and {CASEBLIND_KEY column} are
+-- filled in by the store's dialect.
 
 -- JZStu: 1 when the month is closed (结账) and its records can no longer change.
 -- CXJSStu: 1 when a change of formulas or rules was not followed by a recomputation.
 CREATE TABLE TGZMonth (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  GZMonth VARCHAR(50) COLLATE NOCASE,
+  {IDENTITY ID},
+  GZMonth {CASEBLIND VARCHAR(50)},
   JZStu INTEGER DEFAULT 0,
   CXJSStu INTEGER DEFAULT 0
 );
-CREATE UNIQUE INDEX TGZMonth_GZMonth ON TGZMonth (GZMonth COLLATE NOCASE);
+CREATE UNIQUE INDEX TGZMonth_GZMonth ON TGZMonth ({CASEBLIND_KEY GZMonth});
 
 CREATE TABLE TGZ (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  GZMonth VARCHAR(50) COLLATE NOCASE,
-  DepartName VARCHAR(50) COLLATE NOCASE,
-  EmpCode VARCHAR(20) COLLATE NOCASE,
-  EmpName VARCHAR(50) COLLATE NOCASE,
-  ZWName VARCHAR(20) COLLATE NOCASE,
+  {IDENTITY ID},
+  GZMonth {CASEBLIND VARCHAR(50)},
+  DepartName {CASEBLIND VARCHAR(50)},
+  EmpCode {CASEBLIND VARCHAR(20)},
+  EmpName {CASEBLIND VARCHAR(50)},
+  ZWName {CASEBLIND VARCHAR(20)},
   WorkDays DOUBLE,
   HourCount DOUBLE,
   OneDayMOney DOUBLE,
@@ -69,29 +71,29 @@ CREATE TABLE TGZ (
   KK15 DOUBLE,
   KKTotal DOUBLE,
   GZTotal DOUBLE,
-  QM VARCHAR(50) COLLATE NOCASE,
-  MobileCode VARCHAR(30) COLLATE NOCASE,
-  BankNo VARCHAR(30) COLLATE NOCASE,
-  EMail VARCHAR(50) COLLATE NOCASE,
+  QM {CASEBLIND VARCHAR(50)},
+  MobileCode {CASEBLIND VARCHAR(30)},
+  BankNo {CASEBLIND VARCHAR(30)},
+  EMail {CASEBLIND VARCHAR(50)},
   LOGTime DATETIME,
   SelectStu INTEGER
 );
-CREATE INDEX TGZ_GZMonth ON TGZ (GZMonth COLLATE NOCASE);
+CREATE INDEX TGZ_GZMonth ON TGZ ({CASEBLIND_KEY GZMonth});
 
 CREATE TABLE TGZSet (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  GZMonth VARCHAR(50) COLLATE NOCASE,
-  GZField1 VARCHAR(10) COLLATE NOCASE,
-  GZName VARCHAR(50) COLLATE NOCASE,
-  CalcStr VARCHAR(255) COLLATE NOCASE,
+  {IDENTITY ID},
+  GZMonth {CASEBLIND VARCHAR(50)},
+  GZField1 {CASEBLIND VARCHAR(10)},
+  GZName {CASEBLIND VARCHAR(50)},
+  CalcStr {CASEBLIND VARCHAR(255)},
   GZType INTEGER,
   SortIdx INTEGER,
   ShowStu INTEGER
 );
-CREATE INDEX TGZSet_GZMonth ON TGZSet (GZMonth COLLATE NOCASE);
+CREATE INDEX TGZSet_GZMonth ON TGZSet ({CASEBLIND_KEY GZMonth});
 
 CREATE TABLE TGSModel (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  {IDENTITY ID},
   ClassIdx INTEGER,
   YNSTotal DOUBLE,
   YNSTotalNJ DOUBLE,
@@ -100,8 +102,8 @@ CREATE TABLE TGSModel (
 );
 
 CREATE TABLE TPara (
-  EntName VARCHAR(100) COLLATE NOCASE,
-  LogPass VARCHAR(50) COLLATE NOCASE,
+  EntName {CASEBLIND VARCHAR(100)},
+  LogPass {CASEBLIND VARCHAR(50)},
   GSLimit DOUBLE,
   PrintDays INTEGER,
   ShowFloat INTEGER,
@@ -109,18 +111,18 @@ CREATE TABLE TPara (
   NameOnTitle INTEGER,
   PrintOrientation INTEGER,
   TopPos INTEGER,
-  JJUnit VARCHAR(20) COLLATE NOCASE,
+  JJUnit {CASEBLIND VARCHAR(20)},
   BillHeight DOUBLE,
   Paragraph DOUBLE,
   StepTitleGrid DOUBLE,
   PageWidth DOUBLE,
-  ClientVer VARCHAR(50) COLLATE NOCASE
+  ClientVer {CASEBLIND VARCHAR(50)}
 );
 
 -- Annual brackets of the cumulative withholding (formula "[&累计个税]"): the
 -- same columns as TGSModel, bounds on the cumulative taxable pay of the year.
 CREATE TABLE TGSModelLJ (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  {IDENTITY ID},
   ClassIdx INTEGER,
   YNSTotal DOUBLE,
   YNSTotalNJ DOUBLE,
@@ -131,8 +133,8 @@ CREATE TABLE TGSModelLJ (
 -- Monthly special additional deductions of an employee (by EmpCode) in a
 -- year, from month FromMonth on until a row with a later FromMonth.
 CREATE TABLE TZXKC (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  EmpCode VARCHAR(20) COLLATE NOCASE,
+  {IDENTITY ID},
+  EmpCode {CASEBLIND VARCHAR(20)},
   GZYear INTEGER,
   FromMonth INTEGER,
   ZNJY DOUBLE,
@@ -142,33 +144,33 @@ CREATE TABLE TZXKC (
   ZFZJ DOUBLE,
   SYLR DOUBLE
 );
-CREATE UNIQUE INDEX TZXKC_Key ON TZXKC (EmpCode COLLATE NOCASE, GZYear, FromMonth);
+CREATE UNIQUE INDEX TZXKC_Key ON TZXKC ({CASEBLIND_KEY EmpCode}, GZYear, FromMonth);
 
 -- Options of the cumulative withholding per employee and year: the basic
 -- deduction of 60,000 from January (LJ6W) and the first job of the year
 -- counted from January (FirstJob).
 CREATE TABLE TZXKCEmp (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  EmpCode VARCHAR(20) COLLATE NOCASE,
+  {IDENTITY ID},
+  EmpCode {CASEBLIND VARCHAR(20)},
   GZYear INTEGER,
   LJ6W INTEGER,
   FirstJob INTEGER
 );
-CREATE UNIQUE INDEX TZXKCEmp_Key ON TZXKCEmp (EmpCode COLLATE NOCASE, GZYear);
+CREATE UNIQUE INDEX TZXKCEmp_Key ON TZXKCEmp ({CASEBLIND_KEY EmpCode}, GZYear);
 
 -- Every attempt to mail an employee his or her slip: the record (TGZ.ID), the
 -- address, the SHA-256 digest of what the slip showed, the time, whether the
 -- server accepted it (Sent 1) and the server's reply. A later run sends only
 -- the records without a successful send of the same digest.
 CREATE TABLE TSlipSend (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
-  GZMonth VARCHAR(50) COLLATE NOCASE,
+  {IDENTITY ID},
+  GZMonth {CASEBLIND VARCHAR(50)},
   GZID INTEGER,
-  EmpCode VARCHAR(20) COLLATE NOCASE,
+  EmpCode {CASEBLIND VARCHAR(20)},
   EMail VARCHAR(100),
   SlipHash VARCHAR(64),
   SendTime DATETIME,
   Sent INTEGER,
   Reply VARCHAR(500)
 );
-CREATE INDEX TSlipSend_Month ON TSlipSend (GZMonth COLLATE NOCASE, GZID);
+CREATE INDEX TSlipSend_Month ON TSlipSend ({CASEBLIND_KEY GZMonth}, GZID);

@@ -56,27 +56,25 @@ void completeItemSet(TDM &dm, const QString &month, bool onlyIfStarted)
 void addCumulativeTaxTables(TDM &dm)
 {
     // A database whose tables cannot be listed is left alone.
-    if (dm.GetDataBySQL(u"select name from sqlite_master where type='table' and name='TGSModelLJ'"_s).status
-        != Lookup::NoRow)
+    if (dm.GetDataBySQL(dm.dialect().tableExistsQuery(), {u"TGSModelLJ"_s}).status != Lookup::NoRow)
         return;
     dm.inTransaction([&] {
         const QStringList statements = {
-            u"CREATE TABLE TGSModelLJ (ID INTEGER PRIMARY KEY AUTOINCREMENT, ClassIdx INTEGER, YNSTotal DOUBLE, "
+            u"CREATE TABLE TGSModelLJ ({IDENTITY ID}, ClassIdx INTEGER, YNSTotal DOUBLE, "
             "YNSTotalNJ DOUBLE, SLRate DOUBLE, SQKCS DOUBLE)"_s,
-            u"CREATE TABLE IF NOT EXISTS TZXKC (ID INTEGER PRIMARY KEY AUTOINCREMENT, EmpCode VARCHAR(20) COLLATE "
-            "NOCASE, GZYear INTEGER, FromMonth INTEGER, ZNJY DOUBLE, YEZH DOUBLE, JXJY DOUBLE, ZFDK DOUBLE, "
-            "ZFZJ DOUBLE, SYLR DOUBLE)"_s,
-            u"CREATE UNIQUE INDEX IF NOT EXISTS TZXKC_Key ON TZXKC (EmpCode COLLATE NOCASE, GZYear, FromMonth)"_s,
-            u"CREATE TABLE IF NOT EXISTS TZXKCEmp (ID INTEGER PRIMARY KEY AUTOINCREMENT, EmpCode VARCHAR(20) "
-            "COLLATE NOCASE, GZYear INTEGER, LJ6W INTEGER, FirstJob INTEGER)"_s,
-            u"CREATE UNIQUE INDEX IF NOT EXISTS TZXKCEmp_Key ON TZXKCEmp (EmpCode COLLATE NOCASE, GZYear)"_s,
+            u"CREATE TABLE IF NOT EXISTS TZXKC ({IDENTITY ID}, EmpCode {CASEBLIND VARCHAR(20)}, GZYear INTEGER, "
+            "FromMonth INTEGER, ZNJY DOUBLE, YEZH DOUBLE, JXJY DOUBLE, ZFDK DOUBLE, ZFZJ DOUBLE, SYLR DOUBLE)"_s,
+            u"CREATE UNIQUE INDEX IF NOT EXISTS TZXKC_Key ON TZXKC ({CASEBLIND_KEY EmpCode}, GZYear, FromMonth)"_s,
+            u"CREATE TABLE IF NOT EXISTS TZXKCEmp ({IDENTITY ID}, EmpCode {CASEBLIND VARCHAR(20)}, GZYear INTEGER, "
+            "LJ6W INTEGER, FirstJob INTEGER)"_s,
+            u"CREATE UNIQUE INDEX IF NOT EXISTS TZXKCEmp_Key ON TZXKCEmp ({CASEBLIND_KEY EmpCode}, GZYear)"_s,
             u"INSERT INTO TGSModelLJ (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES "
             "(1, 36000, 36000, 3, 0), (2, 144000, 144000, 10, 2520), (3, 300000, 300000, 20, 16920), "
             "(4, 420000, 420000, 25, 31920), (5, 660000, 660000, 30, 52920), (6, 960000, 960000, 35, 85920), "
             "(7, 999999999, 999999999, 45, 181920)"_s,
         };
         for (const QString &statement : statements) {
-            if (!dm.ExecSQL(statement))
+            if (!dm.ExecSQL(dm.dialect().schemaText(statement)))
                 return false;
         }
         return true;
@@ -86,8 +84,7 @@ void addCumulativeTaxTables(TDM &dm)
 // The closed state of a month, for a database made before months could be closed.
 void addMonthClosedColumn(TDM &dm)
 {
-    if (dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='JZStu' collate nocase"_s).status
-        != Lookup::NoRow)
+    if (dm.GetDataBySQL(dm.dialect().columnExistsQuery(), {u"TGZMonth"_s, u"JZStu"_s}).status != Lookup::NoRow)
         return;
     dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN JZStu INTEGER DEFAULT 0"_s);
 }
@@ -95,8 +92,7 @@ void addMonthClosedColumn(TDM &dm)
 // The mark of a month awaiting recomputation, for a database made before it existed.
 void addMonthStaleColumn(TDM &dm)
 {
-    if (dm.GetDataBySQL(u"select name from pragma_table_info('TGZMonth') where name='CXJSStu' collate nocase"_s).status
-        != Lookup::NoRow)
+    if (dm.GetDataBySQL(dm.dialect().columnExistsQuery(), {u"TGZMonth"_s, u"CXJSStu"_s}).status != Lookup::NoRow)
         return;
     dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN CXJSStu INTEGER DEFAULT 0"_s);
 }
@@ -105,10 +101,13 @@ void addMonthStaleColumn(TDM &dm)
 void addSlipSendTable(TDM &dm)
 {
     dm.inTransaction([&] {
-        return dm.ExecSQL(u"CREATE TABLE IF NOT EXISTS TSlipSend (ID INTEGER PRIMARY KEY AUTOINCREMENT, GZMonth "
-                          "VARCHAR(50) COLLATE NOCASE, GZID INTEGER, EmpCode VARCHAR(20) COLLATE NOCASE, EMail "
-                          "VARCHAR(100), SlipHash VARCHAR(64), SendTime DATETIME, Sent INTEGER, Reply VARCHAR(500))"_s)
-               && dm.ExecSQL(u"CREATE INDEX IF NOT EXISTS TSlipSend_Month ON TSlipSend (GZMonth COLLATE NOCASE, GZID)"_s);
+        const StoreDialect &dialect = dm.dialect();
+        return dm.ExecSQL(dialect.schemaText(
+                   u"CREATE TABLE IF NOT EXISTS TSlipSend ({IDENTITY ID}, GZMonth {CASEBLIND VARCHAR(50)}, GZID INTEGER, "
+                   "EmpCode {CASEBLIND VARCHAR(20)}, EMail VARCHAR(100), SlipHash VARCHAR(64), SendTime DATETIME, "
+                   "Sent INTEGER, Reply VARCHAR(500))"_s))
+               && dm.ExecSQL(dialect.schemaText(
+                   u"CREATE INDEX IF NOT EXISTS TSlipSend_Month ON TSlipSend ({CASEBLIND_KEY GZMonth}, GZID)"_s));
     });
 }
 

@@ -187,7 +187,9 @@ std::optional<WageRecord> loadWageRecord(const TDM &dm, int id)
 
 bool clearPrintMarks(TDM &dm, const QString &month)
 {
-    return dm.ExecSQL(u"Update TGZ Set SelectStu=0 where GZMonth=?"_s, {month}).ok;
+    // Only the rows that carry a mark: a list shown again rewrites nothing.
+    return dm.ExecSQL(u"Update TGZ Set SelectStu=0 where GZMonth=? and (SelectStu is null or SelectStu<>0)"_s, {month})
+        .ok;
 }
 
 } // namespace quor

@@ -276,7 +276,7 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
     QSqlError insertFailure;
     QString computeFailure;
     const WriteResult stored = dm.inTransaction([&] {
-        const Lookup lastOld = dm.GetDataBySQL(u"select ifnull(max(ID),0) from TGZ"_s);
+        const Lookup lastOld = dm.GetDataBySQL(u"select coalesce(max(ID),0) from TGZ"_s);
         if (lastOld.failed())
             return false;
         // Storing each row, then computing each stored one.
@@ -305,7 +305,7 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
                 ++outcome.imported;
                 sheetRows.append(row.sheetRow);
             } else if (!insert->isValid() || !insert->rowRefused()) {
-                // SQLite may have rolled the transaction back already (a full
+                // The store may have rolled the transaction back already (a full
                 // disk does): going on would store the later rows one by one.
                 insertFailure = insert->error();
                 return false;
@@ -355,9 +355,7 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
         outcome.imported = 0;
         outcome.computedColumns.clear();
         outcome.problems.clear();
-        WriteResult failed = stored;
-        if (insertFailure.isValid())
-            failed.error = insertFailure;
+        const WriteResult failed = insertFailure.isValid() ? dm.failedWrite(insertFailure) : stored;
         outcome.failure =
             !failed.error.isValid() && !computeFailure.isEmpty() ? computeFailure : failed.failureText();
     }

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QList>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+class QSqlDatabase;
+
+namespace quor {
+
+// How the database is opened: a read-only module cannot change it at all.
+enum class DataAccess { ReadWrite, ReadOnly };
+
+// What a failed statement means for the user, whatever words the store used.
+enum class StoreFailure {
+    None,
+    Busy,          // another program holds a lock
+    DiskFull,
+    ReadOnly,      // the database cannot be written
+    DiskError,     // reading or writing the disk failed
+    Damaged,       // the database is malformed or not a database
+    MissingObject, // a table or column the program needs is missing
+    Other,         // nothing the user can act on
+};
+
+// An object of a database as its catalogue lists it: type in lower case
+// ("table", "index", "trigger", "view") and name.
+struct StoreObject
+{
+    QString type;
+    QString name;
+};
+
+// Inserts many rows into one table through one statement prepared once, inside
+// the caller's transaction on the program's connection. Only whitelisted
+// names may be given.
+class BulkInserter
+{
+public:
+    virtual ~BulkInserter() = default;
+    // False when the statement did not prepare.
+    virtual bool isValid() const = 0;
+    // One row, a value per field in order: null, a number, a date-time (as the
+    // store keeps it), or text (anything else as its text). False when the
+    // store refused it.
+    virtual bool insert(const QVariantList &values) = 0;
+    // Why the statement did not prepare or the last row was refused.
+    virtual const QSqlError &error() const = 0;
+    // Whether the refusal concerns that row alone (a constraint, a value too
+    // big); anything else (a full disk, a lock) fails the whole transaction.
+    virtual bool rowRefused() const = 0;
+};
+
+// Everything the program's SQL and its handling of the store differ in from
+// one database to another. The rest of the program writes standard SQL (coalesce,
+// not ifnull; LIMIT; "?" for every value) on columns whose text keys compare
+// without regard to case, and asks the dialect of its data module for the rest.
+class StoreDialect
+{
+public:
+    virtual ~StoreDialect() = default;
+
+    // Connecting. The Qt SQL driver, and the settings that point a connection
+    // made with it at the database at "location"; a missing database is an
+    // error, never a new empty one, and a read-only connection cannot write.
+    virtual QString driverName() const = 0;
+    virtual void configure(QSqlDatabase &db, const QString &location, DataAccess access) const = 0;
+
+    // Text keys compared without regard to case: a column type
+    // ("VARCHAR(50)" made case-blind), an index key of a column, and the
+    // comparison of an expression with one bound value ("…=?").
+    virtual QString caseBlindType(const QString &type) const = 0;
+    virtual QString caseBlindKey(const QString &column) const = 0;
+    virtual QString caseBlindEquals(const QString &expression) const = 0;
+    // The definition of an ID column the store numbers itself, never reusing a number.
+    virtual QString identityColumn(const QString &name) const = 0;
+    // An expression's text without the blanks QString::trimmed() removes,
+    // full-width ones included; NULL as empty text.
+    virtual QString trimmedText(const QString &expression) const = 0;
+    // The program's schema text with its portable marks replaced:
+    // "{IDENTITY name}" for an ID column, "{CASEBLIND type}" for a column
+    // type, "{CASEBLIND_KEY column}" for an index key.
+    QString schemaText(const QString &portable) const;
+
+    // Transactions. The statement that starts a write and takes the write lock
+    // at once; the one that keeps every other connection out of the whole
+    // database until the transaction ends.
+    virtual QString beginWrite() const = 0;
+    virtual QString lockWholeDatabase() const = 0;
+    // Puts a database back as it was after a rollback that may not have finished.
+    virtual void settleAfterRollback(const QSqlDatabase &db) const = 0;
+
+    // The catalogue. Queries answering one row when the table (parameter: its
+    // name) or the column (parameters: table, column in any case) exists.
+    virtual QString tableExistsQuery() const = 0;
+    virtual QString columnExistsQuery() const = 0;
+    // The program's objects, the store's own left out; no value (and the
+    // cause in "error") when the catalogue cannot be read.
+    virtual std::optional<QList<StoreObject>> objects(const QSqlDatabase &db, QSqlError *error = nullptr) const = 0;
+    // The columns of a table; no value when they cannot be read.
+    virtual std::optional<QStringList> columns(const QSqlDatabase &db, const QString &table) const = 0;
+
+    // What a failed statement of this store means.
+    virtual StoreFailure failureOf(const QSqlError &error) const = 0;
+
+    // The whole database. Its own integrity check: "ok" for a sound database,
+    // "damaged" when the check finds it malformed, empty when the check could
+    // not run (busy, closed), otherwise the store's words.
+    virtual QString integrityCheck(const QSqlDatabase &db) const = 0;
+    // Writes a consistent copy of the whole database, read in one read
+    // transaction, to the new file "file": the backup's snapshot.
+    virtual bool snapshot(const QSqlDatabase &db, const QString &file, QSqlError *error) const = 0;
+    // The suffixes of the files the store keeps beside a database file while
+    // it writes: never archived, and never left beside a restored database.
+    virtual QStringList companionSuffixes() const = 0;
+
+    // Many rows into one table of the connection's database.
+    virtual std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
+                                                       const QStringList &fields) const = 0;
+};
+
+// The dialect of the database file a program folder keeps (DB\ZYDB.dat), which
+// every backup archives and every restore puts back.
+const StoreDialect &fileDialect();
+
+// What a failure means in Chinese ("磁盘空间不足"); empty when it tells nothing
+// more than that the statement failed.
+QString failureReason(StoreFailure failure);
+
+} // namespace quor

@@ -1,0 +1,243 @@
+#include "data/datamodule.h"
+#include "data/session.h"
+#include "data/sqlitedialect.h"
+
+#include "support/fakemessages.h"
+#include "support/testfolder.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
+using quor::StoreFailure;
+
+Q_DECLARE_METATYPE(quor::StoreFailure)
+
+namespace {
+
+// The file store with failures read as a server would name them: the data
+// module must take every cause from its dialect.
+class ServerWordsDialect final : public quor::SqliteDialect
+{
+public:
+    StoreFailure failureOf(const QSqlError &error) const override
+    {
+        return error.isValid() ? StoreFailure::DiskFull : StoreFailure::None;
+    }
+    QString beginWrite() const override
+    {
+        ++begins;
+        return quor::SqliteDialect::beginWrite();
+    }
+    mutable int begins = 0;
+};
+
+// A connection of its own to a database file, closed at the end.
+class Connection
+{
+public:
+    explicit Connection(const QString &file, quor::DataAccess access = quor::DataAccess::ReadWrite)
+        : m_name(u"dialect-"_s + QUuid::createUuid().toString(QUuid::Id128))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(quor::fileDialect().driverName(), m_name);
+        quor::fileDialect().configure(db, file, access);
+        m_open = db.open();
+    }
+    ~Connection()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool isOpen() const { return m_open; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    QString value(const QString &sql) const
+    {
+        QSqlQuery query(db());
+        return query.exec(sql) && query.next() ? query.value(0).toString() : u"<failed>"_s;
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+} // namespace
+
+class TestStoreDialect : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void schemaMarks_data();
+    void schemaMarks();
+    void failures_data();
+    void failures();
+    void caseBlindTrimmedComparison();
+    void catalogue();
+    void snapshotAndIntegrity();
+    void connectionModes();
+    void dataModuleTakesItsDialect();
+};
+
+void TestStoreDialect::schemaMarks_data()
+{
+    QTest::addColumn<QString>("portable");
+    QTest::addColumn<QString>("sqlite");
+    QTest::newRow("identity") << u"CREATE TABLE T ({IDENTITY ID}, N INTEGER)"_s
+                              << u"CREATE TABLE T (ID INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER)"_s;
+    QTest::newRow("case-blind column") << u"EmpCode {CASEBLIND VARCHAR(20)},"_s
+                                       << u"EmpCode VARCHAR(20) COLLATE NOCASE,"_s;
+    QTest::newRow("case-blind index key")
+        << u"CREATE INDEX I ON T ({CASEBLIND_KEY GZMonth}, GZID)"_s << u"CREATE INDEX I ON T (GZMonth COLLATE NOCASE, GZID)"_s;
+    QTest::newRow("no mark") << u"INSERT INTO T (N) VALUES (1)"_s << u"INSERT INTO T (N) VALUES (1)"_s;
+    QTest::newRow("braces of no mark stay") << u"'{NOCASE}'"_s << u"'{NOCASE}'"_s;
+}
+
+void TestStoreDialect::schemaMarks()
+{
+    QFETCH(QString, portable);
+    QFETCH(QString, sqlite);
+    QCOMPARE(quor::fileDialect().schemaText(portable), sqlite);
+}
+
+void TestStoreDialect::failures_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<StoreFailure>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("busy") << u"5"_s << u"database is locked"_s << StoreFailure::Busy << u"数据库正被其他程序使用"_s;
+    QTest::newRow("locked table, extended code") << u"262"_s << QString() << StoreFailure::Busy
+                                                 << u"数据库正被其他程序使用"_s;
+    QTest::newRow("commit keeps only the text") << QString() << u"database is locked"_s << StoreFailure::Busy
+                                                << u"数据库正被其他程序使用"_s;
+    QTest::newRow("full") << u"13"_s << QString() << StoreFailure::DiskFull << u"磁盘空间不足"_s;
+    QTest::newRow("read-only") << u"8"_s << QString() << StoreFailure::ReadOnly << u"数据库文件是只读的"_s;
+    QTest::newRow("disk") << u"10"_s << QString() << StoreFailure::DiskError << u"读写磁盘时发生错误"_s;
+    QTest::newRow("corrupt") << u"11"_s << QString() << StoreFailure::Damaged << u"数据库文件已损坏"_s;
+    QTest::newRow("not a database") << u"26"_s << QString() << StoreFailure::Damaged << u"数据库文件已损坏"_s;
+    QTest::newRow("missing table") << u"1"_s << u"no such table: TX"_s << StoreFailure::MissingObject
+                                   << u"数据库缺少程序需要的表或字段"_s;
+    QTest::newRow("constraint") << u"19"_s << u"UNIQUE constraint failed"_s << StoreFailure::Other << QString();
+}
+
+void TestStoreDialect::failures()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QFETCH(StoreFailure, failure);
+    QFETCH(QString, reason);
+    const QSqlError error(u"driver"_s, text, QSqlError::StatementError, code);
+    QCOMPARE(quor::fileDialect().failureOf(error), failure);
+    QCOMPARE(quor::failureReason(failure), reason);
+    QCOMPARE(quor::fileDialect().failureOf(QSqlError()), StoreFailure::None);
+}
+
+// Blanks of any width around a key, and its letter case, do not tell two keys apart.
+void TestStoreDialect::caseBlindTrimmedComparison()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZ (GZMonth, EmpCode, EmpName) values ('202401', ?, 'a'), ('202401', 'A02', 'b'), "
+            "('202401', NULL, 'c')"_s,
+            {u"\u3000a01 \t"_s});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    const quor::StoreDialect &dialect = session.dm.dialect();
+    const QString sql = u"select group_concat(EmpName) from TGZ where "_s + dialect.caseBlindEquals(dialect.trimmedText(u"EmpCode"_s));
+    QCOMPARE(session.dm.GetDataBySQL(sql, {u"A01"_s}).value, u"a"_s);
+    QCOMPARE(session.dm.GetDataBySQL(sql, {QString(u""_s)}).value, u"c"_s); // NULL reads as empty text
+    QCOMPARE(session.dm.GetDataBySQL(sql, {u"A0"_s}).value, QString());
+}
+
+void TestStoreDialect::catalogue()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    const quor::StoreDialect &dialect = session.dm.dialect();
+    QVERIFY(session.dm.GetDataBySQL(dialect.tableExistsQuery(), {u"TGZMonth"_s}).found());
+    QCOMPARE(session.dm.GetDataBySQL(dialect.tableExistsQuery(), {u"TNothing"_s}).status, quor::Lookup::NoRow);
+    QVERIFY(session.dm.GetDataBySQL(dialect.columnExistsQuery(), {u"TGZMonth"_s, u"jzstu"_s}).found());
+    QCOMPARE(session.dm.GetDataBySQL(dialect.columnExistsQuery(), {u"TGZMonth"_s, u"JZ"_s}).status, quor::Lookup::NoRow);
+
+    const std::optional<QList<quor::StoreObject>> objects = dialect.objects(session.dm.ADOLocal());
+    QVERIFY(objects);
+    QStringList listed;
+    for (const quor::StoreObject &object : *objects)
+        listed.append(object.type + u' ' + object.name);
+    QVERIFY(listed.contains(u"table TGZ"_s));
+    QVERIFY(listed.contains(u"index TGZ_GZMonth"_s));
+    QVERIFY2(!listed.join(u',').contains(u"sqlite_"_s, Qt::CaseInsensitive), qPrintable(listed.join(u',')));
+
+    const std::optional<QStringList> columns = dialect.columns(session.dm.ADOLocal(), u"TGZMonth"_s);
+    QCOMPARE(columns, (QStringList{u"ID"_s, u"GZMonth"_s, u"JZStu"_s, u"CXJSStu"_s}));
+    QCOMPARE(dialect.columns(session.dm.ADOLocal(), u"TNothing"_s), QStringList());
+}
+
+void TestStoreDialect::snapshotAndIntegrity()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    QTemporaryDir out;
+    const QString copy = out.filePath(u"copy.dat"_s);
+    {
+        Connection source(tf.databasePath());
+        QVERIFY(source.isOpen());
+        QCOMPARE(quor::fileDialect().integrityCheck(source.db()), u"ok"_s);
+        QSqlError error;
+        QVERIFY(quor::fileDialect().snapshot(source.db(), copy, &error));
+        QVERIFY(!quor::fileDialect().snapshot(source.db(), copy, &error)); // never over a file
+        QVERIFY(error.isValid());
+    }
+    Connection snapshot(copy, quor::DataAccess::ReadOnly);
+    QVERIFY(snapshot.isOpen());
+    QCOMPARE(snapshot.value(u"select GZMonth from TGZMonth"_s), u"202401"_s);
+
+    // A file that is no database is found damaged, not merely unchecked.
+    const QString junk = out.filePath(u"junk.dat"_s);
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    Connection broken(junk);
+    QVERIFY(broken.isOpen());
+    QCOMPARE(quor::fileDialect().integrityCheck(broken.db()), u"damaged"_s);
+    QCOMPARE(quor::fileDialect().companionSuffixes(), (QStringList{u"-journal"_s, u"-wal"_s, u"-shm"_s}));
+}
+
+void TestStoreDialect::connectionModes()
+{
+    TestFolder tf;
+    QTemporaryDir out;
+    // A missing database is an error, never a new empty one.
+    Connection missing(out.filePath(u"missing.dat"_s));
+    QVERIFY(!missing.isOpen() || missing.value(u"select count(*) from TGZ"_s) == u"<failed>"_s);
+    QVERIFY(!QFile::exists(out.filePath(u"missing.dat"_s)));
+    Connection reader(tf.databasePath(), quor::DataAccess::ReadOnly);
+    QVERIFY(reader.isOpen());
+    QSqlQuery write(reader.db());
+    QVERIFY(!write.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s));
+    QCOMPARE(quor::fileDialect().failureOf(write.lastError()), StoreFailure::ReadOnly);
+}
+
+void TestStoreDialect::dataModuleTakesItsDialect()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    const ServerWordsDialect dialect;
+    quor::TDM dm(tf.folder(), messages, quor::DataAccess::ReadWrite, dialect);
+    QVERIFY(dm.isOpen());
+    QCOMPARE(&dm.dialect(), &dialect);
+    const quor::Lookup read = dm.GetDataBySQL(u"select Nothing from TGZ"_s);
+    QCOMPARE(read.cause, StoreFailure::DiskFull);
+    QCOMPARE(read.failureText(), u"读取数据库发生错误！磁盘空间不足。"_s);
+    const quor::WriteResult written = dm.inTransaction([&] { return dm.ExecSQL(u"insert into TNothing values (1)"_s).ok; });
+    QCOMPARE(dialect.begins, 1);
+    QCOMPARE(written.failureText(), u"存储数据发生错误！磁盘空间不足。"_s);
+}
+
+QTEST_GUILESS_MAIN(TestStoreDialect)
+#include "tst_storedialect.moc"
