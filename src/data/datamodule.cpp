@@ -302,7 +302,7 @@ WriteResult TDM::ExecSQL(const QString &sql, const QVariantList &params)
     }
     result.ok = true;
     result.rowsAffected = query.numRowsAffected();
-    result.insertId = query.lastInsertId();
+    result.insertId = m_dialect.insertedId(query);
     return result;
 }
 

@@ -55,6 +55,11 @@ QString SqliteDialect::identityColumn(const QString &name) const
     return name + u" INTEGER PRIMARY KEY AUTOINCREMENT"_s;
 }
 
+QVariant SqliteDialect::insertedId(const QSqlQuery &query) const
+{
+    return query.lastInsertId();
+}
+
 QString SqliteDialect::trimmedText(const QString &expression) const
 {
     return u"trim(coalesce("_s + expression + u",''),char(32,9,10,11,12,13,160,12288))"_s;

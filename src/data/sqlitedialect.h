@@ -16,6 +16,7 @@ public:
     QString caseBlindKey(const QString &column) const override;
     QString caseBlindEquals(const QString &expression) const override;
     QString identityColumn(const QString &name) const override;
+    QVariant insertedId(const QSqlQuery &query) const override;
     QString trimmedText(const QString &expression) const override;
 
     QString beginWrite() const override;

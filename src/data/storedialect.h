@@ -10,6 +10,7 @@
 #include <optional>
 
 class QSqlDatabase;
+class QSqlQuery;
 
 namespace quor {
 
@@ -77,8 +78,10 @@ public:
     virtual QString caseBlindType(const QString &type) const = 0;
     virtual QString caseBlindKey(const QString &column) const = 0;
     virtual QString caseBlindEquals(const QString &expression) const = 0;
-    // The definition of an ID column the store numbers itself, never reusing a number.
+    // The definition of an ID column the store numbers itself, never reusing
+    // a number, and the number it gave the row an insert just added on "query".
     virtual QString identityColumn(const QString &name) const = 0;
+    virtual QVariant insertedId(const QSqlQuery &query) const = 0;
     // An expression's text without the blanks QString::trimmed() removes,
     // full-width ones included; NULL as empty text.
     virtual QString trimmedText(const QString &expression) const = 0;
@@ -112,8 +115,8 @@ public:
     // "damaged" when the check finds it malformed, empty when the check could
     // not run (busy, closed), otherwise the store's words.
     virtual QString integrityCheck(const QSqlDatabase &db) const = 0;
-    // Writes a consistent copy of the whole database, read in one read
-    // transaction, to the new file "file": the backup's snapshot.
+    // Writes a consistent copy of the whole database, read in one transaction,
+    // to the new file "file" as fileDialect() keeps it: the backup's snapshot.
     virtual bool snapshot(const QSqlDatabase &db, const QString &file, QSqlError *error) const = 0;
     // The suffixes of the files the store keeps beside a database file while
     // it writes: never archived, and never left beside a restored database.
