@@ -8,6 +8,7 @@
 #include "data/monthops.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <cmath>
@@ -269,20 +270,25 @@ std::optional<CumulativeFigures> YearToDateReader::storedFigures(int recordId)
     QSqlQuery query(m_dm.ADOLocal());
     if (!runQuery(query, u"Select * from TGZ where ID=?"_s, {recordId}) || !query.next())
         return std::nullopt;
-    const QString month = query.value(u"GZMonth"_s).toString();
+    return storedFigures(query.record());
+}
+
+std::optional<CumulativeFigures> YearToDateReader::storedFigures(const QSqlRecord &stored)
+{
+    const QString month = stored.value(u"GZMonth"_s).toString();
     const std::optional<YearMonth> ym = parseYearMonth(month);
     const MonthColumns *set = ym ? columns(month) : nullptr;
     if (!set || !set->cumulative)
         return std::nullopt;
     long double taxable = 0;
     for (const QString &column : set->earnings)
-        taxable += query.value(column).toDouble();
+        taxable += stored.value(column).toDouble();
     for (const QString &column : set->deductions)
-        taxable -= query.value(column).toDouble();
-    const double tax = query.value(set->tax).toDouble();
+        taxable -= stored.value(column).toDouble();
+    const double tax = stored.value(set->tax).toDouble();
     taxable += tax;
-    const CumulativeRecord record{month, query.value(u"EmpCode"_s).toString(), query.value(u"EmpName"_s).toString(),
-                                  recordId};
+    const CumulativeRecord record{month, stored.value(u"EmpCode"_s).toString(), stored.value(u"EmpName"_s).toString(),
+                                  stored.value(u"ID"_s).toInt()};
     const std::optional<YearToDate> earlier = read(record, *ym);
     if (!earlier || !earlier->problem.isEmpty())
         return std::nullopt;

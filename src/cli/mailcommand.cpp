@@ -50,12 +50,15 @@ int runMail(const CommandContext &context, const QStringList &arguments)
     job.recipients = std::move(*recipients);
     job.writer = allSlipWriters()(format.value_or(job.settings.slipFormat));
     job.showDecimals = session->state.showDecimals();
-    const SlipSendLog log(session->dm);
-    job.log = &log;
     job.sendAll = options->contains(u"--all"_s);
 
     SlipMailer::Hooks hooks;
     hooks.status = [&context](const QString &status) { context.out << status << Qt::endl; };
+    const SlipSendLog log(session->dm);
+    if (!useSendLog(job, hooks, log, &error)) {
+        context.err << sendLogUnreadable(error) << '\n';
+        return 1;
+    }
     const SlipMailReport report = SlipMailer(std::move(job), hooks).run();
     if (report.outcome != SlipMailReport::Outcome::Finished) {
         context.err << report.message << '\n';

@@ -5,6 +5,7 @@
 #include "slipmailer.h"
 #include "slipnames.h"
 
+#include "common/stopflag.h"
 #include "data/datamodule.h"
 
 #include <QFile>
@@ -27,9 +28,26 @@ QString slipMonthProperty()
     return u"工资月度"_s;
 }
 
+QString SlipGenerationReport::headline() const
+{
+    return stopped ? u"生成工资条已停止：已生成 %1 份，共 %2 份。"_s.arg(written).arg(total) : u"生成工资条结束！"_s;
+}
+
+QStringList SlipGenerationReport::lines() const
+{
+    QStringList result;
+    if (!recordsRead)
+        result.append(u"读取数据库发生错误，没有生成工资条。"_s);
+    for (const SlipFailure &failure : failed)
+        result.append(u"未生成 "_s + failure.file + u"：" + failure.reason);
+    if (!itemsWithoutPlace.isEmpty())
+        result.append(u"工资条模板中没有以下项目的位置，工资条上不显示："_s + itemsWithoutPlace.join(u"、"_s));
+    return result;
+}
+
 QString SlipGenerationReport::closingMessage() const
 {
-    QString text = u"生成工资条结束！"_s;
+    QString text = headline();
     if (!recordsRead)
         text += u"\n\n读取数据库发生错误，没有生成工资条。"_s;
     if (!failed.isEmpty()) {
@@ -44,44 +62,57 @@ QString SlipGenerationReport::closingMessage() const
     return text;
 }
 
-SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, const SlipProgress &progress)
+std::optional<SlipBatch> loadSlipBatch(const TDM &dm, const QString &month, SlipGenerationReport &report)
 {
-    SlipGenerationReport report;
-    const std::optional<QList<SlipItem>> items = loadSlipItems(dm, job.context.month);
+    std::optional<QList<SlipItem>> items = loadSlipItems(dm, month);
     if (!items) {
         report.itemsRead = false;
-        return report;
+        return std::nullopt;
     }
     QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, u"Select * from TGZ where GZMonth=?"_s + slipRecordOrder(), {job.context.month})) {
+    if (!runQuery(query, u"Select * from TGZ where GZMonth=?"_s + slipRecordOrder(), {month})) {
         report.recordsRead = false;
-        return report;
+        return std::nullopt;
     }
-    QList<QSqlRecord> records;
-    while (query.next())
-        records.append(query.record());
-    report.total = int(records.size());
+    SlipBatch batch;
+    batch.items = std::move(*items);
+    // The year-to-date figures of months taxed by the cumulative method.
+    YearToDateReader yearToDate(dm);
+    while (query.next()) {
+        SlipSheet sheet{query.record(), int(batch.sheets.size()) + 1, std::nullopt, {}};
+        if (const auto stored = yearToDate.storedFigures(sheet.record))
+            sheet.yearToDate = SlipYearToDate{stored->taxable, stored->withheldBefore + stored->tax};
+        batch.sheets.append(std::move(sheet));
+    }
+    return batch;
+}
 
+SlipGenerationReport writeSlips(const SlipBatch &batch, const SlipGenerationJob &job, const SlipProgress &progress,
+                                const StopFlag *stop)
+{
+    SlipGenerationReport report;
+    report.total = int(batch.sheets.size());
     std::shared_ptr<SlipWriter> writer = job.writer ? job.writer : std::shared_ptr<SlipWriter>(makeXlsSlipWriter());
-    const QString prepareError = writer->prepare(job.templatePath, job.context, *items);
+    const QString prepareError = writer->prepare(job.templatePath, job.context, batch.items);
     if (prepareError.isEmpty())
         report.itemsWithoutPlace = writer->itemsWithoutPlace();
     const SlipPassword rule = writer->protects() ? job.password : SlipPassword::None;
 
-    // The year-to-date figures of months taxed by the cumulative method.
-    YearToDateReader yearToDate(dm);
-    for (int n = 1; n <= report.total; ++n) {
-        const QSqlRecord &record = records.at(n - 1);
-        const QString path = slipFilePath(job.folder, n, record.value(u"EmpName"_s).toString(), writer->extension());
+    for (const SlipSheet &stored : batch.sheets) {
+        if (stop && stop->requested()) {
+            report.stopped = true;
+            break;
+        }
+        const int n = stored.number;
+        const QString path = slipFilePath(job.folder, n, stored.record.value(u"EmpName"_s).toString(),
+                                          writer->extension());
         QString error = prepareError;
-        SlipSheet sheet{record, n, std::nullopt, {}};
+        SlipSheet sheet = stored;
         if (error.isEmpty()) {
-            if (const std::optional<QString> password = slipPasswordOf(record, rule, &error))
+            if (const std::optional<QString> password = slipPasswordOf(sheet.record, rule, &error))
                 sheet.password = *password;
         }
         if (error.isEmpty()) {
-            if (const auto stored = yearToDate.storedFigures(record.value(u"ID"_s).toInt()))
-                sheet.yearToDate = SlipYearToDate{stored->taxable, stored->withheldBefore + stored->tax};
             if (writer->write(sheet, path, &error))
                 ++report.written;
             else if (error.isEmpty())
@@ -95,6 +126,15 @@ SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, 
             progress(n, report.total, path);
     }
     return report;
+}
+
+SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, const SlipProgress &progress)
+{
+    SlipGenerationReport report;
+    const std::optional<SlipBatch> batch = loadSlipBatch(dm, job.context.month, report);
+    if (!batch)
+        return report;
+    return writeSlips(*batch, job, progress);
 }
 
 } // namespace quor

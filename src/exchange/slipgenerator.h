@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quor {
 
+class StopFlag;
 class TDM;
 
 struct SlipGenerationJob
@@ -34,6 +36,7 @@ struct SlipGenerationReport
 {
     bool itemsRead = true;   // false: the item set could not be read and nothing was written
     bool recordsRead = true; // false: the wage records could not be read
+    bool stopped = false;    // the user stopped the run; the slips after the last written were not made
     int total = 0;
     int written = 0;
     QList<SlipFailure> failed;
@@ -43,6 +46,10 @@ struct SlipGenerationReport
     // "生成工资条结束！", followed by the slips that were not written and the
     // items the slips could not show.
     QString closingMessage() const;
+    // The same for a scrolling list: the first line, then one line per slip
+    // not written and the items without a place.
+    QString headline() const;
+    QStringList lines() const;
 };
 
 // The property in which a slip records the month it was made for, so that
@@ -54,11 +61,26 @@ QString slipMonthProperty();
 // and the slip file's path.
 using SlipProgress = std::function<void(int number, int total, const QString &path)>;
 
-// Writes one slip per wage record of the month, in slip order, as
-// slipFilePath(folder, n, EmpName, extension). Existing files of the same name
-// are replaced. A slip that cannot be written, or whose employee lacks the
-// field of the password, is counted and the run goes on; an earlier file of
-// its name is removed, so that no outdated slip is mailed in its place.
+// What the slips of a month show, read from the database in one go: the items
+// and, in slip order, each record with its year-to-date figures.
+struct SlipBatch
+{
+    QList<SlipItem> items;
+    QList<SlipSheet> sheets; // passwords not yet set
+};
+// No value when the database could not be read; "report" says which part.
+std::optional<SlipBatch> loadSlipBatch(const TDM &dm, const QString &month, SlipGenerationReport &report);
+
+// Writes one slip per sheet as slipFilePath(folder, n, EmpName, extension).
+// Existing files of the same name are replaced. A slip that cannot be written,
+// or whose employee lacks the field of the password, is counted and the run
+// goes on; an earlier file of its name is removed, so that no outdated slip is
+// mailed in its place. Touches no database, so it may run on a thread of its
+// own; a raised "stop" ends it after the slip being written.
+SlipGenerationReport writeSlips(const SlipBatch &batch, const SlipGenerationJob &job,
+                                const SlipProgress &progress = {}, const StopFlag *stop = nullptr);
+
+// loadSlipBatch() and writeSlips() on the calling thread.
 SlipGenerationReport generateSlips(const TDM &dm, const SlipGenerationJob &job, const SlipProgress &progress = {});
 
 } // namespace quor

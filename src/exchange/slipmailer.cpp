@@ -3,14 +3,15 @@
 #include "mailtemplate.h"
 #include "mimemessage.h"
 #include "slipnames.h"
-#include "slipsendlog.h"
 #include "smtpsender.h"
 
 #include "common/numtext.h"
+#include "common/stopflag.h"
 #include "data/datamodule.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlError>
 #include <QThread>
 
@@ -119,24 +120,30 @@ QString SlipMailReport::problemList() const
     return lines.join(u'\n');
 }
 
-QString SlipMailReport::summary() const
+QStringList SlipMailReport::lines() const
 {
-    QString text = status;
-    if (const QString problems = problemList(); !problems.isEmpty())
-        text += u"\n\n"_s + problems;
-    if (!skipped.isEmpty()) {
-        text += u"\n\n%1 人的工资条已发送过，未重复发送："_s.arg(skipped.size());
-        for (const SlipMailProblem &s : skipped)
-            text += u"\n%1 %2 <%3>"_s.arg(numberText(s.number), s.recipient.name, s.recipient.email.trimmed());
-    }
+    QMap<int, QString> byNumber;
+    const auto add = [&byNumber](const QList<SlipMailProblem> &list, const auto &what) {
+        for (const SlipMailProblem &p : list) {
+            const QString address = p.recipient.email.trimmed();
+            byNumber.insert(p.number, u"%1 %2 <%3>：%4"_s.arg(numberText(p.number), p.recipient.name, address, what(p)));
+        }
+    };
+    add(delivered, [](const SlipMailProblem &) { return u"已发送"_s; });
+    add(failed, [](const SlipMailProblem &p) { return u"失败（%1）"_s.arg(p.reason); });
+    add(invalidAddresses, [](const SlipMailProblem &) { return u"邮件地址无效"_s; });
+    add(skipped, [](const SlipMailProblem &) { return u"已发送过，未重复发送"_s; });
+    add(notReached, [](const SlipMailProblem &) { return u"未发送"_s; });
+    QStringList result = byNumber.values();
     if (!logError.isEmpty())
-        text += u"\n\n发送记录没有保存：%1"_s.arg(logError);
-    return text;
+        result.append(u"发送记录没有保存：%1"_s.arg(logError));
+    return result;
 }
 
-SlipMailer::SlipMailer(SlipMailJob job, Hooks hooks)
+SlipMailer::SlipMailer(SlipMailJob job, Hooks hooks, StopFlag *stop)
     : m_job(std::move(job))
     , m_hooks(std::move(hooks))
+    , m_stop(stop)
 {
 }
 
@@ -162,28 +169,62 @@ void SlipMailer::setStatus(SlipMailReport &report, const QString &status)
         m_hooks.status(status);
 }
 
-void SlipMailer::pause()
+bool SlipMailer::stopped() const
+{
+    return m_stop && m_stop->requested();
+}
+
+bool SlipMailer::pause()
 {
     const int milliseconds = int(m_job.settings.mailPause * 1000);
     if (milliseconds <= 0)
-        return;
+        return !stopped();
     if (m_hooks.pause)
         m_hooks.pause(milliseconds);
+    else if (m_stop)
+        return m_stop->sleepFor(milliseconds);
     else
         QThread::msleep(milliseconds);
+    return !stopped();
 }
 
 void SlipMailer::logAttempt(SlipMailReport &report, const SlipRecipient &recipient, const QByteArray &digest,
                             bool sent, const QString &reply)
 {
-    if (!m_job.log)
+    if (!m_hooks.attempt)
         return;
-    QString error;
-    if (!m_job.log->record({m_job.month, recipient.id, recipient.code, recipient.email.trimmed(), digest,
-                            QDateTime::currentDateTime(), sent, reply},
-                           &error)
-        && report.logError.isEmpty())
+    const QString error = m_hooks.attempt({m_job.month, recipient.id, recipient.code, recipient.email.trimmed(),
+                                           digest, QDateTime::currentDateTime(), sent, reply});
+    if (!error.isEmpty() && report.logError.isEmpty())
         report.logError = error;
+}
+
+void SlipMailer::breakOff(SlipMailReport &report, SlipMailReport::Outcome outcome, const QString &message, int from)
+{
+    report.outcome = outcome;
+    report.message = message;
+    for (int n = from; n <= int(m_job.recipients.size()); ++n)
+        report.notReached.append({n, m_job.recipients.at(n - 1), {}});
+}
+
+void SlipMailer::closeReport(SlipMailReport &report)
+{
+    QString closing = report.outcome == SlipMailReport::Outcome::Stopped
+                          ? u"已停止... 已发送 %1 封"_s.arg(report.sent)
+                          : report.outcome == SlipMailReport::Outcome::ConnectFailed
+                                ? u"发送中断... 已发送 %1 封"_s.arg(report.sent)
+                                : u"发送完成... 已发送 %1 封"_s.arg(report.sent);
+    if (!report.failed.isEmpty())
+        closing += u"，%1 封发送失败"_s.arg(report.failed.size());
+    if (!report.invalidAddresses.isEmpty())
+        closing += u"，%1 人邮件地址无效"_s.arg(report.invalidAddresses.size());
+    if (!report.skipped.isEmpty())
+        closing += u"，%1 人已发送过"_s.arg(report.skipped.size());
+    if (!report.notReached.isEmpty())
+        closing += u"，%1 人未发送"_s.arg(report.notReached.size());
+    setStatus(report, closing);
+    if (report.outcome == SlipMailReport::Outcome::Stopped)
+        report.message = closing;
 }
 
 SlipMailReport SlipMailer::run()
@@ -205,24 +246,18 @@ SlipMailReport SlipMailer::run()
     server.password = settings.pass;
     server.caFile = settings.caFile;
     server.allowPlainLogin = settings.allowPlainLogin;
-    SmtpSender sender(server);
+    SmtpSender sender(server, m_stop);
     if (const SmtpResult opened = sender.open(); !opened) {
-        report.outcome = SlipMailReport::Outcome::ConnectFailed;
-        report.message = u"无法连接或登录邮件服务器。\n%1"_s.arg(opened.error);
+        if (sender.lastWasStopped()) {
+            breakOff(report, SlipMailReport::Outcome::Stopped, {}, 1);
+            closeReport(report);
+        } else {
+            breakOff(report, SlipMailReport::Outcome::ConnectFailed,
+                     u"无法连接或登录邮件服务器。\n%1"_s.arg(opened.error), 1);
+        }
         return report;
     }
 
-    QHash<int, SlipSendState> states;
-    if (m_job.log) {
-        QString error;
-        std::optional<QHash<int, SlipSendState>> read = m_job.log->states(m_job.month, &error);
-        if (!read) {
-            report.outcome = SlipMailReport::Outcome::LogUnreadable;
-            report.message = u"无法读取工资条发送记录，没有发送。\n%1"_s.arg(error);
-            return report;
-        }
-        states = std::move(*read);
-    }
     const std::shared_ptr<SlipWriter> writer = m_job.writer ? m_job.writer : std::shared_ptr<SlipWriter>(makeXlsSlipWriter());
     const SlipPassword rule = writer->protects() ? settings.pdfPassword : SlipPassword::None;
 
@@ -233,8 +268,16 @@ SlipMailReport SlipMailer::run()
 
     int count = 0;
     bool mailed = false;
+    const auto progress = [this, &report](int number) {
+        if (m_hooks.progress)
+            m_hooks.progress(number, report.total);
+    };
     for (const SlipRecipient &recipient : std::as_const(m_job.recipients)) {
         ++count;
+        if (stopped()) {
+            breakOff(report, SlipMailReport::Outcome::Stopped, {}, count);
+            break;
+        }
         const QString path = slipFilePath(m_job.slipFolder, count, recipient.name, writer->extension());
         if (m_hooks.attachment)
             m_hooks.attachment(path);
@@ -244,18 +287,21 @@ SlipMailReport SlipMailer::run()
             // Generation wrote no slip for this employee.
             report.failed.append({count, recipient, missing + u"，没有工资条"_s});
             logAttempt(report, recipient, {}, false, report.failed.last().reason);
+            progress(count);
             continue;
         }
         if (!QFileInfo(path).isFile()) {
-            report.outcome = SlipMailReport::Outcome::SlipMissing;
-            report.message = u"指定工资条存放路径下没找到工资条%1文件。"_s.arg(
-                writer->format() == SlipFormat::Pdf ? u"PDF"_s : u"Excel"_s);
+            breakOff(report, SlipMailReport::Outcome::SlipMissing,
+                     u"指定工资条存放路径下没找到工资条%1文件。"_s.arg(
+                         writer->format() == SlipFormat::Pdf ? u"PDF"_s : u"Excel"_s),
+                     count);
             report.missingSlip = path;
             return report;
         }
         if (!isValidMailAddress(recipient.email)) {
             report.invalidAddresses.append({count, recipient, {}});
             logAttempt(report, recipient, {}, false, u"邮件地址无效"_s);
+            progress(count);
             continue;
         }
 
@@ -266,15 +312,19 @@ SlipMailReport SlipMailer::run()
             report.failed.append({count, recipient, slip.problem});
             logAttempt(report, recipient, {}, false, slip.problem);
             setStatus(report, u"未发送 (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
+            progress(count);
             continue;
         }
-        if (!m_job.sendAll && states.value(recipient.id).sentDigests.contains(slip.digest)) {
+        if (!m_job.sendAll && m_job.sendStates.value(recipient.id).sentDigests.contains(slip.digest)) {
             report.skipped.append({count, recipient, {}});
             setStatus(report, u"已发送过 (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
+            progress(count);
             continue;
         }
-        if (mailed)
-            pause();
+        if (mailed && !pause()) {
+            breakOff(report, SlipMailReport::Outcome::Stopped, {}, count);
+            break;
+        }
         mailed = true;
         const QHash<QString, QString> values = mailPlaceholderValues(m_job, recipient);
         message.setSubject(fillMailPlaceholders(settings.emailTitle, values));
@@ -283,23 +333,39 @@ SlipMailReport SlipMailer::run()
         message.setDate({});
         message.clearAttachments();
         message.addAttachment({QFileInfo(path).fileName(), std::move(slip.bytes), writer->mimeType()});
-        const SmtpResult result = sender.send(from.address, address, message.toBytes());
-        if (result)
+        const QByteArray bytes = message.toBytes();
+        SmtpResult result = sender.send(from.address, address, bytes);
+        if (!result && sender.lastFailureWasTransport() && !stopped()) {
+            // The connection was lost (a server that closes idle connections, a
+            // network hiccup): one new connection, and the mail once more.
+            setStatus(report, u"正在重新连接邮件服务器..."_s);
+            if (const SmtpResult reopened = sender.open(); reopened)
+                result = sender.send(from.address, address, bytes);
+            else if (!sender.lastWasStopped()) {
+                report.failed.append({count, recipient, result.error});
+                logAttempt(report, recipient, slip.digest, false, result.error);
+                breakOff(report, SlipMailReport::Outcome::ConnectFailed,
+                         u"与邮件服务器的连接中断，无法重新连接。\n%1"_s.arg(reopened.error), count + 1);
+                break;
+            }
+        }
+        if (!result && sender.lastWasStopped()) {
+            // Whether the server took it is unknown: the next run sends it.
+            breakOff(report, SlipMailReport::Outcome::Stopped, {}, count);
+            break;
+        }
+        if (result) {
             ++report.sent;
-        else
+            report.delivered.append({count, recipient, {}});
+        } else {
             report.failed.append({count, recipient, result.error});
+        }
         logAttempt(report, recipient, slip.digest, bool(result), result ? result.reply : result.error);
         setStatus(report, u"正在发送... (%1/%2) %3"_s.arg(count).arg(report.total).arg(address));
+        progress(count);
     }
 
-    QString closing = u"发送完成... 已发送 %1 封"_s.arg(report.sent);
-    if (!report.failed.isEmpty())
-        closing += u"，%1 封发送失败"_s.arg(report.failed.size());
-    if (!report.invalidAddresses.isEmpty())
-        closing += u"，%1 人邮件地址无效"_s.arg(report.invalidAddresses.size());
-    if (!report.skipped.isEmpty())
-        closing += u"，%1 人已发送过"_s.arg(report.skipped.size());
-    setStatus(report, closing);
+    closeReport(report);
     return report;
 }
 

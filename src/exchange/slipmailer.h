@@ -1,8 +1,10 @@
 #pragma once
 
 #include "mailsettings.h"
+#include "slipsendstate.h"
 #include "slipwriter.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -13,7 +15,7 @@
 
 namespace quor {
 
-class SlipSendLog;
+class StopFlag;
 class TDM;
 
 struct SlipRecipient
@@ -59,8 +61,8 @@ struct SlipMailJob
     QList<SlipRecipient> recipients; // in slip order
     std::shared_ptr<SlipWriter> writer; // the slips' file kind; nullptr: Excel
     bool showDecimals = true;           // amounts of the placeholders with two decimals
-    // Records every attempt; without one nothing is skipped or logged.
-    const SlipSendLog *log = nullptr;
+    // What the send log knew of the month before the run, by TGZ.ID (useSendLog()).
+    QHash<int, SlipSendState> sendStates;
     // False: records whose slip, as it is now, the server accepted before are skipped.
     bool sendAll = false;
 };
@@ -80,9 +82,10 @@ struct SlipMailReport
     enum class Outcome {
         Finished,      // every record was gone through
         InputMissing,  // no mail text, no folder or no sender: nothing connected
-        ConnectFailed, // the server could not be reached or refused the login
+        ConnectFailed, // the server could not be reached or refused the login, or was lost
+                       // and could not be reached again; the records after it were not sent
         SlipMissing,   // a slip file was not found; the records after it were not sent
-        LogUnreadable, // the send log could not be read: nothing was sent
+        Stopped,       // the user stopped the run; the records after it were not sent
     };
 
     Outcome outcome = Outcome::Finished;
@@ -94,17 +97,22 @@ struct SlipMailReport
     QList<SlipMailProblem> failed;
     QList<SlipMailProblem> invalidAddresses;
     QList<SlipMailProblem> skipped; // sent before with the same slip
+    QList<SlipMailProblem> delivered; // the server accepted them
+    QList<SlipMailProblem> notReached; // not gone through: the run stopped or broke off first
     QString logError;               // an attempt the log could not keep
 
     // One line per employee whose mail failed or whose address is invalid;
     // empty when there is none.
     QString problemList() const;
-    // The closing account: sent, failed with reasons, skipped as already sent.
-    QString summary() const;
+    // One line per employee in slip order, for the scrolling summary:
+    // "0001 王五 <w@x.cn>：已发送", "…：失败（550 …）", "…：已发送过，未重复发送".
+    QStringList lines() const;
 };
 
-// Mails every employee his or her slip over one SMTP connection. The send
-// command checks checkInput(), saves the settings (saveMailPara) and runs.
+// Mails every employee his or her slip over one SMTP connection; when the
+// connection breaks, one new connection is tried before the run gives up. The
+// send command checks checkInput(), saves the settings (saveMailPara) and
+// runs. Nothing here touches the database, so a run may go on a thread of its own.
 class SlipMailer
 {
 public:
@@ -112,12 +120,16 @@ public:
     {
         std::function<void(const QString &)> status;     // the status line
         std::function<void(const QString &)> attachment; // the slip being looked at
-        // The pause between mails (comm.ini "mailpause"); the window
-        // processes its events in it. Without one the run just waits.
+        std::function<void(int number, int total)> progress; // after each record
+        // Each attempt, for the send log; answers why it could not be kept, or empty.
+        std::function<QString(const SlipSendAttempt &)> attempt;
+        // The pause between mails (comm.ini "mailpause"). Without one the run
+        // waits, ended early by a stop.
         std::function<void(int milliseconds)> pause;
     };
 
-    explicit SlipMailer(SlipMailJob job, Hooks hooks = {});
+    // A raised "stop" ends the run at once, also in the middle of a wait for the server.
+    explicit SlipMailer(SlipMailJob job, Hooks hooks = {}, StopFlag *stop = nullptr);
 
     // The message that keeps the run from starting, or empty: missing input,
     // or a placeholder of subject or text that is none.
@@ -127,12 +139,16 @@ public:
 
 private:
     void setStatus(SlipMailReport &report, const QString &status);
-    void pause();
+    bool pause(); // false when stopped
+    bool stopped() const;
     void logAttempt(SlipMailReport &report, const SlipRecipient &recipient, const QByteArray &digest, bool sent,
                     const QString &reply);
+    void closeReport(SlipMailReport &report); // the closing status line
+    void breakOff(SlipMailReport &report, SlipMailReport::Outcome outcome, const QString &message, int from);
 
     SlipMailJob m_job;
     Hooks m_hooks;
+    StopFlag *m_stop = nullptr;
 };
 
 } // namespace quor

@@ -15,6 +15,25 @@ const QString kTimeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
 
 } // namespace
 
+bool useSendLog(SlipMailJob &job, SlipMailer::Hooks &hooks, const SlipSendLog &log, QString *error)
+{
+    std::optional<QHash<int, SlipSendState>> states = log.states(job.month, error);
+    if (!states)
+        return false;
+    job.sendStates = std::move(*states);
+    hooks.attempt = [&log](const SlipSendAttempt &attempt) {
+        QString failure;
+        log.record(attempt, &failure);
+        return failure;
+    };
+    return true;
+}
+
+QString sendLogUnreadable(const QString &error)
+{
+    return u"无法读取工资条发送记录，没有发送。\n%1"_s.arg(error);
+}
+
 QString unsentText()
 {
     return u"未发送"_s;

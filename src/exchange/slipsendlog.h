@@ -1,6 +1,7 @@
 #pragma once
 
 #include "slipmailer.h"
+#include "slipsendstate.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,31 +14,6 @@
 namespace quor {
 
 class TDM;
-
-// One attempt to mail a slip.
-struct SlipSendAttempt
-{
-    QString month;
-    int recordId = 0;     // TGZ.ID
-    QString empCode;
-    QString address;
-    QByteArray digest;    // SlipCheck::digest; empty when the slip was not read
-    QDateTime time;
-    bool sent = false;    // the server accepted the mail
-    QString reply;        // the server's reply or why the mail was not sent
-};
-
-// What the log knows of one record of a month.
-struct SlipSendState
-{
-    QDateTime lastTime;   // the latest attempt
-    bool lastSent = false;
-    QString lastReply;
-    QSet<QByteArray> sentDigests; // slips the server accepted
-
-    // "已发送 (2026-11-30 10:02)", "失败 (550 …)"; without attempts "未发送".
-    QString text() const;
-};
 
 // The log of mailed slips (table TSlipSend).
 class SlipSendLog
@@ -53,6 +29,13 @@ public:
 private:
     const TDM &m_dm;
 };
+
+// Reads what the log knows of the job's month into the job and has the run
+// record each attempt in it, on the calling thread. False with "error" when
+// the log cannot be read: nothing may be sent then, or everyone would be mailed again.
+bool useSendLog(SlipMailJob &job, SlipMailer::Hooks &hooks, const SlipSendLog &log, QString *error);
+// "无法读取工资条发送记录，没有发送。" with the cause.
+QString sendLogUnreadable(const QString &error);
 
 // The status of a record without any attempt.
 QString unsentText(); // "未发送"

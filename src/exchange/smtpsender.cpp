@@ -1,5 +1,7 @@
 #include "smtpsender.h"
 
+#include "common/stopflag.h"
+
 #include <algorithm>
 
 #include <QRegularExpression>
@@ -19,6 +21,21 @@ namespace {
 CURL *handle(void *curl)
 {
     return static_cast<CURL *>(curl);
+}
+
+CURLM *multiHandle(void *multi)
+{
+    return static_cast<CURLM *>(multi);
+}
+
+// A wait for the server looks at the stop flag at least this often even
+// without a wake-up (libcurl's own blocking waits call the progress callback).
+constexpr int kPollMilliseconds = 250;
+
+// Non-zero ends libcurl's exchange, also inside its own blocking waits.
+int stopRequested(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return stop && static_cast<const StopFlag *>(stop)->requested() ? 1 : 0;
 }
 
 void initCurlOnce()
@@ -78,6 +95,8 @@ QString failureHint(CURLcode code)
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
         return u"与邮件服务器的连接中断"_s;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return u"已停止"_s;
     default:
         return {};
     }
@@ -85,8 +104,9 @@ QString failureHint(CURLcode code)
 
 } // namespace
 
-SmtpSender::SmtpSender(const SmtpServer &server)
+SmtpSender::SmtpSender(const SmtpServer &server, StopFlag *stop)
     : m_server(server)
+    , m_stop(stop)
 {
     initCurlOnce();
 }
@@ -119,9 +139,16 @@ size_t SmtpSender::onRead(char *buffer, size_t size, size_t count, void *self)
 bool SmtpSender::configure()
 {
     CURL *curl = curl_easy_init();
-    if (!curl)
+    CURLM *multi = curl_multi_init();
+    if (!curl || !multi) {
+        curl_easy_cleanup(curl);
+        curl_multi_cleanup(multi);
         return false;
+    }
     m_curl = curl;
+    m_multi = multi;
+    if (m_stop)
+        m_stop->setWake([multi] { curl_multi_wakeup(multi); });
 
     QString host = m_server.host.trimmed();
     if (host.contains(u':') && !host.startsWith(u'['))
@@ -143,7 +170,13 @@ bool SmtpSender::configure()
     }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(m_server.transferTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_server.responseTimeoutSeconds));
+    // Nothing moving for as long as a reply may take ends the exchange too.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_server.responseTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopRequested);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_stop);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &SmtpSender::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
@@ -158,8 +191,40 @@ SmtpResult SmtpSender::perform()
 {
     m_replies.clear();
     m_errorBuffer.fill('\0');
-    const CURLcode code = curl_easy_perform(handle(m_curl));
+    CURLM *multi = multiHandle(m_multi);
+    CURLcode code = CURLE_OK;
+    if (m_stop && m_stop->requested()) {
+        code = CURLE_ABORTED_BY_CALLBACK;
+    } else if (curl_multi_add_handle(multi, handle(m_curl)) != CURLM_OK) {
+        code = CURLE_FAILED_INIT;
+    } else {
+        // The multi interface rather than curl_easy_perform(): its wait can be woken by a stop.
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                code = CURLE_FAILED_INIT;
+                break;
+            }
+            bool done = false;
+            int left = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE) {
+                    code = message->data.result;
+                    done = true;
+                }
+            }
+            if (done || running == 0)
+                break;
+            if (m_stop && m_stop->requested()) {
+                code = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+        }
+        curl_multi_remove_handle(multi, handle(m_curl));
+    }
     m_lastCode = code;
+    m_lastRefused = false;
     if (code == CURLE_OK) {
         const auto last = std::find_if(m_replies.crbegin(), m_replies.crend(),
                                        [](const QString &line) { return line.startsWith(u'2'); });
@@ -167,6 +232,7 @@ SmtpResult SmtpSender::perform()
     }
     // The server's own words when it said no; they name the cause best.
     const QString reply = lastErrorReply(m_replies);
+    m_lastRefused = !reply.isEmpty();
     if (!reply.isEmpty())
         return {false, code == CURLE_LOGIN_DENIED ? QString(failureHint(code) + u"："_s + reply) : reply};
     QString reason = QString::fromUtf8(m_errorBuffer.constData());
@@ -221,10 +287,37 @@ SmtpResult SmtpSender::send(const QString &from, const QString &to, const QByteA
 
 void SmtpSender::close()
 {
+    if (m_stop)
+        m_stop->setWake({});
     if (m_curl) {
-        curl_easy_cleanup(handle(m_curl)); // says QUIT on a live connection
+        curl_easy_cleanup(handle(m_curl));
         m_curl = nullptr;
     }
+    if (m_multi) {
+        curl_multi_cleanup(multiHandle(m_multi)); // says QUIT on a live connection
+        m_multi = nullptr;
+    }
+}
+
+bool SmtpSender::lastFailureWasTransport() const
+{
+    if (m_lastRefused) // libcurl reports a refused recipient as a send error
+        return false;
+    switch (m_lastCode) {
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_COULDNT_CONNECT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SmtpSender::lastWasStopped() const
+{
+    return m_lastCode == CURLE_ABORTED_BY_CALLBACK;
 }
 
 } // namespace quor

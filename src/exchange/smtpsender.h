@@ -6,6 +6,8 @@
 
 namespace quor {
 
+class StopFlag;
+
 struct SmtpServer
 {
     enum class Security {
@@ -23,8 +25,11 @@ struct SmtpServer
     QString user;
     QString password;
     QString caFile;     // PEM file of the certificate authorities to trust; empty: the system's
-    int connectTimeoutSeconds = 30;
-    int transferTimeoutSeconds = 300;
+    // Connecting covers the greeting and the login: a server that accepts and
+    // never answers costs this long. A reply the server owes later may take
+    // responseTimeoutSeconds; together one dead server costs under a minute.
+    int connectTimeoutSeconds = 20;
+    int responseTimeoutSeconds = 30;
 
     bool implicitTls() const { return security == Security::ImplicitTls || port == 465; }
     bool requiresTls() const { return login && !allowPlainLogin; }
@@ -40,13 +45,14 @@ struct SmtpResult
     explicit operator bool() const { return ok; }
 };
 
-// An SMTP client over libcurl. One easy handle lives as long as the sender, so
+// An SMTP client over libcurl. One handle lives as long as the sender, so
 // every mail of a run goes over the connection that open() made and logged in
 // with (libcurl opens a new one by itself only when the server dropped it).
+// A stop flag ends a wait for the server at once.
 class SmtpSender
 {
 public:
-    explicit SmtpSender(const SmtpServer &server);
+    explicit SmtpSender(const SmtpServer &server, StopFlag *stop = nullptr);
     ~SmtpSender();
     SmtpSender(const SmtpSender &) = delete;
     SmtpSender &operator=(const SmtpSender &) = delete;
@@ -60,16 +66,24 @@ public:
     void close();
 
     bool isOpen() const { return m_curl != nullptr; }
+    // The last exchange failed on the way (no reply, a dropped connection),
+    // not by the server's answer: a new connection may get the mail through.
+    bool lastFailureWasTransport() const;
+    // The last exchange ended because the stop flag was raised.
+    bool lastWasStopped() const;
 
 private:
     SmtpResult perform();
     bool configure();
 
     SmtpServer m_server;
-    void *m_curl = nullptr; // CURL*
+    StopFlag *m_stop = nullptr;
+    void *m_multi = nullptr; // CURLM*: waits that a stop can wake
+    void *m_curl = nullptr;  // CURL*
     QStringList m_replies;  // reply lines of the current command exchange
     QByteArray m_errorBuffer;
     int m_lastCode = 0; // CURLcode of the last exchange
+    bool m_lastRefused = false; // the server answered the last exchange with an error reply
     QByteArray m_upload;
     qsizetype m_uploadPos = 0;
 

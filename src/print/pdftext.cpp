@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFont>
 #include <QHash>
+#include <QMutex>
 #include <QRawFont>
 #include <QRegularExpression>
 
@@ -17,7 +18,7 @@ constexpr char32_t kRadicalLast = 0x2FDF;
 
 // Radical -> ideograph drawn with the same glyph in one of the fonts; Kangxi
 // radicals the fonts do not share fall back to their compatibility form.
-QHash<char32_t, char32_t> radicalMap(const QStringList &families)
+QHash<char32_t, char32_t> buildRadicalMap(const QStringList &families)
 {
     QHash<char32_t, char32_t> map;
     for (const QString &family : families) {
@@ -50,6 +51,19 @@ QHash<char32_t, char32_t> radicalMap(const QStringList &families)
             map.insert(r, nfkc.at(0).unicode());
     }
     return map;
+}
+
+// The fonts do not change while the program runs, and building the map looks up
+// twenty thousand glyphs per font: once per set of fonts, not once per file.
+QHash<char32_t, char32_t> radicalMap(const QStringList &families)
+{
+    static QMutex mutex;
+    static QHash<QStringList, QHash<char32_t, char32_t>> built;
+    const QMutexLocker lock(&mutex);
+    const auto found = built.constFind(families);
+    if (found != built.cend())
+        return *found;
+    return *built.insert(families, buildRadicalMap(families));
 }
 
 // Rewrites the destination codes of one "bfchar"/"bfrange" line in place.

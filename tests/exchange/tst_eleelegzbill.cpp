@@ -1,4 +1,5 @@
 #include "exchange/slipnames.h"
+#include "exchange/sliprunner.h"
 #include "exchange/ui/exchangecommands.h"
 #include "exchange/ui/frmeleelegzbill.h"
 #include "slippdf/pdfslipwriter.h"
@@ -14,6 +15,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +50,19 @@ T *child(QDialog &dialog, const QString &name)
 void click(QDialog &dialog, const QString &name)
 {
     child<QPushButton>(dialog, name)->click();
+}
+
+bool running(QDialog &dialog)
+{
+    return static_cast<quor::TfrmEleEleGZBill &>(dialog).isRunning();
+}
+
+// Clicks and lets the window's event loop run until the run it started has reported.
+void clickAndWait(QDialog &dialog, const QString &name)
+{
+    click(dialog, name);
+    if (!QTest::qWaitFor([&dialog] { return !running(dialog); }, 60000))
+        qFatal("the run of %s did not end", qPrintable(name));
 }
 
 // The mail settings of the local test server (user "hr", password "secret").
@@ -85,6 +104,9 @@ private Q_SLOTS:
     void commandNeedsMonth();
     void closingSavesChangedSettings();
     void pdfSlipsAndSendStatus();
+    void stopWhileServerIsSilent();
+    void closingDuringRunAsks_data();
+    void closingDuringRunAsks();
 
 private:
     // Opens the dialog of the main window's command on the month and runs "drive" on it.
@@ -221,7 +243,7 @@ void TestEleEleGZBill::generateAndSend()
                                 u"SMTP用户名和密码将以明文发送。"_s);
         click(d, u"Button1"_s);
         QCOMPARE(child<QLineEdit>(d, u"EditPath"_s)->text(), out.path());
-        click(d, u"Button2"_s);
+        clickAndWait(d, u"Button2"_s);
         QCOMPARE(child<QLabel>(d, u"lblHint"_s)->text(), u"3/3"_s);
         QCOMPARE(child<QProgressBar>(d, u"ProgressBar1"_s)->value(), 3);
         QVERIFY(!child<QPushButton>(d, u"Button2"_s)->isEnabled());
@@ -231,17 +253,27 @@ void TestEleEleGZBill::generateAndSend()
         QStatusBar *status = child<QStatusBar>(d, u"StatusBar1"_s);
         QObject::connect(status, &QStatusBar::messageChanged, status,
                          [&statuses](const QString &text) { statuses.append(text); });
-        click(d, u"cmdEmail"_s);
+        clickAndWait(d, u"cmdEmail"_s);
         QCOMPARE(child<QLineEdit>(d, u"ledAttachment"_s)->text(), quor::slipFilePath(out.path(), 3, u"李四"_s));
+        QCOMPARE(child<QProgressBar>(d, u"ProgressBar1"_s)->value(), 3);
+        QVERIFY(!child<QPushButton>(d, u"btnStop"_s)->isEnabled());
     });
-    QCOMPARE(messages.messages(),
-             (QStringList{u"生成工资条结束！"_s, u"发送完成... 已发送 2 封，1 人邮件地址无效\n\n0003 李四：邮件地址无效（）"_s}));
+    QCOMPARE(messages.messages(), QStringList());
     QCOMPARE(messages.texts().mid(0, 3), (QStringList{u"选择电子工资条存放路径"_s, u"生成工资条结束！"_s,
                                                      u"是否立即打开工资条文件所在目录？"_s}));
+    // One summary of each run, every employee on a line of the mail's.
+    const QList<FakeMessages::Entry> reports = messages.reports();
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports.at(0).lines, QStringList());
+    QCOMPARE(reports.at(1).text, u"发送完成... 已发送 2 封，1 人邮件地址无效"_s);
+    QCOMPARE(reports.at(1).icon, quor::MessageIcon::Warning);
+    QCOMPARE(reports.at(1).lines, (QStringList{u"0001 王五 <wangwu@example.com>：已发送"_s,
+                                              u"0002 张三 <zhang.san@example.com>：已发送"_s,
+                                              u"0003 李四 <>：邮件地址无效"_s}));
     QCOMPARE(messages.opened(), QStringList());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files),
              (QStringList{u"0001_王五.xls"_s, u"0002_张三.xls"_s, u"0003_李四.xls"_s}));
-    QCOMPARE(statuses, (QStringList{u"正在发送... (1/3) wangwu@example.com"_s,
+    QCOMPARE(statuses, (QStringList{u"正在连接邮件服务器 127.0.0.1 ..."_s, u"正在发送... (1/3) wangwu@example.com"_s,
                                     u"正在发送... (2/3) zhang.san@example.com"_s,
                                     u"发送完成... 已发送 2 封，1 人邮件地址无效"_s}));
 
@@ -302,16 +334,16 @@ void TestEleEleGZBill::pdfSlipsAndSendStatus()
             QVERIFY(password->isEnabled());
             password->setCurrentIndex(password->findData(u"empcode"_s));
             click(d, u"Button1"_s);
-            click(d, u"Button2"_s);
+            clickAndWait(d, u"Button2"_s);
             fillMail(d, server.port(), u"[EmpName]的工资条"_s, u"[PasswordHint]"_s);
             QCOMPARE(child<QComboBox>(d, u"cbSendWhich"_s)->currentText(), u"只发送未发送和失败的"_s);
-            click(d, u"cmdEmail"_s);
+            clickAndWait(d, u"cmdEmail"_s);
             const QStringList first = statusColumn(d);
             QCOMPARE(first.size(), 3);
             QVERIFY2(first.at(0).startsWith(u"王五 失败 (550 5.1.1"_s), qPrintable(first.at(0)));
             QVERIFY2(first.at(1).startsWith(u"张三 已发送 ("_s), qPrintable(first.at(1)));
             QCOMPARE(first.at(2), u"李四 失败 (邮件地址无效)"_s);
-            click(d, u"cmdEmail"_s);
+            clickAndWait(d, u"cmdEmail"_s);
         },
         u"202611"_s, quor::allSlipWriters());
 
@@ -321,12 +353,140 @@ void TestEleEleGZBill::pdfSlipsAndSendStatus()
     QCOMPARE(received.size(), 1);
     QCOMPARE(received.first().value(u"subject"_s).toString(), u"张三的工资条"_s);
     QCOMPARE(received.first().value(u"body"_s).toString(), u"密码为您的员工编号\n"_s);
-    const QStringList shown = messages.messages();
-    QVERIFY2(shown.last().contains(u"1 人的工资条已发送过，未重复发送：\n0002 张三 <zhang.san@example.com>"_s),
-             qPrintable(shown.last()));
+    const FakeMessages::Entry second = messages.reports().last();
+    QVERIFY2(second.text.endsWith(u"1 人已发送过"_s), qPrintable(second.text));
+    QVERIFY2(second.lines.at(0).startsWith(u"0001 王五 <wangwu@example.com>：失败（550"_s), qPrintable(second.lines.at(0)));
+    QCOMPARE(second.lines.mid(1), (QStringList{u"0002 张三 <zhang.san@example.com>：已发送过，未重复发送"_s,
+                                              u"0003 李四 <>：邮件地址无效"_s}));
     const quor::MailSettings saved = quor::loadMailSettings(tf.folder());
     QCOMPARE(saved.slipFormat, quor::SlipFormat::Pdf);
     QCOMPARE(saved.pdfPassword, quor::SlipPassword::EmpCode);
+}
+
+namespace {
+
+// A server that accepts connections and never says a word: the greeting a
+// mail client waits for never comes.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost))
+            qFatal("cannot listen");
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                m_held.append(socket);
+        });
+    }
+    int port() const { return m_server.serverPort(); }
+    int connections() const { return int(m_held.size()); }
+
+private:
+    QTcpServer m_server;
+    QList<QTcpSocket *> m_held;
+};
+
+// Opens the dialog with slips generated and the mail settings of a silent server.
+void prepareSilentRun(QDialog &d, const SilentServer &server)
+{
+    click(d, u"Button1"_s);
+    clickAndWait(d, u"Button2"_s);
+    fillMail(d, server.port(), u"工资条"_s, u"工资条"_s);
+    child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(false);
+}
+
+} // namespace
+
+// A server that never answers holds nothing: the window keeps repainting
+// while the run waits, progress arrives on the window's thread, and 停止
+// ends the run within a second with what was sent.
+void TestEleEleGZBill::stopWhileServerIsSilent()
+{
+    TestFolder tf;
+    addMonth(tf);
+    QTemporaryDir out;
+    SilentServer server;
+    FakeMessages messages;
+    messages.folders = {out.path()};
+    messages.yesNo = {false};
+    quor::Session session(tf.folder(), messages);
+    quor::loadParameters(session.dm, session.state);
+    open(session, [&](QDialog &d) {
+        prepareSilentRun(d, server);
+        auto *runner = d.findChild<quor::SlipRunner *>();
+        QVERIFY(runner);
+        QList<bool> onWindowThread;
+        QObject::connect(runner, &quor::SlipRunner::status, &d, [&onWindowThread] {
+            onWindowThread.append(QThread::currentThread() == qApp->thread());
+        });
+        click(d, u"cmdEmail"_s);
+        QVERIFY(running(d));
+        QPushButton *stop = child<QPushButton>(d, u"btnStop"_s);
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!child<QPushButton>(d, u"cmdEmail"_s)->isEnabled());
+        QTRY_COMPARE(server.connections(), 1);
+        // The window's own timers keep firing while the run waits for the server.
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, &d, [&ticks] { ++ticks; });
+        ticker.start(20);
+        QTest::qWait(600);
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(running(d));
+
+        QElapsedTimer stopping;
+        stopping.start();
+        stop->click();
+        QCOMPARE(child<QStatusBar>(d, u"StatusBar1"_s)->currentMessage(), u"正在停止..."_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!running(d), 1000);
+        QVERIFY2(stopping.elapsed() < 1000, qPrintable(QString::number(stopping.elapsed())));
+        QVERIFY(child<QPushButton>(d, u"cmdEmail"_s)->isEnabled());
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!onWindowThread.contains(false));
+    });
+    const QList<FakeMessages::Entry> reports = messages.reports();
+    QCOMPARE(reports.size(), 2);
+    QCOMPARE(reports.at(1).text, u"已停止... 已发送 0 封，3 人未发送"_s);
+    QCOMPARE(reports.at(1).lines, (QStringList{u"0001 王五 <wangwu@example.com>：未发送"_s,
+                                              u"0002 张三 <zhang.san@example.com>：未发送"_s,
+                                              u"0003 李四 <>：未发送"_s}));
+}
+
+void TestEleEleGZBill::closingDuringRunAsks_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("no: the run goes on") << false;
+    QTest::newRow("yes: stopped, reported, closed") << true;
+}
+
+void TestEleEleGZBill::closingDuringRunAsks()
+{
+    QFETCH(bool, close);
+    TestFolder tf;
+    addMonth(tf);
+    QTemporaryDir out;
+    SilentServer server;
+    FakeMessages messages;
+    messages.folders = {out.path()};
+    messages.yesNo = {false, close};
+    quor::Session session(tf.folder(), messages);
+    quor::loadParameters(session.dm, session.state);
+    open(session, [&](QDialog &d) {
+        prepareSilentRun(d, server);
+        click(d, u"cmdEmail"_s);
+        QTRY_COMPARE(server.connections(), 1);
+        d.reject();
+        QVERIFY(messages.texts().contains(u"正在生成或发送工资条，是否停止并关闭？"_s));
+        QCOMPARE(d.result() == QDialog::Rejected && !running(d), close);
+        if (!close) {
+            QVERIFY(running(d));
+            click(d, u"btnStop"_s);
+            QTRY_VERIFY(!running(d));
+        }
+    });
+    QCOMPARE(messages.reports().size(), 2);
+    QCOMPARE(messages.reports().last().text, u"已停止... 已发送 0 封，3 人未发送"_s);
 }
 
 QTEST_MAIN(TestEleEleGZBill)

@@ -2,6 +2,7 @@
 
 #include "exchange/slipgenerator.h"
 #include "exchange/slipmailer.h"
+#include "exchange/sliprunner.h"
 #include "exchange/slipsendlog.h"
 
 #include "common/ui/dialogrunner.h"
@@ -11,9 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,6 +57,7 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     , m_month(month)
     , m_templatePath(templatePath)
     , m_writers(std::move(writers))
+    , m_runner(new SlipRunner(this))
 {
     setObjectName(u"TfrmEleEleGZBill"_s);
     setWindowTitle(u"生成电子工资条(直接按打印格式，生成Excel工资条文件，用于通过Excel发送工资条)"_s);
@@ -75,6 +76,15 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     m_button2 = namedButton(this, u"Button2"_s, u"1:开始生成"_s);
     m_cmdEmail = namedButton(this, u"cmdEmail"_s, u"2:发送邮件"_s);
     m_button3 = namedButton(this, u"Button3"_s, u"关闭"_s);
+    m_stop = namedButton(this, u"btnStop"_s, u"停止"_s);
+    m_stop->setEnabled(false);
+    connect(m_stop, &QPushButton::clicked, this, &TfrmEleEleGZBill::stopRun);
+    connect(m_runner, &SlipRunner::progress, this, &TfrmEleEleGZBill::showProgress);
+    connect(m_runner, &SlipRunner::status, this, [this](const QString &text) { m_statusBar->showMessage(text); });
+    connect(m_runner, &SlipRunner::attachment, this, [this](const QString &path) { m_attachment->setText(path); });
+    connect(m_runner, &SlipRunner::attempted, this, &TfrmEleEleGZBill::logAttempt);
+    connect(m_runner, &SlipRunner::generated, this, &TfrmEleEleGZBill::generationEnded);
+    connect(m_runner, &SlipRunner::mailed, this, &TfrmEleEleGZBill::mailEnded);
     connect(button1, &QPushButton::clicked, this, &TfrmEleEleGZBill::chooseFolder);
     connect(m_button2, &QPushButton::clicked, this, &TfrmEleEleGZBill::generateSlips);
     connect(m_cmdEmail, &QPushButton::clicked, this, &TfrmEleEleGZBill::sendMail);
@@ -166,6 +176,7 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     hint->addWidget(new QLabel(u"电子工资条生成进度提示："_s, this));
     hint->addWidget(m_lblHint);
     hint->addWidget(m_progress, 1);
+    hint->addWidget(m_stop);
     auto *format = new QHBoxLayout;
     format->addWidget(buddyLabel(this, u"工资条格式："_s, m_format));
     format->addWidget(m_format);
@@ -218,7 +229,7 @@ void TfrmEleEleGZBill::FormShow()
 void TfrmEleEleGZBill::formatChanged()
 {
     // Only a PDF slip carries a password.
-    m_password->setEnabled(m_format->currentData().toString() == slipFormatKey(SlipFormat::Pdf));
+    setRunning(m_runner->isRunning());
 }
 
 std::shared_ptr<SlipWriter> TfrmEleEleGZBill::chosenWriter() const
@@ -283,10 +294,25 @@ bool TfrmEleEleGZBill::SavePara()
     return true;
 }
 
+bool TfrmEleEleGZBill::isRunning() const
+{
+    return m_runner->isRunning();
+}
+
 void TfrmEleEleGZBill::done(int result)
 {
-    if (m_busy)
-        return; // the run holds the window; it ends on its own
+    if (m_runner->isRunning()) {
+        // The run ends at once; what it did is reported before the window closes.
+        if (!m_session.messages.askYesNo(u"正在生成或发送工资条，是否停止并关闭？"_s, MessageIcon::Question))
+            return;
+        m_closing = true;
+        m_runner->stop();
+        QEventLoop wait;
+        connect(m_runner, &SlipRunner::generated, &wait, &QEventLoop::quit);
+        connect(m_runner, &SlipRunner::mailed, &wait, &QEventLoop::quit);
+        if (m_runner->isRunning())
+            wait.exec();
+    }
     // Saving what was loaded would only rewrite the same values.
     if (settingsFromControls() != m_saved || m_content->toPlainText() != m_savedContent)
         SavePara();
@@ -304,19 +330,36 @@ bool TfrmEleEleGZBill::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmEleEleGZBill::chooseFolder()
 {
-    if (m_busy)
+    if (m_runner->isRunning())
         return;
     if (const std::optional<QString> folder = m_session.messages.chooseFolder(u"选择电子工资条存放路径"_s))
         m_editPath->setText(*folder);
 }
 
-void TfrmEleEleGZBill::keepWindowAlive(int milliseconds)
+void TfrmEleEleGZBill::setRunning(bool running)
 {
-    const QDeadlineTimer deadline(milliseconds);
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(deadline.remainingTime(), 0)));
-    } while (!deadline.hasExpired());
-    QCoreApplication::processEvents();
+    m_button2->setEnabled(!running && !m_generated);
+    m_cmdEmail->setEnabled(!running);
+    m_stop->setEnabled(running);
+    m_format->setEnabled(!running);
+    m_password->setEnabled(!running && m_format->currentData().toString() == slipFormatKey(SlipFormat::Pdf));
+    m_sendWhich->setEnabled(!running);
+}
+
+void TfrmEleEleGZBill::showProgress(int number, int total)
+{
+    m_lblHint->setText(u"%1/%2"_s.arg(number).arg(total));
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(number);
+}
+
+void TfrmEleEleGZBill::stopRun()
+{
+    if (!m_runner->isRunning())
+        return;
+    m_runner->stop();
+    m_stop->setEnabled(false);
+    m_statusBar->showMessage(u"正在停止..."_s);
 }
 
 void TfrmEleEleGZBill::generateSlips()
@@ -333,28 +376,36 @@ void TfrmEleEleGZBill::generateSlips()
     job.writer = chosenWriter();
     job.password = settingsFromControls().pdfPassword;
 
-    m_busy = true;
-    m_button2->setEnabled(false); // one generation per opening
-    m_cmdEmail->setEnabled(false);
-    const SlipGenerationReport report =
-        quor::generateSlips(m_session.dm, job, [this](int number, int total, const QString &) {
-            m_lblHint->setText(u"%1/%2"_s.arg(number).arg(total));
-            m_progress->setRange(0, total);
-            m_progress->setValue(number);
-            QCoreApplication::processEvents();
-        });
-    m_busy = false;
-    m_cmdEmail->setEnabled(true);
+    SlipGenerationReport failed;
+    std::optional<SlipBatch> batch = loadSlipBatch(m_session.dm, m_month, failed);
+    if (!batch) {
+        generationEnded(failed);
+        return;
+    }
+    m_generated = true;
+    m_runFolder = folder;
+    showProgress(0, int(batch->sheets.size()));
+    m_statusBar->showMessage(u"正在生成工资条..."_s);
+    setRunning(true);
+    m_runner->generate(std::move(*batch), std::move(job));
+}
+
+void TfrmEleEleGZBill::generationEnded(const SlipGenerationReport &report)
+{
+    // A run that could not read or was stopped may be made again.
+    if (!report.itemsRead || report.stopped)
+        m_generated = false;
+    setRunning(false);
     if (!report.itemsRead) {
-        m_button2->setEnabled(true);
         m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
         return;
     }
+    m_statusBar->showMessage(report.headline());
     const bool complete = report.recordsRead && report.failed.isEmpty() && report.itemsWithoutPlace.isEmpty();
-    m_session.messages.showMessage(report.closingMessage(),
-                                   complete ? MessageIcon::Information : MessageIcon::Warning);
-    if (m_session.messages.askYesNo(u"是否立即打开工资条文件所在目录？"_s, MessageIcon::Question))
-        m_session.messages.openExternal(folder);
+    m_session.messages.showReport(report.headline(), report.lines(),
+                                  complete && !report.stopped ? MessageIcon::Information : MessageIcon::Warning);
+    if (!m_closing && m_session.messages.askYesNo(u"是否立即打开工资条文件所在目录？"_s, MessageIcon::Question))
+        m_session.messages.openExternal(m_runFolder);
 }
 
 void TfrmEleEleGZBill::sendMail()
@@ -376,36 +427,52 @@ void TfrmEleEleGZBill::sendMail()
         m_session.messages.showMessage(error, MessageIcon::Error);
         return;
     }
+    std::optional<QHash<int, SlipSendState>> states = SlipSendLog(m_session.dm).states(m_month, &error);
+    if (!states) {
+        m_session.messages.showMessage(sendLogUnreadable(error), MessageIcon::Warning);
+        return;
+    }
     job.recipients = std::move(*recipients);
+    job.sendStates = std::move(*states);
     job.writer = chosenWriter();
     job.showDecimals = m_session.state.showDecimals();
-    const SlipSendLog log(m_session.dm);
-    job.log = &log;
     job.sendAll = m_sendWhich->currentIndex() == 1;
 
-    SlipMailer::Hooks hooks;
-    hooks.status = [this](const QString &status) {
-        m_statusBar->showMessage(status);
-        keepWindowAlive(0); // the line shows while the next mail goes
-    };
-    hooks.attachment = [this](const QString &path) { m_attachment->setText(path); };
-    hooks.pause = [this](int milliseconds) { keepWindowAlive(milliseconds); };
-    const bool generating = m_button2->isEnabled();
-    m_busy = true;
-    m_button2->setEnabled(false);
-    m_cmdEmail->setEnabled(false);
-    const SlipMailReport report = SlipMailer(std::move(job), hooks).run();
-    m_busy = false;
-    m_button2->setEnabled(generating);
-    m_cmdEmail->setEnabled(true);
+    m_logError.clear();
+    showProgress(0, int(job.recipients.size()));
+    m_statusBar->showMessage(u"正在连接邮件服务器 %1 ..."_s.arg(job.settings.smtp.trimmed()));
+    setRunning(true);
+    m_runner->mail(std::move(job));
+}
 
+void TfrmEleEleGZBill::logAttempt(const SlipSendAttempt &attempt)
+{
+    QString error;
+    if (!SlipSendLog(m_session.dm).record(attempt, &error) && m_logError.isEmpty())
+        m_logError = error;
+}
+
+void TfrmEleEleGZBill::mailEnded(const SlipMailReport &ended)
+{
+    SlipMailReport report = ended;
+    if (report.logError.isEmpty())
+        report.logError = m_logError;
+    setRunning(false);
     showSendStatus();
-    if (report.outcome != SlipMailReport::Outcome::Finished)
+    m_statusBar->showMessage(report.status.isEmpty() ? report.message.section(u'\n', 0, 0) : report.status);
+    using Outcome = SlipMailReport::Outcome;
+    if (report.outcome == Outcome::InputMissing) {
         m_session.messages.showMessage(report.message, MessageIcon::Warning);
-    else if (!report.problemList().isEmpty() || !report.logError.isEmpty())
-        m_session.messages.showMessage(report.summary(), MessageIcon::Warning);
-    else if (!report.skipped.isEmpty())
-        m_session.messages.showMessage(report.summary(), MessageIcon::Information);
+        return;
+    }
+    if (report.outcome == Outcome::SlipMissing || report.outcome == Outcome::ConnectFailed)
+        m_session.messages.showMessage(report.message, MessageIcon::Warning);
+    const bool clean = report.outcome == Outcome::Finished && report.failed.isEmpty()
+                       && report.invalidAddresses.isEmpty() && report.logError.isEmpty();
+    // A connection refused at the start sent nothing: its message says all.
+    if (report.outcome == Outcome::ConnectFailed && report.sent == 0 && report.failed.isEmpty())
+        return;
+    m_session.messages.showReport(report.status, report.lines(), clean ? MessageIcon::Information : MessageIcon::Warning);
 }
 
 void ShowEleGZBill(Session &session, const QString &month, const QString &templatePath, QWidget *parent,

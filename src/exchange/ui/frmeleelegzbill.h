@@ -18,10 +18,15 @@ class QTableWidget;
 namespace quor {
 
 struct Session;
+class SlipRunner;
+struct SlipGenerationReport;
+struct SlipMailReport;
+struct SlipSendAttempt;
 
 // "生成电子工资条": writes one slip (workbook or PDF) per employee of a month
 // into a chosen folder and mails each employee his or her slip; the send log
-// of the month shows beside the names.
+// of the month shows beside the names. Both runs go on a thread of their own
+// with a progress bar and "停止"; closing during a run asks first.
 class TfrmEleEleGZBill final : public QDialog
 {
     Q_OBJECT
@@ -40,6 +45,8 @@ public:
 
     void done(int result) override;
 
+    bool isRunning() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -47,9 +54,14 @@ private:
     void chooseFolder();  // "选择", or a double-click on the folder
     void generateSlips(); // "1:开始生成"
     void sendMail();      // "2:发送邮件"
+    void stopRun();       // "停止"
+    void showProgress(int number, int total);
+    void generationEnded(const SlipGenerationReport &report);
+    void mailEnded(const SlipMailReport &report);
+    void logAttempt(const SlipSendAttempt &attempt);
+    void setRunning(bool running);
 
     MailSettings settingsFromControls() const;
-    void keepWindowAlive(int milliseconds);
     void showSendStatus(); // the send log of the month in the status list
     void formatChanged();
     std::shared_ptr<SlipWriter> chosenWriter() const;
@@ -60,7 +72,11 @@ private:
     SlipWriterFactory m_writers;
     MailSettings m_saved;  // as the controls were loaded or last saved
     QString m_savedContent;
-    bool m_busy = false;   // generating or sending: the dialog stays open
+    SlipRunner *m_runner;
+    QString m_runFolder;   // the folder the running generation writes into
+    bool m_generated = false; // one generation per opening
+    bool m_closing = false;   // the window closes once the stopped run has reported
+    QString m_logError;    // the first attempt of a mail run the send log could not keep
 
     QLineEdit *m_editPath;
     QLabel *m_lblHint;
@@ -68,6 +84,7 @@ private:
     QPushButton *m_button2;
     QPushButton *m_cmdEmail;
     QPushButton *m_button3;
+    QPushButton *m_stop;
     QLineEdit *m_smtp;
     QLineEdit *m_port;
     QCheckBox *m_authentication;
