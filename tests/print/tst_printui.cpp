@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace quor;
@@ -142,7 +143,20 @@ void TestPrintUi::pdfFileWithPageRange()
         child<QPushButton>(dialog, "cmdOK")->click();
         return dialog.result();
     });
+    // The pages are written off the window's thread: its event loop runs meanwhile, "状态" showing.
+    QStringList shown;
+    QTimer watch;
+    watch.callOnTimeout(&watch, [&shown] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *status = qobject_cast<TfrmPrintStatus *>(widget); status && status->isVisible())
+                shown.append(status->text());
+        }
+    });
+    watch.start(0);
     QVERIFY(runReport(job, messages));
+    watch.stop();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown.first().startsWith(u"Generating page "_s), qPrintable(shown.first()));
     QVERIFY(messages.entries.isEmpty());
     QCOMPARE(pdfPages(pdf), 2);
 }

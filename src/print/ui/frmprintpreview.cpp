@@ -36,8 +36,11 @@ TfrmPrintStatus::TfrmPrintStatus(const QString &format, QWidget *parent)
 void TfrmPrintStatus::setPage(int page)
 {
     m_label->setText(QString(m_format).replace(u"%p"_s, QString::number(page)));
-    if (isVisible())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmPrintStatus::reject()
+{
+    // Stays until the pages are done; a half-written file or print is no use.
 }
 
 QString TfrmPrintStatus::text() const

@@ -10,7 +10,8 @@ namespace quor {
 
 class PrintJob;
 
-// "状态": the page being produced while a report is generated or printed.
+// "状态": the page being produced while a report is generated or printed on
+// a thread of its own (renderWithStatus()).
 class TfrmPrintStatus final : public QDialog
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
 
     void setPage(int page);
     QString text() const;
+    void reject() override;
 
 private:
     QString m_format;

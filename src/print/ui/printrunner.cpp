@@ -7,8 +7,12 @@
 #include "common/messages.h"
 #include "print/printjob.h"
 
+#include <QEventLoop>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QThread>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,6 +25,30 @@ static void fitPrinter(QPrinter &printer, const PrintJob &job)
                                    ? QPageLayout::Landscape
                                    : QPageLayout::Portrait);
     printer.setDocName(job.templateName());
+}
+
+// Renders on a thread of its own while "状态" shows each page, so that the
+// windows repaint meanwhile. QPainter may draw on a printer or a PDF writer
+// outside the window's thread; the job is touched by nothing else until it ends.
+static bool renderWithStatus(const QString &format, QWidget *parent,
+                             const std::function<bool(const RavProject::PageProgress &)> &render)
+{
+    TfrmPrintStatus status(format, parent);
+    status.setModal(true);
+    status.show();
+    bool ok = false;
+    const std::unique_ptr<QThread> thread(QThread::create([&ok, &status, &render] {
+        ok = render([&status](int page) {
+            QMetaObject::invokeMethod(&status, [&status, page] { status.setPage(page); }, Qt::QueuedConnection);
+        });
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    status.hide();
+    return ok;
 }
 
 bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
@@ -45,11 +73,9 @@ bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
         return true;
     }
     case PrintDestination::File: {
-        TfrmPrintStatus status(u"Generating page %p"_s, parent);
-        status.show();
-        const bool ok = job.renderPdf(setup.fileName, setup.fromPage, setup.toPage,
-                                      [&status](int page) { status.setPage(page); });
-        status.hide();
+        const bool ok = renderWithStatus(u"Generating page %p"_s, parent, [&](const RavProject::PageProgress &progress) {
+            return job.renderPdf(setup.fileName, setup.fromPage, setup.toPage, progress);
+        });
         if (!ok)
             messages.showMessage(job.errorString(), MessageIcon::Error);
         return ok;
@@ -58,11 +84,9 @@ bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
         QPrinter printer(QPrinterInfo::printerInfo(setup.printerName), QPrinter::HighResolution);
         fitPrinter(printer, job);
         printer.setCopyCount(setup.copies);
-        TfrmPrintStatus status(u"Printing page %p"_s, parent);
-        status.show();
-        const bool ok = job.render(printer, setup.fromPage, setup.toPage,
-                                   [&status](int page) { status.setPage(page); });
-        status.hide();
+        const bool ok = renderWithStatus(u"Printing page %p"_s, parent, [&](const RavProject::PageProgress &progress) {
+            return job.render(printer, setup.fromPage, setup.toPage, progress);
+        });
         if (!ok)
             messages.showMessage(job.errorString(), MessageIcon::Error);
         return ok;
