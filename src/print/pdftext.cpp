@@ -102,15 +102,8 @@ int repairLine(char *line, qsizetype length, const QHash<char32_t, char32_t> &ma
 
 } // namespace
 
-bool repairCjkTextMap(const QString &pdfFile, const QStringList &families, QString *error)
+int repairCjkTextMap(QByteArray &pdf, const QStringList &families)
 {
-    QFile file(pdfFile);
-    if (!file.open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QByteArray pdf = file.readAll();
     QHash<char32_t, char32_t> map;
     bool mapped = false;
     int fixed = 0;
@@ -137,7 +130,19 @@ bool repairCjkTextMap(const QString &pdfFile, const QStringList &families, QStri
             at = stop;
         }
     }
-    if (fixed == 0)
+    return fixed;
+}
+
+bool repairCjkTextMap(const QString &pdfFile, const QStringList &families, QString *error)
+{
+    QFile file(pdfFile);
+    if (!file.open(QIODevice::ReadWrite)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray pdf = file.readAll();
+    if (repairCjkTextMap(pdf, families) == 0)
         return true;
     if (!file.seek(0) || file.write(pdf) != pdf.size()) {
         if (error)

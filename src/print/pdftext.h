@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -12,5 +13,7 @@ namespace quor {
 // those entries of the PDF file to the ideographs of the fonts in "families"; the
 // file keeps its length, so its cross-reference table stays valid.
 bool repairCjkTextMap(const QString &pdfFile, const QStringList &families, QString *error = nullptr);
+// The same on a PDF in memory; the number of entries rewritten.
+int repairCjkTextMap(QByteArray &pdf, const QStringList &families);
 
 } // namespace quor

@@ -3,6 +3,7 @@
 #include "ravdata.h"
 #include "pdftext.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -535,6 +536,31 @@ bool RavProject::renderPdf(const QString &fileName, const RavData &data, int fro
         return false;
     }
     return true;
+}
+
+std::optional<QByteArray> RavProject::renderPdfData(const RavData &data)
+{
+    m_error.clear();
+    if (!m_report) {
+        m_error = u"没有打开报表模板"_s;
+        return std::nullopt;
+    }
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setCreator(u"QUOR"_s);
+        writer.setTitle(QFileInfo(m_file).completeBaseName());
+        if (!render(writer, data))
+            return std::nullopt;
+    }
+    QStringList families;
+    for (const auto &page : m_report->pages)
+        collectFamilies(*page, families);
+    repairCjkTextMap(pdf, families);
+    return pdf;
 }
 
 } // namespace quor

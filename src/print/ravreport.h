@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QPagedPaintDevice;
 #include <vector>
@@ -143,6 +144,8 @@ public:
     // Runs the report into a PDF file.
     bool renderPdf(const QString &fileName, const RavData &data, int fromPage = 0, int toPage = 0,
                    const PageProgress &progress = {});
+    // The same PDF in memory, for a caller that rewrites it before it is stored.
+    std::optional<QByteArray> renderPdfData(const RavData &data);
 
     // Reads a template from its XML text; nullptr with "error" on failure.
     static std::unique_ptr<RavReport> parse(const QByteArray &xml, QString *error);

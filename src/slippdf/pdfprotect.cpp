@@ -28,13 +28,13 @@ QString randomPassword()
 
 } // namespace
 
-std::optional<QByteArray> finishSlipPdf(const QString &source, const QString &month, const QString &title,
+std::optional<QByteArray> finishSlipPdf(const QByteArray &drawn, const QString &month, const QString &title,
                                         const QString &password, QString *error)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(source.toLocal8Bit().constData());
+        pdf.processMemoryFile("slip.pdf", drawn.constData(), size_t(drawn.size()));
         QPDFObjectHandle trailer = pdf.getTrailer();
         QPDFObjectHandle info = trailer.getKey("/Info");
         if (!info.isDictionary()) {

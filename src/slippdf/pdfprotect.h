@@ -7,11 +7,11 @@
 
 namespace quor {
 
-// A PDF file rewritten with the month under the document information key
+// A PDF rewritten with the month under the document information key
 // "/GZMonth" and "title" as its title, encrypted with AES-256 when "password"
 // is not empty (the owner password is random, so the employee cannot lift the
 // protection). No value, with "error", on failure.
-std::optional<QByteArray> finishSlipPdf(const QString &source, const QString &month, const QString &title,
+std::optional<QByteArray> finishSlipPdf(const QByteArray &drawn, const QString &month, const QString &title,
                                         const QString &password, QString *error);
 
 // A PDF slip opened as its reader would: with the password (none when empty).

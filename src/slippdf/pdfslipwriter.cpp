@@ -6,7 +6,6 @@
 #include "common/safefile.h"
 #include "exchange/slipgenerator.h"
 
-#include <QFile>
 #include <QVariant>
 
 using namespace Qt::Literals::StringLiterals;
@@ -161,15 +160,13 @@ public:
         const QString title = u"%1 %2 工资条"_s.arg(name, m_context.month);
         RavProject project;
         project.setReport(buildPdfSlip(m_context, m_items, sheet), title);
-        // Drawn beside the slip, then rewritten into it with the month and the password.
-        const QString drawn = path + u".part"_s;
-        bool done = project.renderPdf(drawn, RavData{});
-        if (!done && error)
+        // Drawn in memory, then rewritten with the month and the password: one file written per slip.
+        const std::optional<QByteArray> drawn = project.renderPdfData(RavData{});
+        if (!drawn && error)
             *error = project.errorString();
         std::optional<QByteArray> finished;
-        if (done)
-            finished = finishSlipPdf(drawn, m_context.month, title, sheet.password, error);
-        QFile::remove(drawn);
+        if (drawn)
+            finished = finishSlipPdf(*drawn, m_context.month, title, sheet.password, error);
         return finished && writeFileSafely(path, *finished, FileAccess::OwnerOnly, error);
     }
 

@@ -1,0 +1,141 @@
+// Mailing slips: 200 slip mails of a demo month to a local aiosmtpd server,
+// beside Python's smtplib sending the same 200 messages over one connection
+// to the same kind of server (the floor of SMTP itself). Medians of 3 runs.
+#include "exchange/slipgenerator.h"
+#include "exchange/slipmailer.h"
+#include "exchange/slipnames.h"
+#include "cli/demodata.h"
+#include "data/newdatabase.h"
+#include "data/programstate.h"
+#include "data/session.h"
+#include "median.h"
+#include "quietmessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kMails = 200;
+const QString kMonth = u"202401"_s;
+const QString kPython = u"/usr/bin/python3"_s;
+
+// Sends every NNN.eml of a folder with its envelope (NNN.json) over one
+// connection and prints the milliseconds from connecting to QUIT.
+const char *const kSmtplib = R"(
+import glob, json, smtplib, sys, time
+folder, port = sys.argv[1], int(sys.argv[2])
+mails = []
+for eml in sorted(glob.glob(folder + "/*.eml"))[:int(sys.argv[3])]:
+    meta = json.load(open(eml[:-4] + ".json"))
+    mails.append((meta["mail_from"], meta["rcpt_tos"], open(eml, "rb").read()))
+start = time.perf_counter()
+smtp = smtplib.SMTP("127.0.0.1", port)
+for sender, recipients, data in mails:
+    smtp.sendmail(sender, recipients, data)
+smtp.quit()
+print((time.perf_counter() - start) * 1000)
+)";
+
+class Server
+{
+public:
+    Server()
+    {
+        m_process.start(kPython, {QStringLiteral(QUOR_SMTP_TEST_SERVER), u"serve"_s, m_dir.path()});
+        m_process.waitForStarted();
+        QByteArray output;
+        while (!output.contains('\n') && m_process.waitForReadyRead(15000))
+            output += m_process.readAllStandardOutput();
+        if (output.startsWith("READY "))
+            port = output.mid(6).trimmed().toInt();
+    }
+    ~Server()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(10000);
+    }
+    QString folder() const { return m_dir.path(); }
+    int port = 0;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    const quor::ProgramFolder folder(dir.path());
+    QDir(dir.path()).mkpath(u"DB"_s);
+    quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s));
+    QuietMessages messages;
+    quor::Session session(folder, messages);
+    quor::loadParameters(session.dm, session.state);
+    QString error;
+    if (!quor::addDemoMonth(session, {kMonth, kMails, 7}, &error)) {
+        std::fprintf(stderr, "demo month: %s\n", qPrintable(error));
+        return 1;
+    }
+    session.dm.ExecSQL(u"update TGZ set EMail='emp' || ID || '@example.com'"_s);
+
+    quor::SlipGenerationJob slips;
+    slips.templatePath = QStringLiteral(QUOR_SLIP_TEMPLATES) + u"/GZBill.xls"_s;
+    slips.folder = dir.filePath(u"slips"_s);
+    slips.context = {session.state.entName, kMonth, session.state.showDecimals()};
+    QDir().mkpath(slips.folder);
+    if (quor::generateSlips(session.dm, slips).written != kMails) {
+        std::fprintf(stderr, "slips were not written\n");
+        return 1;
+    }
+
+    Server ours;
+    Server theirs;
+    if (ours.port == 0 || theirs.port == 0) {
+        std::fprintf(stderr, "the test SMTP server did not start (python3-aiosmtpd)\n");
+        return 1;
+    }
+    quor::SlipMailJob job;
+    job.settings.smtp = u"127.0.0.1"_s;
+    job.settings.port = QString::number(ours.port);
+    job.settings.email = u"hr@example.com"_s;
+    job.settings.emailTitle = u"[EmpName]的[GZMonth]工资条"_s;
+    job.month = kMonth;
+    job.content = u"您好：\n附件是您的工资条，实发 [GZTotal] 元。"_s;
+    job.senderName = session.state.entName;
+    job.slipFolder = slips.folder;
+    job.recipients = quor::loadSlipRecipients(session.dm, kMonth).value();
+
+    int sent = 0;
+    const double mail = medianMs([&] { sent = quor::SlipMailer(job).run().sent; }, 3);
+    const QStringList received = QDir(ours.folder()).entryList({u"*.eml"_s}, QDir::Files);
+
+    QList<double> pythonRuns;
+    const double python = medianMs([&] {
+        QProcess smtplib;
+        smtplib.start(kPython, {u"-c"_s, QString::fromUtf8(kSmtplib), ours.folder(), QString::number(theirs.port),
+                                QString::number(kMails)});
+        smtplib.waitForFinished(600000);
+        pythonRuns.append(smtplib.readAllStandardOutput().trimmed().toDouble());
+    }, 3);
+    Q_UNUSED(python); // the process start is not Python's sending
+    std::sort(pythonRuns.begin(), pythonRuns.end());
+    const double floor = pythonRuns.isEmpty() ? 0 : pythonRuns.at(pythonRuns.size() / 2);
+
+    const double ratio = floor > 0 ? mail / floor : 0;
+    const bool met = sent == kMails && received.size() >= kMails && floor > 0 && ratio <= 1.5;
+    std::printf("%d slip mails to a local aiosmtpd server, median of 3 runs\n", kMails);
+    std::printf("  quor (read back, fill, send) %8.1f ms  (%d sent)\n", mail, sent);
+    std::printf("  python smtplib, one link     %8.1f ms\n", floor);
+    std::printf("  ratio                        %8.2fx  (limit 1.5x)%s\n", ratio, met ? "" : "  MISSED");
+    return met ? 0 : 1;
+}
