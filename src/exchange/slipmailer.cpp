@@ -292,8 +292,7 @@ SlipMailReport SlipMailer::run()
         }
         if (!QFileInfo(path).isFile()) {
             breakOff(report, SlipMailReport::Outcome::SlipMissing,
-                     u"指定工资条存放路径下没找到工资条%1文件。"_s.arg(
-                         writer->format() == SlipFormat::Pdf ? u"PDF"_s : u"Excel"_s),
+                     u"指定工资条存放路径下没找到工资条%1文件。"_s.arg(writer->kindName()),
                      count);
             report.missingSlip = path;
             return report;

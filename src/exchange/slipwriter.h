@@ -62,6 +62,8 @@ public:
     virtual SlipFormat format() const = 0;
     virtual QString extension() const = 0;   // without the dot: "xls"
     virtual QByteArray mimeType() const = 0; // of the mail attachment
+    // The kind as the user knows it: "Excel", "PDF".
+    virtual QString kindName() const { return extension().toUpper(); }
     virtual bool protects() const { return false; } // writes the password into the file
 
     // Reads what every slip of a run shares (the workbook template of an Excel

@@ -34,6 +34,7 @@ public:
     SlipFormat format() const override { return SlipFormat::Xls; }
     QString extension() const override { return u"xls"_s; }
     QByteArray mimeType() const override { return "application/vnd.ms-excel"; }
+    QString kindName() const override { return u"Excel"_s; }
 
     QString prepare(const QString &templatePath, const SlipContext &context, const QList<SlipItem> &items) override
     {
