@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -203,7 +204,9 @@ TfrmEleEleGZBill::TfrmEleEleGZBill(Session &session, const QString &month, const
     layout->addWidget(new QLabel(u"本月发送记录："_s, this));
     layout->addWidget(m_sendStatus, 1);
     layout->addWidget(m_statusBar);
-    resize(680, 760);
+    // Within a 768-pixel screen together with the window frame.
+    const QSize available = screen()->availableGeometry().size() - QSize(24, 48);
+    resize(std::min(680, available.width()), std::min(760, available.height()));
 }
 
 void TfrmEleEleGZBill::FormShow()
@@ -261,6 +264,9 @@ void TfrmEleEleGZBill::showSendStatus()
         }
     }
     m_sendStatus->resizeColumnsToContents();
+    // Sizing to the contents takes the last column's stretch away; it is given back.
+    m_sendStatus->horizontalHeader()->setStretchLastSection(false);
+    m_sendStatus->horizontalHeader()->setStretchLastSection(true);
 }
 
 MailSettings TfrmEleEleGZBill::settingsFromControls() const
