@@ -4,12 +4,8 @@
 #include "exchange/slipgenerator.h"
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
-#include "cli/demodata.h"
-#include "data/newdatabase.h"
-#include "data/programstate.h"
-#include "data/session.h"
+#include "demosession.h"
 #include "median.h"
-#include "quietmessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,18 +70,11 @@ private:
 
 int main()
 {
-    QTemporaryDir dir;
-    const quor::ProgramFolder folder(dir.path());
-    QDir(dir.path()).mkpath(u"DB"_s);
-    quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s));
-    QuietMessages messages;
-    quor::Session session(folder, messages);
-    quor::loadParameters(session.dm, session.state);
-    QString error;
-    if (!quor::addDemoMonth(session, {kMonth, kMails, 7}, &error)) {
-        std::fprintf(stderr, "demo month: %s\n", qPrintable(error));
+    DemoSession demo;
+    if (!demo.open(kMonth, kMails))
         return 1;
-    }
+    quor::Session &session = *demo.session;
+    QTemporaryDir &dir = demo.dir;
     session.dm.ExecSQL(u"update TGZ set EMail='emp' || ID || '@example.com'"_s);
 
     quor::SlipGenerationJob slips;

@@ -2,13 +2,9 @@
 // 1,000 slips drawn into one PDF (the floor of the drawing itself); and the
 // slips encrypted beside unencrypted. Medians of 3 runs.
 #include "exchange/slipgenerator.h"
-#include "cli/demodata.h"
-#include "data/newdatabase.h"
-#include "data/programstate.h"
-#include "data/session.h"
+#include "demosession.h"
 #include "benchtarget.h"
 #include "median.h"
-#include "quietmessages.h"
 #include "slippdf/pdfslipwriter.h"
 
 #include <QDir>
@@ -31,18 +27,11 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts
-    QTemporaryDir dir;
-    const quor::ProgramFolder folder(dir.path());
-    QDir(dir.path()).mkpath(u"DB"_s);
-    quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s));
-    QuietMessages messages;
-    quor::Session session(folder, messages);
-    quor::loadParameters(session.dm, session.state);
-    QString error;
-    if (!quor::addDemoMonth(session, {kMonth, kSlips, 7}, &error)) {
-        std::fprintf(stderr, "demo month: %s\n", qPrintable(error));
+    DemoSession demo;
+    if (!demo.open(kMonth, kSlips))
         return 1;
-    }
+    quor::Session &session = *demo.session;
+    QTemporaryDir &dir = demo.dir;
 
     quor::SlipGenerationJob job;
     job.folder = dir.filePath(u"slips"_s);

@@ -396,6 +396,24 @@ void prepareSilentRun(QDialog &d, const SilentServer &server)
     child<QCheckBox>(d, u"cb_authentication"_s)->setChecked(false);
 }
 
+// The month, a folder for its slips and a server that never answers; "yesNo"
+// answers the dialog's questions (the first: do not open the slip folder).
+struct SilentRun
+{
+    explicit SilentRun(const QList<bool> &yesNo)
+    {
+        addMonth(tf);
+        messages.folders = {out.path()};
+        messages.yesNo = yesNo;
+        quor::loadParameters(session.dm, session.state);
+    }
+    TestFolder tf;
+    QTemporaryDir out;
+    SilentServer server;
+    FakeMessages messages;
+    quor::Session session{tf.folder(), messages};
+};
+
 } // namespace
 
 // A server that never answers holds nothing: the window keeps repainting
@@ -403,16 +421,10 @@ void prepareSilentRun(QDialog &d, const SilentServer &server)
 // ends the run within a second with what was sent.
 void TestEleEleGZBill::stopWhileServerIsSilent()
 {
-    TestFolder tf;
-    addMonth(tf);
-    QTemporaryDir out;
-    SilentServer server;
-    FakeMessages messages;
-    messages.folders = {out.path()};
-    messages.yesNo = {false};
-    quor::Session session(tf.folder(), messages);
-    quor::loadParameters(session.dm, session.state);
-    open(session, [&](QDialog &d) {
+    SilentRun run({false});
+    const SilentServer &server = run.server;
+    FakeMessages &messages = run.messages;
+    open(run.session, [&](QDialog &d) {
         prepareSilentRun(d, server);
         auto *runner = d.findChild<quor::SlipRunner *>();
         QVERIFY(runner);
@@ -463,16 +475,10 @@ void TestEleEleGZBill::closingDuringRunAsks_data()
 void TestEleEleGZBill::closingDuringRunAsks()
 {
     QFETCH(bool, close);
-    TestFolder tf;
-    addMonth(tf);
-    QTemporaryDir out;
-    SilentServer server;
-    FakeMessages messages;
-    messages.folders = {out.path()};
-    messages.yesNo = {false, close};
-    quor::Session session(tf.folder(), messages);
-    quor::loadParameters(session.dm, session.state);
-    open(session, [&](QDialog &d) {
+    SilentRun run({false, close});
+    const SilentServer &server = run.server;
+    FakeMessages &messages = run.messages;
+    open(run.session, [&](QDialog &d) {
         prepareSilentRun(d, server);
         click(d, u"cmdEmail"_s);
         QTRY_COMPARE(server.connections(), 1);
