@@ -47,11 +47,13 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     QString month;
     QString file;
     QString sheetName;
+    QString onDuplicate = u"add"_s;
     bool dryRun = false;
+    bool allowEmptyFormulas = false;
     QStringList args = arguments;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
-        if (option == "--month"_L1 || option == "--file"_L1 || option == "--sheet"_L1) {
+        if (option == "--month"_L1 || option == "--file"_L1 || option == "--sheet"_L1 || option == "--on-duplicate"_L1) {
             if (args.isEmpty()) {
                 context.err << "quor-cli import: " << option << " needs a value\n";
                 return ExitUsage;
@@ -61,10 +63,14 @@ int runImport(const CommandContext &context, const QStringList &arguments)
                 month = value;
             else if (option == "--file"_L1)
                 file = value;
-            else
+            else if (option == "--sheet"_L1)
                 sheetName = value;
+            else
+                onDuplicate = value;
         } else if (option == "--dry-run"_L1) {
             dryRun = true;
+        } else if (option == "--allow-empty-formulas"_L1) {
+            allowEmptyFormulas = true;
         } else {
             context.err << "quor-cli import: unknown argument " << option << '\n';
             return ExitUsage;
@@ -72,6 +78,12 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     }
     if (month.isEmpty() || file.isEmpty()) {
         context.err << "quor-cli import: --month and --file are required\n";
+        return ExitUsage;
+    }
+    static const QHash<QString, DuplicatePolicy> policies = {
+        {u"add"_s, DuplicatePolicy::Add}, {u"skip"_s, DuplicatePolicy::Skip}, {u"replace"_s, DuplicatePolicy::Replace}};
+    if (!policies.contains(onDuplicate)) {
+        context.err << "quor-cli import: --on-duplicate takes skip, replace or add\n";
         return ExitUsage;
     }
     if (isReservedMonthKey(month)) {
@@ -105,13 +117,30 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     if (!list)
         return 1; // the data module or the month list has said why
     const QList<ImportTarget> targets = importTargets(list->model->listView(-1, {}));
-    const QStringList mapping = autoMapColumns(targets, sheet->columnNames(), {});
+    // The same mapping the window makes before anyone touches it.
+    const SheetCaptions captions = findCaptions(*sheet, targets);
+    const QStringList mapping = autoMapColumns(targets, captions.names, {});
     const RecordImport import(targets, mapping, month, QDateTime::currentDateTime());
+    if (const QStringList refusals = import.refusals(); !refusals.isEmpty()) {
+        context.err << "不能导入：\n" << refusals.join(u"\n"_s) << '\n';
+        return 1;
+    }
+    const QStringList uncomputed = import.uncomputedCells(*sheet);
+    if (!uncomputed.isEmpty()) {
+        context.err << "以下单元格是公式，但文件中没有保存计算结果，导入后为空：\n";
+        for (const QString &cell : uncomputed)
+            context.err << "  " << cell << '\n';
+        if (!allowEmptyFormulas && !dryRun) {
+            context.err << "quor-cli import: nothing imported; --allow-empty-formulas imports them empty\n";
+            return 1;
+        }
+    }
     const QList<ImportedRow> rows = import.convertAll(*sheet);
 
     if (dryRun) {
         writeCsv(context.out, *sheet);
-        context.err << "sheet " << sheet->name << ", " << sheet->dataRowCount() << " data rows\n";
+        context.err << "sheet " << sheet->name << ", captions in row " << captions.headerRow + 1 << ", "
+                    << captions.dataRowCount(*sheet) << " data rows\n";
         for (qsizetype t = 0; t < targets.size(); ++t) {
             if (!mapping.at(t).isEmpty())
                 context.err << "  " << mapping.at(t) << " -> " << targets.at(t).field << '\n';
@@ -122,12 +151,15 @@ int runImport(const CommandContext &context, const QStringList &arguments)
                 ++wouldImport;
             else if (row.outcome == ImportedRow::Dropped)
                 context.err << "  row " << row.sheetRow << " would be dropped: " << row.reason << '\n';
+            else if (row.outcome == ImportedRow::Skipped)
+                context.err << "  row " << row.sheetRow << " would be skipped: " << row.reason << '\n';
         }
         context.err << "dry run: " << wouldImport << " rows would be imported, nothing written\n";
         return 0;
     }
 
-    const ImportOutcome outcome = storeImportedRows(*list->session, rows, month, import.fieldColumns());
+    const ImportOutcome outcome =
+        storeImportedRows(*list->session, rows, month, import.fieldColumns(), {}, policies.value(onDuplicate));
     if (!outcome.stored) {
         context.err << importSummary(outcome) << '\n';
         return 1;
@@ -135,6 +167,13 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     context.out << "imported " << outcome.imported << '\n' << "dropped " << outcome.dropped.size() << '\n';
     for (const ImportedRow &row : outcome.dropped)
         context.out << "  row " << row.sheetRow << ": " << row.reason << '\n';
+    context.out << "skipped " << outcome.skipped.size() << '\n';
+    for (const ImportedRow &row : outcome.skipped)
+        context.out << "  第 " << row.sheetRow << " 行" << row.reason << '\n';
+    if (outcome.replaced > 0)
+        context.out << "replaced " << outcome.replaced << '\n';
+    if (outcome.duplicates > 0)
+        context.out << "added beside earlier records of the same employee " << outcome.duplicates << '\n';
     // The records arrive computed: the columns their formulas replaced, and what the calculation found.
     for (const QString &column : outcome.computedColumns)
         context.out << "computed " << column << '\n';

@@ -46,10 +46,15 @@ int findField(const QStringList &columnNames, const QString &name)
 QStringList autoMapColumns(const QList<ImportTarget> &targets, const QStringList &columnNames,
                            const QStringList &current)
 {
-    QStringList mapping;
-    for (int t = 0; t < targets.size(); ++t) {
-        const int column = findField(columnNames, targets.at(t).caption);
-        mapping.append(column >= 0 ? columnNames.at(column) : current.value(t));
+    QStringList mapping = current;
+    mapping.resize(targets.size());
+    QList<bool> found(targets.size(), false);
+    for (const QString &name : columnNames) {
+        const int t = matchingTarget(targets, name);
+        if (t >= 0 && !found.at(t)) {
+            found[t] = true;
+            mapping[t] = name;
+        }
     }
     return mapping;
 }
@@ -110,8 +115,10 @@ const QString kTimeField = u"LOGTime"_s;
 
 RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
 {
-    const QStringList names = sheet.columnNames();
+    const SheetCaptions captions = findCaptions(sheet, m_targets);
+    const QStringList &names = captions.names;
     Plan plan;
+    plan.firstDataRow = captions.firstDataRow;
     for (int t = 0; t < m_targets.size(); ++t) {
         const QString column = m_mapping.value(t);
         const int index = findField(names, column);
@@ -145,6 +152,14 @@ RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
     plan.deductionSlots = itemSlots(ItemSide::Deduction);
     for (const ImportTarget &target : m_targets)
         plan.slots.append(plan.fields.indexOf(target.field));
+    for (int t = 0; t < m_targets.size(); ++t) {
+        const QString &field = m_targets.at(t).field;
+        const bool naming = QStringList{u"EmpName"_s, u"EmpCode"_s, u"DepartName"_s}.contains(field, Qt::CaseInsensitive);
+        if (naming && plan.columns.at(t) >= 0)
+            plan.nameColumns.append(plan.columns.at(t));
+    }
+    plan.nameAt = plan.fields.indexOf(u"EmpName"_s);
+    plan.codeAt = plan.fields.indexOf(u"EmpCode"_s);
     plan.monthAt = plan.fields.indexOf(kMonthField);
     plan.jobAt = plan.fields.indexOf(kJobField);
     plan.timeAt = plan.fields.indexOf(kTimeField);
@@ -156,10 +171,22 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) co
     return convert(sheet, dataRow, planFor(sheet));
 }
 
+bool RecordImport::isTotalsRow(const SheetTable &sheet, qsizetype tableRow, const Plan &plan) const
+{
+    return std::any_of(plan.nameColumns.cbegin(), plan.nameColumns.cend(),
+                       [&](int column) { return isTotalsText(sheet.cell(tableRow, column)); });
+}
+
 ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const
 {
     ImportedRow result;
-    result.sheetRow = int(dataRow) + 2;
+    const qsizetype tableRow = plan.firstDataRow + dataRow;
+    result.sheetRow = int(tableRow) + 1;
+    if (isTotalsRow(sheet, tableRow, plan)) {
+        result.outcome = ImportedRow::Skipped;
+        result.reason = u"是合计行，未导入"_s;
+        return result;
+    }
     QVariantList values(plan.fields.size());
     bool anyText = false;
     for (int t = 0; t < m_targets.size(); ++t) {
@@ -171,7 +198,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
             result.reason = u"工作表中没有“%1”列"_s.arg(m_mapping.value(t));
             return result;
         }
-        const QString text = sheet.cell(dataRow + 1, index);
+        const QString text = sheet.cell(tableRow, index);
         const qsizetype at = plan.slots.at(t);
         if (text.isEmpty()) {
             values[at] = QVariant();
@@ -181,9 +208,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
         if (plan.numeric.at(t)) {
             // Cells read from a workbook hold plain numbers; anything else
             // goes through the program's own number-text rule.
-            std::optional<double> number = parsePlainNumber(text);
-            if (!number)
-                number = readNumberText(text);
+            const std::optional<double> number = readTypedNumber(text);
             if (!number) {
                 result.outcome = ImportedRow::Dropped;
                 result.reason = u"“%1”列的“%2”不是数字"_s.arg(m_mapping.value(t), text);
@@ -196,6 +221,12 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
     }
     if (!anyText) {
         result.outcome = ImportedRow::Empty;
+        return result;
+    }
+    const auto blank = [&](qsizetype at) { return at < 0 || values.at(at).toString().trimmed().isEmpty(); };
+    if (blank(plan.nameAt) && blank(plan.codeAt)) {
+        result.outcome = ImportedRow::Skipped;
+        result.reason = u"没有姓名和职员编码，未导入"_s;
         return result;
     }
     values[plan.monthAt] = m_month;
@@ -233,11 +264,45 @@ QHash<QString, QString> RecordImport::fieldColumns() const
 QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
 {
     const Plan plan = planFor(sheet);
+    const qsizetype count = std::max<qsizetype>(0, sheet.rowCount() - plan.firstDataRow);
     QList<ImportedRow> rows;
-    rows.reserve(sheet.dataRowCount());
-    for (qsizetype r = 0; r < sheet.dataRowCount(); ++r)
+    rows.reserve(count);
+    for (qsizetype r = 0; r < count; ++r)
         rows.append(convert(sheet, r, plan));
     return rows;
+}
+
+QStringList RecordImport::refusals() const
+{
+    bool name = false;
+    bool item = false;
+    static const QRegularExpression itemField(u"^(GZ|KK)\\d+$"_s, QRegularExpression::CaseInsensitiveOption);
+    for (int t = 0; t < m_targets.size(); ++t) {
+        if (m_mapping.value(t).isEmpty())
+            continue;
+        name = name || m_targets.at(t).field.compare(u"EmpName"_s, Qt::CaseInsensitive) == 0;
+        item = item || itemField.match(m_targets.at(t).field).hasMatch();
+    }
+    QStringList refusals;
+    if (!name)
+        refusals.append(u"没有为“姓名”指定对应的Excel列。"_s);
+    if (!item)
+        refusals.append(u"没有为任何工资项目（应发工资或应扣/代扣工资）指定对应的Excel列。"_s);
+    return refusals;
+}
+
+QStringList RecordImport::uncomputedCells(const SheetTable &sheet) const
+{
+    const Plan plan = planFor(sheet);
+    const SheetCaptions captions = findCaptions(sheet, m_targets);
+    QStringList cells;
+    for (const SheetCell &cell : sheet.uncomputedFormulas) {
+        if (cell.row < plan.firstDataRow || !plan.columns.contains(int(cell.column)))
+            continue;
+        cells.append(u"第 %1 行 %2 列（%3）"_s.arg(cell.row + 1).arg(columnLetters(cell.column),
+                                                        captions.names.value(cell.column)));
+    }
+    return cells;
 }
 
 namespace {
@@ -258,9 +323,49 @@ QStringList formulaColumns(const DisplayedItems &items, const QHash<QString, QSt
 
 } // namespace
 
+namespace {
+
+QString employeeKey(const QString &text)
+{
+    return text.trimmed().toCaseFolded();
+}
+
+} // namespace
+
+std::optional<QList<DuplicateRow>> findDuplicates(const TDM &dm, const QString &month, const QList<ImportedRow> &rows)
+{
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"select ID, EmpCode, EmpName from TGZ where GZMonth=? order by ID"_s, {month}))
+        return std::nullopt;
+    QHash<QString, QList<int>> byCode, byName;
+    while (query.next()) {
+        const int id = query.value(0).toInt();
+        const QString code = employeeKey(query.value(1).toString());
+        if (!code.isEmpty())
+            byCode[code].append(id);
+        const QString name = employeeKey(query.value(2).toString());
+        if (!name.isEmpty())
+            byName[name].append(id);
+    }
+    if (query.lastError().isValid())
+        return std::nullopt;
+    QList<DuplicateRow> found;
+    for (const ImportedRow &row : rows) {
+        if (row.outcome != ImportedRow::Imported)
+            continue;
+        const QString code = row.values.value(u"EmpCode"_s).toString().trimmed();
+        const QString name = row.values.value(u"EmpName"_s).toString().trimmed();
+        const QList<int> ids = !code.isEmpty() ? byCode.value(employeeKey(code)) : byName.value(employeeKey(name));
+        if (!ids.isEmpty())
+            found.append({row.sheetRow, !code.isEmpty() ? u"职员编码 "_s + code : u"姓名 "_s + name, ids});
+    }
+    return found;
+}
+
 ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows, const QString &month,
                                 const QHash<QString, QString> &fieldColumns,
-                                const std::function<void(qsizetype, qsizetype)> &progress)
+                                const std::function<void(qsizetype, qsizetype)> &progress,
+                                DuplicatePolicy duplicates)
 {
     TDM &dm = session.dm;
     ImportOutcome outcome;
@@ -279,6 +384,32 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
         const Lookup lastOld = dm.GetDataBySQL(u"select coalesce(max(ID),0) from TGZ"_s);
         if (lastOld.failed())
             return false;
+        // Read inside the transaction: what it finds is what the rows meet.
+        const std::optional<QList<DuplicateRow>> found = findDuplicates(dm, month, rows);
+        if (!found)
+            return false;
+        QHash<int, QString> duplicateOf; // sheet row → employee
+        QList<int> replacedIds;
+        for (const DuplicateRow &d : *found) {
+            duplicateOf.insert(d.sheetRow, d.employee);
+            for (int id : d.ids) {
+                if (!replacedIds.contains(id))
+                    replacedIds.append(id);
+            }
+        }
+        if (duplicates == DuplicatePolicy::Replace && !replacedIds.isEmpty()) {
+            QSqlQuery remove(dm.ADOLocal());
+            bool ok = remove.prepare(u"delete from TGZ where ID=?"_s);
+            for (int id : std::as_const(replacedIds)) {
+                remove.addBindValue(id);
+                ok = ok && remove.exec();
+            }
+            if (!ok) {
+                insertFailure = remove.lastError();
+                return false;
+            }
+            outcome.replaced = int(replacedIds.size());
+        }
         // Storing each row, then computing each stored one.
         const qsizetype steps = rows.size() * 2;
         qsizetype done = 0;
@@ -293,6 +424,21 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
             if (row.outcome == ImportedRow::Dropped) {
                 outcome.dropped.append(row);
                 continue;
+            }
+            if (row.outcome == ImportedRow::Skipped) {
+                outcome.skipped.append(row);
+                continue;
+            }
+            if (duplicateOf.contains(row.sheetRow)) {
+                if (duplicates == DuplicatePolicy::Skip) {
+                    ImportedRow skipped = row;
+                    skipped.outcome = ImportedRow::Skipped;
+                    skipped.reason = u"：%1 本月已有记录，未导入"_s.arg(duplicateOf.value(row.sheetRow));
+                    outcome.skipped.append(skipped);
+                    continue;
+                }
+                if (duplicates == DuplicatePolicy::Add)
+                    ++outcome.duplicates;
             }
             if (!insert || row.values.fields() != preparedFields) {
                 preparedFields = row.values.fields();
@@ -353,6 +499,8 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
     if (!outcome.stored) {
         // Nothing was kept: every row counts as not imported.
         outcome.imported = 0;
+        outcome.replaced = 0;
+        outcome.duplicates = 0;
         outcome.computedColumns.clear();
         outcome.problems.clear();
         const WriteResult failed = insertFailure.isValid() ? dm.failedWrite(insertFailure) : stored;
@@ -362,29 +510,52 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
     return outcome;
 }
 
-QString importSummary(const ImportOutcome &outcome)
+ImportReport importReport(const ImportOutcome &outcome)
 {
-    if (!outcome.refused.isEmpty())
-        return outcome.refused;
-    QString text = u"导入数据结束！"_s;
-    if (!outcome.stored)
-        return text + u"\n"_s + (outcome.failure.isEmpty() ? u"存储数据发生错误！"_s : outcome.failure)
+    ImportReport report;
+    if (!outcome.refused.isEmpty()) {
+        report.summary = outcome.refused;
+        return report;
+    }
+    report.summary = u"导入数据结束！"_s;
+    if (!outcome.stored) {
+        report.summary += u"\n"_s + (outcome.failure.isEmpty() ? u"存储数据发生错误！"_s : outcome.failure)
             + u"\n没有导入任何记录。"_s;
-    text += u"\n共导入 %1 条记录。"_s.arg(outcome.imported);
+        return report;
+    }
+    report.summary += u"\n共导入 %1 条记录。"_s.arg(outcome.imported);
+    if (outcome.replaced > 0)
+        report.summary += u"\n替换了本月原有的 %1 条记录。"_s.arg(outcome.replaced);
+    if (outcome.duplicates > 0)
+        report.summary += u"\n其中 %1 条记录的职员本月已有记录，已另行添加。"_s.arg(outcome.duplicates);
     if (!outcome.dropped.isEmpty()) {
-        text += u"\n以下 %1 行没有导入："_s.arg(outcome.dropped.size());
+        report.summary += u"\n%1 行因数据有误没有导入。"_s.arg(outcome.dropped.size());
         for (const ImportedRow &row : outcome.dropped)
-            text += u"\n第 %1 行：%2"_s.arg(row.sheetRow).arg(row.reason);
+            report.lines.append(u"第 %1 行：%2"_s.arg(row.sheetRow).arg(row.reason));
+    }
+    if (!outcome.skipped.isEmpty()) {
+        report.summary += u"\n跳过 %1 行（合计行、无姓名和编码的行或重复的职员）。"_s.arg(outcome.skipped.size());
+        for (const ImportedRow &row : outcome.skipped)
+            report.lines.append(u"第 %1 行%2"_s.arg(row.sheetRow).arg(row.reason));
     }
     if (outcome.emptyRows > 0)
-        text += u"\n跳过空行 %1 行。"_s.arg(outcome.emptyRows);
-    if (!outcome.computedColumns.isEmpty())
-        text += u"\n以下列对应的工资项目有计算公式，表中的数值没有采用，已按公式计算："_s + u"\n"_s
-            + outcome.computedColumns.join(u"\n"_s);
-    if (!outcome.problems.isEmpty())
-        text += u"\n计算工资时发现以下问题（行号为表中的行）：\n"_s
-            + recalcProblemsText(outcome.problems).replace(u'\r', u'\n');
-    return text;
+        report.summary += u"\n跳过空行 %1 行。"_s.arg(outcome.emptyRows);
+    if (!outcome.computedColumns.isEmpty()) {
+        report.lines.append(u"以下列对应的工资项目有计算公式，表中的数值没有采用，已按公式计算："_s);
+        report.lines += outcome.computedColumns;
+    }
+    if (!outcome.problems.isEmpty()) {
+        report.lines.append(u"计算工资时发现以下问题（行号为表中的行）："_s);
+        report.lines += recalcProblemsText(outcome.problems, int(outcome.problems.size()))
+                            .replace(u'\r', u'\n')
+                            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    return report;
+}
+
+QString importSummary(const ImportOutcome &outcome)
+{
+    return importReport(outcome).text();
 }
 
 } // namespace quor

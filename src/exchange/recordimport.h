@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importsheet.h"
 #include "spreadsheet.h"
 
 #include "data/wagelistview.h"
@@ -18,13 +19,6 @@
 
 namespace quor {
 
-// A list column that a worksheet column can be imported into.
-struct ImportTarget
-{
-    QString caption; // as the list shows it, "应发工资|基本工资" for items
-    QString field;   // the TGZ column
-};
-
 // The targets the record list offers: its visible columns from "部门" to
 // "电子邮件地址" in list order, without the three totals.
 QList<ImportTarget> importTargets(const WageListView &view);
@@ -33,9 +27,9 @@ QList<ImportTarget> importTargets(const WageListView &view);
 // case; -1 when there is none.
 int findField(const QStringList &columnNames, const QString &name);
 
-// The automatic mapping: every target whose caption names a worksheet column
-// gets that column; the others keep what "current" holds for them. The result
-// has one entry per target, empty for "not imported".
+// The automatic mapping: every target that a worksheet caption names
+// (matchingTarget) gets the first such column; the others keep what "current"
+// holds for them. The result has one entry per target, empty for "not imported".
 QStringList autoMapColumns(const QList<ImportTarget> &targets, const QStringList &columnNames,
                            const QStringList &current);
 
@@ -67,25 +61,36 @@ private:
 // One worksheet row made into a new wage record.
 struct ImportedRow
 {
-    enum Outcome { Imported, Empty, Dropped };
+    // A skipped row is no employee's (a totals row, a row without name and
+    // code); a dropped one is an employee's that could not be read.
+    enum Outcome { Imported, Empty, Dropped, Skipped };
     Outcome outcome = Imported;
     int sheetRow = 0;     // the row number the user sees, counted from 1 with the captions
     RowValues values;     // for an imported row
-    QString reason;       // why a dropped row was dropped
+    QString reason;       // why a dropped or skipped row was left out
 };
 
-// Turns the data rows of a worksheet into wage records of a month, each
-// mapped column read as text into its field: numbers by the number-text rule
-// (an empty cell leaves the field empty, letters drop the row), text as it is.
-// Each record gets its totals from all its items, as the totals statement
-// computes them.
-// A row without any text in its mapped columns is reported as empty; a
-// mapping that names a column the sheet lacks drops every row.
+// Turns the data rows of a worksheet (below its captions, findCaptions) into
+// wage records of a month, each mapped column read as text into its field:
+// numbers as people type them (readTypedNumber; an empty cell leaves the field
+// empty, letters drop the row), text as the sheet shows it. Each record gets
+// its totals from all its items, as the totals statement computes them.
+// A row without any text in its mapped columns is reported as empty; a totals
+// row (合计/总计/小计 in its name, code or department) and a row without name
+// and code are skipped; a mapping that names a column the sheet lacks drops
+// every row.
 class RecordImport
 {
 public:
     RecordImport(QList<ImportTarget> targets, QStringList mapping, QString month, QDateTime now,
                  QSet<QString> numberFields = wageNumberFields());
+
+    // Why the mapping cannot make records (no name column, no item column);
+    // empty when it can.
+    QStringList refusals() const;
+    // The mapped cells of the data rows that hold a formula without a value,
+    // as "第 5 行 D 列（应发工资|基本工资）".
+    QStringList uncomputedCells(const SheetTable &sheet) const;
 
     ImportedRow convert(const SheetTable &sheet, qsizetype dataRow) const;
     QList<ImportedRow> convertAll(const SheetTable &sheet) const;
@@ -107,8 +112,13 @@ private:
         QList<qsizetype> earningSlots;   // GZ1 … GZ30 in item order, where mapped
         QList<qsizetype> deductionSlots; // KK1 … KK15
         qsizetype totalsAt = -1;         // YFTotal, KKTotal, GZTotal follow each other
+        qsizetype firstDataRow = 1;
+        QList<int> nameColumns;   // EmpName, EmpCode, DepartName columns: a totals row says so there
+        qsizetype nameAt = -1;    // EmpName among "fields"
+        qsizetype codeAt = -1;    // EmpCode
     };
     Plan planFor(const SheetTable &sheet) const;
+    bool isTotalsRow(const SheetTable &sheet, qsizetype tableRow, const Plan &plan) const;
     ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const;
 
     QList<ImportTarget> m_targets;
@@ -120,6 +130,23 @@ private:
 
 struct Session;
 
+// What becomes of rows whose employee already has a record in the month.
+enum class DuplicatePolicy { Add, Skip, Replace };
+
+// A converted row whose employee the month already has: by code, or by name
+// for a row without a code.
+struct DuplicateRow
+{
+    int sheetRow = 0;
+    QString employee; // "职员编码 001" or "姓名 张三"
+    QList<int> ids;   // the month's records of that employee
+};
+
+// The imported rows of the sheet whose employees the month already has. No
+// value when the month's records cannot be read.
+std::optional<QList<DuplicateRow>> findDuplicates(const TDM &dm, const QString &month,
+                                                  const QList<ImportedRow> &rows);
+
 // What an import did: the rows stored, and the rows left out with why.
 struct ImportOutcome
 {
@@ -128,7 +155,10 @@ struct ImportOutcome
     QString failure;     // why nothing was stored, naming the cause ("…磁盘空间不足。")
     int imported = 0;
     int emptyRows = 0;
+    int replaced = 0;    // earlier records removed for the rows that replace them
+    int duplicates = 0;  // imported rows whose employee the month had (added beside them)
     QList<ImportedRow> dropped;
+    QList<ImportedRow> skipped; // totals rows, rows without name and code, duplicates skipped
     // The worksheet columns whose values gave way to their item's formula, as
     // "“养老”列（工资项目[养老]，公式 …）".
     QStringList computedColumns;
@@ -145,15 +175,25 @@ struct ImportOutcome
 // stop the import: the item counts 0, as in the editor, and the outcome lists
 // it. A row the database refuses for its own values is dropped like a row that
 // did not convert; any other failure (a full disk, a lock, a read-only file)
-// stores nothing at all. A closed month takes nothing. "progress" hears of
-// every few hundred rows stored and computed (steps done, steps in all).
+// stores nothing at all. A closed month takes nothing. Rows of employees the
+// month already has are added, skipped or replace those records, as "duplicates"
+// says. "progress" hears of every few hundred rows stored and computed (steps
+// done, steps in all).
 ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows, const QString &month,
                                 const QHash<QString, QString> &fieldColumns = {},
-                                const std::function<void(qsizetype, qsizetype)> &progress = {});
+                                const std::function<void(qsizetype, qsizetype)> &progress = {},
+                                DuplicatePolicy duplicates = DuplicatePolicy::Add);
 
-// The closing message: "导入数据结束！", how many rows were imported, each
-// dropped row by its number with the reason, the columns computed by their
-// formulas and the problems of the calculation.
+// The closing report: "导入数据结束！" and how many rows were imported as the
+// summary; each row left out by its number with the reason, the columns
+// computed by their formulas and the problems of the calculation as lines.
+struct ImportReport
+{
+    QString summary;
+    QStringList lines;
+    QString text() const { return lines.isEmpty() ? summary : summary + u'\n' + lines.join(u'\n'); }
+};
+ImportReport importReport(const ImportOutcome &outcome);
 QString importSummary(const ImportOutcome &outcome);
 
 } // namespace quor

@@ -121,6 +121,17 @@ std::optional<SpreadsheetFormat> detectSpreadsheetFormat(const QByteArray &head)
     return std::nullopt;
 }
 
+// Excel 2.1 to 4.0 wrote a bare BIFF2–4 stream, no container: it opens with
+// a BOF record (0x0009, 0x0209 or 0x0409) of a worksheet or workbook.
+bool isEarlyExcelWorkbook(const QByteArray &data)
+{
+    if (data.size() < 8 || quint8(data.at(0)) != 0x09 || (quint8(data.at(1)) & ~0x06) != 0)
+        return false;
+    const int length = quint8(data.at(2)) | quint8(data.at(3)) << 8;
+    const int kind = quint8(data.at(6)) | quint8(data.at(7)) << 8;
+    return length >= 4 && length <= 16 && (kind == 0x0010 || kind == 0x0100 || kind == 0x0020 || kind == 0x0040);
+}
+
 std::optional<WorkbookFile> WorkbookFile::fromData(const QByteArray &data, QString *error)
 {
     const auto format = detectSpreadsheetFormat(data.left(8));
@@ -129,6 +140,8 @@ std::optional<WorkbookFile> WorkbookFile::fromData(const QByteArray &data, QStri
         source = openXls(data, error);
     else if (format == SpreadsheetFormat::Xlsx)
         source = openXlsx(data, error);
+    else if (error && isEarlyExcelWorkbook(data))
+        *error = u"这是 Excel 2.1–4.0 格式的工作簿，无法读取，请在 Excel 中另存为 .xls 或 .xlsx"_s;
     else if (error)
         *error = u"不是 Excel 工作簿文件（.xls 或 .xlsx）"_s;
     if (!source)
@@ -162,7 +175,8 @@ qsizetype WorkbookFile::indexOf(const QString &name) const
     return -1;
 }
 
-std::optional<SheetTable> WorkbookFile::readSheet(qsizetype index, QString *error) const
+std::optional<SheetTable> WorkbookFile::readSheet(qsizetype index, QString *error,
+                                                  const std::atomic<bool> *stop) const
 {
     if (index < 0 || index >= sheetNames().size()) {
         if (error)
@@ -170,7 +184,14 @@ std::optional<SheetTable> WorkbookFile::readSheet(qsizetype index, QString *erro
         return std::nullopt;
     }
     ReadBudget budget = m_source->left;
-    return m_source->readSheet(index, budget, error);
+    budget.stop = stop;
+    std::optional<SheetTable> sheet = m_source->readSheet(index, budget, error);
+    if (budget.stopped()) {
+        if (error)
+            *error = u"已停止读取"_s;
+        return std::nullopt;
+    }
+    return sheet;
 }
 
 std::optional<Workbook> WorkbookFile::readAll(QString *error) const

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,9 @@ public:
     static SheetTable fromSortedCells(QString name, QList<SheetCell> cells);
 
     QString name;
+    // Formula cells whose value the file does not hold (their text is empty):
+    // a spreadsheet would show a figure there, the table holds none.
+    QList<SheetCell> uncomputedFormulas;
 
     // The text of a cell counted from 0; empty outside the cells held.
     QString cell(qsizetype row, qsizetype column) const;
@@ -96,7 +100,10 @@ public:
     QStringList sheetNames() const;
     // The sheet of that name, compared without regard to case; -1 when missing.
     qsizetype indexOf(const QString &name) const;
-    std::optional<SheetTable> readSheet(qsizetype index, QString *error = nullptr) const;
+    // "stop", when given, may be set from another thread to cut the reading
+    // short: no table comes back then.
+    std::optional<SheetTable> readSheet(qsizetype index, QString *error = nullptr,
+                                        const std::atomic<bool> *stop = nullptr) const;
     // Every sheet, all of them within one set of limits.
     std::optional<Workbook> readAll(QString *error = nullptr) const;
 
@@ -106,6 +113,10 @@ private:
 };
 
 enum class SpreadsheetFormat { Xls, Xlsx };
+
+// Whether the bytes are a workbook of Excel 2.1–4.0 (a bare BIFF2–4 stream),
+// which only a newer Excel can convert.
+bool isEarlyExcelWorkbook(const QByteArray &data);
 
 // The format of a workbook by its first bytes: the OLE2 signature of Excel
 // 97-2003 files or the zip signature of Office Open XML.

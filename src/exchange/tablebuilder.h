@@ -2,6 +2,8 @@
 
 #include "spreadsheet.h"
 
+#include <atomic>
+
 namespace quor {
 
 // What is left of a workbook's limits while it is read.
@@ -9,18 +11,21 @@ struct ReadBudget
 {
     qint64 cells = kMaxWorkbookCells;
     qint64 bytes = kMaxWorkbookBytes;
+    // Set from another thread to stop the reading: nothing more is granted.
+    const std::atomic<bool> *stop = nullptr;
 
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
     // False (and nothing taken) when that much is more than is left.
     bool takeBytes(qint64 n)
     {
-        if (n < 0 || n > bytes)
+        if (n < 0 || n > bytes || stopped())
             return false;
         bytes -= n;
         return true;
     }
     bool takeCells(qint64 n)
     {
-        if (n < 0 || n > cells)
+        if (n < 0 || n > cells || stopped())
             return false;
         cells -= n;
         return true;
@@ -64,6 +69,13 @@ public:
         m_cells.append(SheetCell{row, column, text});
     }
 
+    // A formula cell that holds no computed value.
+    void markUncomputed(qsizetype row, qsizetype column)
+    {
+        if (row >= 0 && column >= 0 && column < m_maxColumns && m_budget.takeCells(1))
+            m_uncomputed.append(SheetCell{row, column, QString()});
+    }
+
     // Whether the workbook holds more cells than it may; the reader stops then.
     bool overflowed() const { return m_overflowed; }
 
@@ -84,7 +96,9 @@ public:
             }
             m_cells = std::move(unique);
         }
-        return SheetTable::fromSortedCells(std::move(m_name), std::move(m_cells));
+        SheetTable table = SheetTable::fromSortedCells(std::move(m_name), std::move(m_cells));
+        table.uncomputedFormulas = std::move(m_uncomputed);
+        return table;
     }
 
 private:
@@ -92,6 +106,7 @@ private:
     qsizetype m_maxColumns;
     ReadBudget &m_budget;
     QList<SheetCell> m_cells;
+    QList<SheetCell> m_uncomputed;
     bool m_sorted = true;
     bool m_overflowed = false;
 };

@@ -21,7 +21,16 @@ struct RawCell
     QString value; // the text of <v>, entities replaced
     bool hasInline = false;
     QString inlineText; // the text of <is>
+    bool hasFormula = false;
 };
+
+// A formula cell whose value the file does not hold (written by a program
+// that does not compute, such as openpyxl): a number cell without <v>.
+inline bool isUncomputedFormula(const RawCell &cell)
+{
+    return cell.hasFormula && cell.value.trimmed().isEmpty() && !cell.hasInline && cell.type != QLatin1String("str")
+        && cell.type != QLatin1String("s");
+}
 
 // The text a cell shows; both XML readers interpret cells through this alone.
 QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats);

@@ -319,6 +319,7 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                         return false;
                     if (inner == "/c")
                         break;
+                    cell.hasFormula = cell.hasFormula || inner == "f";
                     if (xml.selfClosing())
                         continue;
                     if (inner == "v") {
@@ -335,7 +336,9 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                         return false;
                 }
             }
-            if (at.inSheet())
+            if (at.inSheet() && isUncomputedFormula(cell))
+                out.markUncomputed(at.row, at.column);
+            else if (at.inSheet())
                 out.set(at.row, at.column, cellText(cell, shared, formats));
         } else if (tag != "/row") {
             return false;
@@ -365,11 +368,16 @@ bool streamSheet(const QByteArray &bytes, const QString &partName, const QString
                 } else if (xml.name() == "is"_L1) {
                     cell.inlineText = readRichText(xml);
                     cell.hasInline = true;
+                } else if (xml.name() == "f"_L1) {
+                    cell.hasFormula = true;
+                    xml.skipCurrentElement();
                 } else {
                     xml.skipCurrentElement();
                 }
             }
-            if (at.inSheet())
+            if (at.inSheet() && isUncomputedFormula(cell))
+                out.markUncomputed(at.row, at.column);
+            else if (at.inSheet())
                 out.set(at.row, at.column, cellText(cell, shared, formats));
         }
     }

@@ -57,6 +57,15 @@ T *child(QDialog &d, const QString &name)
     return widget;
 }
 
+// Clicks the button and waits until the workbook it chose has been read.
+void clickAndRead(QDialog &d, const QString &button)
+{
+    child<QPushButton>(d, button)->click();
+    auto &window = static_cast<quor::TfrmExcelLoadIn &>(d);
+    if (!QTest::qWaitFor([&] { return !window.isReading(); }, 20000))
+        qFatal("the workbook was not read");
+}
+
 QString mappedColumn(QDialog &d, int row)
 {
     const QTableWidgetItem *item = child<QTableWidget>(d, u"StringGrid1"_s)->item(row, 3);
@@ -156,7 +165,7 @@ void TestExcelUi::importsALibreOfficeSheet()
     int previewRows = 0;
     quor::ScopedDialogRunner runner{[&](QDialog &d) {
         d.show();
-        child<QPushButton>(d, u"Button6"_s)->click();
+        clickAndRead(d, u"Button6"_s);
         auto *tables = child<QComboBox>(d, u"cmbTables"_s);
         mapped.append(tables->currentText() + (tables->isEnabled() ? u" on"_s : u" off"_s));
         for (int row = 0; row < targets.size(); ++row)
@@ -171,14 +180,17 @@ void TestExcelUi::importsALibreOfficeSheet()
         return d.result();
     }};
     QVERIFY(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
-    // Captions map themselves; the heading "基本工资" alone matches no caption.
+    // Captions map themselves; the heading "基本工资" alone stands back for the whole caption.
     QCOMPARE(mapped, (QStringList{u"导入 on"_s, u"部门"_s, u"职员编码"_s, u"姓名"_s, u"职务"_s, u"出勤天数"_s,
                                   u"应发工资|基本工资"_s, u"应扣/代扣工资|养老保险"_s, u"手机号"_s, u"银行帐号"_s,
                                   QString()}));
     QVERIFY2(widest > 0 && widest <= 100, qPrintable(QString::number(widest)));
     QCOMPARE(previewRows, 5);
     QVERIFY(!buttonAfter);
-    const QStringList shown = messages.messages();
+    QCOMPARE(messages.messages(), QStringList());
+    QStringList shown;
+    for (const FakeMessages::Entry &report : messages.reports())
+        shown.append(report.text + u'\n' + report.lines.join(u'\n'));
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().startsWith(u"导入数据结束！"_s) && shown.first().contains(u"共导入 3 条记录"_s)
                  && shown.first().contains(u"第 4 行"_s) && shown.first().contains(u"三千"_s)
@@ -200,7 +212,7 @@ void TestExcelUi::columnMenuMapsTheSelectedRow()
     QString mapped;
     quor::ScopedDialogRunner runner{[&](QDialog &d) {
         d.show();
-        child<QPushButton>(d, u"Button6"_s)->click();
+        clickAndRead(d, u"Button6"_s);
         child<QTableWidget>(d, u"StringGrid1"_s)->selectRow(9); // 电子邮件地址
         child<QPushButton>(d, u"Button1"_s)->click();
         auto *menu = child<QMenu>(d, u"PopupMenu1"_s);
@@ -229,8 +241,8 @@ void TestExcelUi::wrongFileIsReported()
     bool tablesOn = true;
     quor::ScopedDialogRunner runner{[&](QDialog &d) {
         d.show();
-        child<QPushButton>(d, u"Button6"_s)->click();
-        child<QPushButton>(d, u"Button6"_s)->click(); // the second file cannot be read
+        clickAndRead(d, u"Button6"_s);
+        clickAndRead(d, u"Button6"_s); // the second file cannot be read
         importOn = child<QPushButton>(d, u"Button4"_s)->isEnabled();
         tablesOn = child<QComboBox>(d, u"cmbTables"_s)->isEnabled();
         child<QPushButton>(d, u"Button3"_s)->click();
@@ -259,7 +271,7 @@ void TestExcelUi::manySheetEntriesReadOneSheet()
     bool importOn = false;
     quor::ScopedDialogRunner runner{[&](QDialog &d) {
         d.show();
-        child<QPushButton>(d, u"Button6"_s)->click();
+        clickAndRead(d, u"Button6"_s);
         auto *tables = child<QComboBox>(d, u"cmbTables"_s);
         sheets = tables->count();
         tables->setCurrentIndex(39999);

@@ -50,9 +50,9 @@ void TestRecordImport::automaticMapping_data()
     QTest::newRow("letter case does not matter")
         << QStringList{u"email"_s} << QStringList()
         << QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), u"email"_s};
-    QTest::newRow("an item name alone does not match its caption")
+    QTest::newRow("an item name alone matches its caption")
         << QStringList{u"基本工资"_s, u"养老保险"_s} << QStringList()
-        << QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString()};
+        << QStringList{QString(), QString(), QString(), QString(), QString(), u"基本工资"_s, u"养老保险"_s, QString(), QString(), QString()};
     QTest::newRow("unmatched rows keep their mapping")
         << QStringList{u"姓名"_s, u"工资"_s} << QStringList{QString(), QString(), u"名字"_s, QString(), QString(), u"工资"_s}
         << QStringList{QString(), QString(), u"姓名"_s, QString(), QString(), u"工资"_s, QString(), QString(), QString(), QString()};

@@ -1,13 +1,15 @@
 #include "frmexcelloadin.h"
 
+#include "exchange/importmappings.h"
+
 #include "common/messages.h"
 #include "common/ui/dialogrunner.h"
 #include "data/monthkey.h"
 #include "data/session.h"
 
 #include <QAbstractTableModel>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,23 +21,26 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-// The rows of a worksheet for the preview: the first row as titles.
+// The rows of a worksheet for the preview: its captions as titles, the rows
+// below them as data.
 class SheetTableModel final : public QAbstractTableModel
 {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setSheet(const SheetTable *sheet)
+    void setSheet(const SheetTable *sheet, const SheetCaptions &captions = {})
     {
         beginResetModel();
         m_sheet = sheet;
-        m_names = sheet ? sheet->columnNames() : QStringList();
+        m_names = sheet ? captions.names : QStringList();
+        m_firstRow = captions.firstDataRow;
         m_shownNames = m_names;
         endResetModel();
     }
@@ -49,7 +54,7 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
-        return parent.isValid() || !m_sheet ? 0 : int(m_sheet->dataRowCount());
+        return parent.isValid() || !m_sheet ? 0 : int(std::max<qsizetype>(0, m_sheet->rowCount() - m_firstRow));
     }
     int columnCount(const QModelIndex &parent = {}) const override
     {
@@ -59,7 +64,7 @@ public:
     {
         if (role != Qt::DisplayRole || !m_sheet || !index.isValid())
             return {};
-        return m_sheet->cell(index.row() + 1, index.column());
+        return m_sheet->cell(m_firstRow + index.row(), index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -68,13 +73,14 @@ public:
         if (role == Qt::DisplayRole) {
             if (orientation == Qt::Horizontal)
                 return m_shownNames.value(section);
-            return section + 2; // the row number the spreadsheet shows
+            return int(m_firstRow) + section + 1; // the row number the spreadsheet shows
         }
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
 private:
     const SheetTable *m_sheet = nullptr;
+    qsizetype m_firstRow = 1;
     QStringList m_names;
     QStringList m_shownNames;
 };
@@ -88,6 +94,17 @@ constexpr int kFittedColumns = 256;
 constexpr int kFittedRows = 200;
 
 } // namespace
+
+// What the reading thread hands back.
+struct TfrmExcelLoadIn::ReadResult
+{
+    QString path; // empty: a sheet of the open workbook
+    int index = 0;
+    std::optional<WorkbookFile> book;
+    std::optional<SheetTable> sheet;
+    QString error;
+    bool openFailed = false;
+};
 
 TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTarget> targets, QWidget *parent)
     : FormDialog(parent)
@@ -103,6 +120,8 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     , m_button1(namedButton(this, u"Button1"_s, u"对应设定"_s))
     , m_button4(namedButton(this, u"Button4"_s, u"导入数据"_s))
     , m_button3(namedButton(this, u"Button3"_s, u"退出(&X)"_s))
+    , m_restore(namedButton(this, u"cmdAutoMap"_s, u"恢复自动对应"_s))
+    , m_stopButton(namedButton(this, u"cmdStop"_s, u"停止"_s))
     , m_progress(new QProgressBar(this))
 {
     setObjectName(u"TfrmExcelLoadIn"_s);
@@ -135,12 +154,19 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     m_columnMenu->setObjectName(u"PopupMenu1"_s);
     m_progress->setObjectName(u"ProgressBar1"_s);
     m_progress->setVisible(false);
+    m_progress->setFormat(u"正在读取工作表…"_s);
+    m_progress->setTextVisible(true);
+    m_stopButton->setVisible(false);
     m_button4->setEnabled(false);
+    m_restore->setEnabled(false);
+    m_restore->setToolTip(u"按表中的列标题重新自动对应，不用记住的对应关系"_s);
 
     connect(m_button6, &QPushButton::clicked, this, &TfrmExcelLoadIn::chooseWorkbook);
     connect(m_button1, &QPushButton::clicked, this, &TfrmExcelLoadIn::popUpColumns);
     connect(m_button4, &QPushButton::clicked, this, &TfrmExcelLoadIn::importRows);
     connect(m_button3, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_restore, &QPushButton::clicked, this, &TfrmExcelLoadIn::restoreAutomatic);
+    connect(m_stopButton, &QPushButton::clicked, this, &TfrmExcelLoadIn::stopReading);
 
     // One page, as the tool has always shown it.
     auto *page = new QWidget;
@@ -176,8 +202,9 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_progress, 1);
+    buttons->addWidget(m_stopButton);
     buttons->addStretch();
-    for (QPushButton *b : {m_button1, m_button4, m_button3})
+    for (QPushButton *b : {m_restore, m_button1, m_button4, m_button3})
         buttons->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
@@ -188,7 +215,13 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     fillMapping();
 }
 
-TfrmExcelLoadIn::~TfrmExcelLoadIn() = default;
+TfrmExcelLoadIn::~TfrmExcelLoadIn()
+{
+    if (m_reader) {
+        m_stop->store(true);
+        m_reader->wait();
+    }
+}
 
 void TfrmExcelLoadIn::fillMapping()
 {
@@ -228,11 +261,13 @@ void TfrmExcelLoadIn::closeWorkbook()
     m_previewModel->setSheet(nullptr);
     m_workbook.reset();
     m_sheetTable.reset();
+    m_captions = {};
     m_sheet = -1;
     m_cmbTables->clear();
     m_cmbTables->setEnabled(false);
     m_columnMenu->clear();
     m_button4->setEnabled(false);
+    m_restore->setEnabled(false);
 }
 
 void TfrmExcelLoadIn::chooseWorkbook()
@@ -245,47 +280,135 @@ void TfrmExcelLoadIn::chooseWorkbook()
     if (!file)
         return;
     closeWorkbook();
-    QString error;
-    std::optional<WorkbookFile> book = WorkbookFile::open(*file, &error);
-    if (!book || book->sheetNames().isEmpty()) {
+    startReading(*file, 0);
+}
+
+void TfrmExcelLoadIn::startReading(const QString &path, int index)
+{
+    if (m_reader)
+        return;
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_read = std::make_shared<ReadResult>();
+    m_read->path = path;
+    m_read->index = index;
+    if (path.isEmpty())
+        m_read->book = m_workbook;
+    // The thread owns copies of what it needs: a closed window leaves it nothing to touch.
+    m_reader = QThread::create([read = m_read, stop = m_stop] {
+        if (!read->path.isEmpty()) {
+            read->book = WorkbookFile::open(read->path, &read->error);
+            if (!read->book || read->book->sheetNames().isEmpty()) {
+                read->openFailed = true;
+                return;
+            }
+        }
+        read->error = u"工作簿中没有这张表"_s;
+        read->sheet = read->book ? read->book->readSheet(read->index, &read->error, stop.get()) : std::nullopt;
+    });
+    m_reader->setObjectName(u"workbookReader"_s);
+    connect(m_reader, &QThread::finished, this, &TfrmExcelLoadIn::readingDone);
+    setBusy(true);
+    m_reader->start();
+}
+
+void TfrmExcelLoadIn::readingDone()
+{
+    m_reader->deleteLater();
+    m_reader = nullptr;
+    setBusy(false);
+    const std::shared_ptr<ReadResult> read = std::move(m_read);
+    if (m_stop->load())
+        return; // stopped: the window stays as it was before the reading
+    if (read->openFailed) {
         m_session.messages.showMessage(u"确认选择的数据文件是正确的数据文件！"_s
-                                           + (error.isEmpty() ? QString() : u"\n"_s + error),
+                                           + (read->error.isEmpty() ? QString() : u"\n"_s + read->error),
                                        MessageIcon::Warning);
         return;
     }
-    m_workbook = std::move(book);
-    m_cmbTables->addItems(m_workbook->sheetNames());
-    m_cmbTables->setCurrentIndex(0);
-    if (!openSheet(0))
+    const bool newBook = !read->path.isEmpty();
+    if (newBook) {
+        m_workbook = std::move(read->book);
+        m_cmbTables->addItems(m_workbook->sheetNames());
+        m_cmbTables->setCurrentIndex(0);
+    }
+    if (!read->sheet) {
+        m_session.messages.showMessage(u"读取数据表发生错误！\n"_s + read->error, MessageIcon::Error);
         return;
-    m_cmbTables->setEnabled(true);
-    fillMapping();
-    setMapping(autoMapColumns(m_targets, m_sheetTable->columnNames(), mapping()));
-    m_button4->setEnabled(true);
+    }
+    showSheet(std::move(*read->sheet), read->index, newBook);
 }
 
-bool TfrmExcelLoadIn::openSheet(int index)
+void TfrmExcelLoadIn::setBusy(bool busy)
+{
+    m_progress->setRange(0, 0); // how far a sheet is read is not known before its end
+    m_progress->setVisible(busy);
+    m_stopButton->setVisible(busy);
+    m_button6->setEnabled(!busy);
+    m_cmbTables->setEnabled(!busy && m_workbook.has_value());
+    if (busy) {
+        m_button4->setEnabled(false);
+        m_restore->setEnabled(false);
+    }
+}
+
+void TfrmExcelLoadIn::stopReading()
+{
+    if (m_stop)
+        m_stop->store(true);
+}
+
+bool TfrmExcelLoadIn::mayClose()
+{
+    if (!m_reader)
+        return true;
+    if (!m_session.messages.askYesNo(u"正在读取工作表，停止读取并关闭窗口吗？"_s))
+        return false;
+    m_stop->store(true);
+    m_reader->wait();
+    return true;
+}
+
+void TfrmExcelLoadIn::reject()
+{
+    if (mayClose())
+        FormDialog::reject();
+}
+
+void TfrmExcelLoadIn::closeEvent(QCloseEvent *event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    FormDialog::closeEvent(event);
+}
+
+QStringList TfrmExcelLoadIn::automaticMapping() const
+{
+    return autoMapColumns(m_targets, m_captions.names, {});
+}
+
+void TfrmExcelLoadIn::restoreAutomatic()
+{
+    if (m_sheetTable)
+        setMapping(automaticMapping());
+}
+
+void TfrmExcelLoadIn::showSheet(SheetTable table, int index, bool newBook)
 {
     m_previewModel->setSheet(nullptr);
     m_columnMenu->clear();
-    m_sheet = -1;
-    m_sheetTable.reset();
-    QString error = u"工作簿中没有这张表"_s;
-    std::optional<SheetTable> read = m_workbook ? m_workbook->readSheet(index, &error) : std::nullopt;
-    if (!read) {
-        m_session.messages.showMessage(u"读取数据表发生错误！\n"_s + error, MessageIcon::Error);
-        return false;
-    }
     m_sheet = index;
-    m_sheetTable = std::move(read);
+    m_sheetTable = std::move(table);
     const SheetTable &sheet = *m_sheetTable;
-    m_previewModel->setSheet(&sheet);
+    m_captions = findCaptions(sheet, m_targets);
+    m_previewModel->setSheet(&sheet, m_captions);
     // Fitted from the first rows of the first columns: one stray cell at XFD1048576
     // must not make the window measure 16,384 columns of a million rows.
     m_preview->horizontalHeader()->setResizeContentsPrecision(kFittedRows);
     for (int c = 0; c < std::min(m_previewModel->columnCount(), kFittedColumns); ++c)
         m_preview->resizeColumnToContents(c);
-    QStringList shown = sheet.columnNames();
+    QStringList shown = m_captions.names;
     const QFontMetrics metrics = m_preview->horizontalHeader()->fontMetrics();
     for (int c = 0; c < m_previewModel->columnCount(); ++c) {
         if (m_preview->columnWidth(c) > kPreviewColumnWidth) {
@@ -294,7 +417,7 @@ bool TfrmExcelLoadIn::openSheet(int index)
         }
     }
     m_previewModel->setShownNames(shown);
-    for (const QString &name : sheet.columnNames()) {
+    for (const QString &name : std::as_const(m_captions.names)) {
         if (name.isEmpty())
             continue; // a column without a heading cannot be named in a mapping
         QAction *action = m_columnMenu->addAction(name);
@@ -304,12 +427,24 @@ bool TfrmExcelLoadIn::openSheet(int index)
                 item->setText(name);
         });
     }
-    return true;
+    m_cmbTables->setEnabled(true);
+    m_restore->setEnabled(true);
+    if (!newBook)
+        return; // the mapping survives a change of worksheet
+    fillMapping();
+    const QStringList automatic = autoMapColumns(m_targets, m_captions.names, mapping());
+    const ImportMappingStore store(ImportMappingStore::fileIn(m_session.folder.path(u"DB"_s)));
+    setMapping(store.recall(m_captions.names, m_targets, automatic).value_or(automatic));
+    m_button4->setEnabled(true);
 }
 
 void TfrmExcelLoadIn::chooseSheet()
 {
-    openSheet(m_cmbTables->currentIndex());
+    const int index = m_cmbTables->currentIndex();
+    m_previewModel->setSheet(nullptr);
+    m_sheetTable.reset();
+    m_columnMenu->clear();
+    startReading(QString(), index);
 }
 
 void TfrmExcelLoadIn::popUpColumns()
@@ -323,34 +458,56 @@ void TfrmExcelLoadIn::popUpColumns()
 
 void TfrmExcelLoadIn::importRows()
 {
-    if (!m_sheetTable)
+    if (!m_sheetTable || m_reader)
         return;
     const SheetTable &sheet = *m_sheetTable;
-    m_button4->setEnabled(false);
-    const RecordImport import(m_targets, mapping(), m_month, QDateTime::currentDateTime());
-    const QList<ImportedRow> rows = import.convertAll(sheet);
-    // Long sheets show how far the import has come.
-    const bool longSheet = rows.size() > 1000;
-    if (longSheet) {
-        m_progress->setRange(0, int(rows.size()));
-        m_progress->setValue(0);
-        m_progress->setVisible(true);
+    const QStringList columns = mapping();
+    const RecordImport import(m_targets, columns, m_month, QDateTime::currentDateTime());
+    if (const QStringList refusals = import.refusals(); !refusals.isEmpty()) {
+        m_session.messages.showMessage(u"不能导入：\n"_s + refusals.join(u"\n"_s), MessageIcon::Warning);
+        return;
     }
-    const auto progress = [&](qsizetype done, qsizetype steps) {
-        if (!longSheet)
+    if (const QStringList cells = import.uncomputedCells(sheet); !cells.isEmpty()) {
+        const QString summary = u"以下 %1 个单元格是公式，但文件中没有保存计算结果（常见于程序生成的表格），"
+                                "导入后为空："_s.arg(cells.size());
+        if (!m_session.messages.askReport(summary, cells, u"仍然导入吗？（可先在 Excel 中打开并保存该文件）"_s))
             return;
-        m_progress->setMaximum(int(steps));
-        m_progress->setValue(int(done));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    const ImportOutcome outcome = storeImportedRows(m_session, rows, m_month, import.fieldColumns(), progress);
-    m_progress->setVisible(false);
+    }
+    const QList<ImportedRow> rows = import.convertAll(sheet);
+    DuplicatePolicy policy = DuplicatePolicy::Add;
+    const std::optional<QList<DuplicateRow>> duplicates = findDuplicates(m_session.dm, m_month, rows);
+    if (!duplicates) {
+        m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+        return;
+    }
+    if (!duplicates->isEmpty()) {
+        QStringList names;
+        for (const DuplicateRow &d : std::as_const(*duplicates).first(std::min<qsizetype>(8, duplicates->size())))
+            names.append(u"第 %1 行：%2"_s.arg(d.sheetRow).arg(d.employee));
+        if (duplicates->size() > names.size())
+            names.append(u"……共 %1 行"_s.arg(duplicates->size()));
+        const int choice = m_session.messages.askChoice(
+            u"表中有 %1 行的职员本月已有记录（按职员编码，没有编码时按姓名）：\n%2\n\n如何处理这些行？"_s
+                .arg(duplicates->size())
+                .arg(names.join(u"\n"_s)),
+            {u"跳过这些行"_s, u"替换原有记录"_s, u"仍然添加"_s, u"取消"_s});
+        if (choice < 0 || choice > 2)
+            return;
+        policy = std::array{DuplicatePolicy::Skip, DuplicatePolicy::Replace, DuplicatePolicy::Add}.at(choice);
+    }
+    m_button4->setEnabled(false);
+    const ImportOutcome outcome = storeImportedRows(m_session, rows, m_month, import.fieldColumns(), {}, policy);
     m_imported = m_imported || outcome.imported > 0;
+    if (outcome.stored) {
+        const ImportMappingStore store(ImportMappingStore::fileIn(m_session.folder.path(u"DB"_s)));
+        store.remember(m_captions.names, m_targets, columns); // a mapping not kept costs clicks, not data
+    }
     const bool clean = outcome.stored && outcome.dropped.isEmpty() && outcome.problems.isEmpty();
     const MessageIcon icon = !outcome.stored ? MessageIcon::Error
                              : clean         ? MessageIcon::Information
                                              : MessageIcon::Warning;
-    m_session.messages.showMessage(importSummary(outcome), icon);
+    const ImportReport report = importReport(outcome);
+    m_session.messages.showReport(report.summary, report.lines, icon);
 }
 
 bool ShowExcelLoadIn(Session &session, const QString &month, const QList<ImportTarget> &targets, QWidget *parent)

@@ -4,9 +4,13 @@
 
 #include "common/ui/dialogwidgets.h"
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
+class QCloseEvent;
 class QComboBox;
+class QThread;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -30,26 +34,48 @@ public:
 
     // Whether an import stored rows.
     bool imported() const { return m_imported; }
+    // Whether a workbook is being read (off the window's thread).
+    bool isReading() const { return m_reader != nullptr; }
+
+    // Asks before closing while a workbook is being read, and stops the reading.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct ReadResult;
+
     void chooseWorkbook(); // "选择来源Excel数据" (Button6)
     void chooseSheet();    // the table list (cmbTablesClick)
     void popUpColumns();   // "对应设定" (Button1)
     void importRows();     // "导入数据" (Button4)
+    void restoreAutomatic(); // "恢复自动对应"
+    void stopReading();    // "停止"
 
     void fillMapping();
-    bool openSheet(int index);
+    // Reads the sheet (opening the file first when "path" is given) on a thread of its own.
+    void startReading(const QString &path, int index);
+    void readingDone();
+    void showSheet(SheetTable sheet, int index, bool newBook);
     void closeWorkbook();
+    void setBusy(bool busy);
+    bool mayClose();
     QStringList mapping() const;
     void setMapping(const QStringList &columns);
+    QStringList automaticMapping() const;
 
     Session &m_session;
     QString m_month;
     QList<ImportTarget> m_targets;
     std::optional<WorkbookFile> m_workbook;
     std::optional<SheetTable> m_sheetTable; // the sheet chosen, the only one read
+    SheetCaptions m_captions;
     int m_sheet = -1;
     bool m_imported = false;
+    QThread *m_reader = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+    std::shared_ptr<ReadResult> m_read;
 
     QPushButton *m_button6;
     QComboBox *m_cmbTables;
@@ -60,6 +86,8 @@ private:
     QPushButton *m_button1;
     QPushButton *m_button4;
     QPushButton *m_button3;
+    QPushButton *m_restore;
+    QPushButton *m_stopButton;
     QProgressBar *m_progress;
 };
 
