@@ -198,12 +198,33 @@ DateKind NumberFormats::dateKind(int style) const
     return *found;
 }
 
+int NumberFormats::zeroPadding(int style) const
+{
+    const int format = style >= 0 && style < m_styleFormats.size() ? m_styleFormats.at(style) : 0;
+    auto found = m_padding.constFind(format);
+    if (found == m_padding.cend()) {
+        // "00000" (the first section of the code): codes and numbers kept with their leading zeros.
+        const QString code = m_codes.value(format).section(u';', 0, 0).trimmed();
+        const bool zeros = code.size() > 1 && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c == u'0'; });
+        found = m_padding.insert(format, zeros ? int(code.size()) : 0);
+    }
+    return *found;
+}
+
 QString NumberFormats::text(double value, int style) const
 {
     const DateKind kind = dateKind(style);
     if (kind == DateKind::None)
-        return cellNumberText(value);
+        return padded(cellNumberText(value), style);
     return dateSerialText(value, kind, m_date1904);
+}
+
+QString NumberFormats::padded(const QString &plain, int style) const
+{
+    const int width = m_codes.isEmpty() ? 0 : zeroPadding(style);
+    if (width == 0 || plain.size() >= width || !std::all_of(plain.cbegin(), plain.cend(), [](QChar c) { return c.isDigit(); }))
+        return plain;
+    return QString(width - plain.size(), u'0') + plain;
 }
 
 } // namespace quor

@@ -44,14 +44,20 @@ public:
 
     // What the number format of that cell style shows of a date.
     DateKind dateKind(int style) const;
-    // The text of a number in a cell of that style.
+    // The text of a number in a cell of that style: a format of zeros only
+    // ("00000") shows a whole number with its leading zeros, as spreadsheets do.
     QString text(double value, int style) const;
+    // That padding applied to the plain digits of a number.
+    QString padded(const QString &plain, int style) const;
 
 private:
+    int zeroPadding(int style) const;
+
     QHash<int, QString> m_codes;
     QList<int> m_styleFormats;
     bool m_date1904 = false;
     mutable QHash<int, DateKind> m_kinds;
+    mutable QHash<int, int> m_padding;
 };
 
 } // namespace quor

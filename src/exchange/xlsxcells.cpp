@@ -42,13 +42,39 @@ bool isPlainDecimal(QStringView s)
     return significant + fraction.size() - leading <= 15;
 }
 
+// A whole number the file writes in exponent form ("6.22202123456789e+18")
+// in plain digits, exactly as written: the digits a double would add are not
+// the file's. No value for anything else.
+std::optional<QString> wholeFromExponent(QStringView s)
+{
+    const bool negative = s.startsWith(u'-');
+    if (negative)
+        s = s.mid(1);
+    const qsizetype e = std::max(s.indexOf(u'e'), s.indexOf(u'E'));
+    if (e <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const int exponent = s.mid(e + 1).toInt(&ok);
+    if (!ok || exponent < 15 || exponent > 30)
+        return std::nullopt;
+    const QStringView mantissa = s.left(e);
+    const qsizetype point = mantissa.indexOf(u'.');
+    QString digits = mantissa.toString().remove(u'.');
+    const qsizetype wholeDigits = (point < 0 ? mantissa.size() : point) + exponent;
+    if (digits.isEmpty() || digits.startsWith(u'0') || digits.size() > wholeDigits
+        || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    digits += QString(wholeDigits - digits.size(), u'0');
+    return (negative ? u"-"_s : QString()) + digits;
+}
+
 // The text of a number cell: as the file writes it when that is plain (long
 // whole numbers keep digits a double would lose), else as spreadsheets show
 // the value; dates as text.
 QString numberCellText(const QString &raw, int style, const NumberFormats &formats)
 {
     if (formats.dateKind(style) == DateKind::None && isPlainDecimal(raw) && raw != u"-0")
-        return raw;
+        return formats.padded(raw, style);
     const std::optional<double> number = parsePlainNumber(raw);
     if (!number)
         return raw;
@@ -63,6 +89,10 @@ QString numberCellText(const QString &raw, int style, const NumberFormats &forma
         while (digits.size() > 1 && digits.startsWith(u'0'))
             digits = digits.mid(1);
         return (negative ? u"-"_s : QString()) + digits.toString();
+    }
+    if (text == cellNumberText(value)) {
+        if (const std::optional<QString> whole = wholeFromExponent(raw))
+            return *whole;
     }
     return text;
 }

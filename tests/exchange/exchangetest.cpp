@@ -126,6 +126,31 @@ QHash<QString, QList<QStringList>> readWithLibreOffice(const QStringList &paths)
     return result;
 }
 
+bool writeClerkSheets(const QString &folder, bool xlsCopies)
+{
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {QStringLiteral(QUOR_CLERK_SHEETS), folder});
+    if (!python.waitForFinished(60000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning("%s", python.readAllStandardError().constData());
+        return false;
+    }
+    if (!xlsCopies)
+        return true;
+    QTemporaryDir profile;
+    QStringList books;
+    for (const QString &name : QDir(folder).entryList({u"*.xlsx"_s}))
+        books.append(QDir(folder).filePath(name));
+    QProcess office;
+    office.start(u"soffice"_s, QStringList{u"-env:UserInstallation=file://"_s + profile.filePath(u"profile"_s),
+                                           u"--headless"_s, u"--convert-to"_s, u"xls"_s, u"--outdir"_s, folder}
+                                   + books);
+    if (!office.waitForFinished(180000))
+        return false;
+    return std::all_of(books.cbegin(), books.cend(), [](const QString &book) {
+        return QFile::exists(book.chopped(1));
+    });
+}
+
 std::optional<QList<FreexlSheet>> readWithFreexl(const QString &path, int *status)
 {
     const void *handle = nullptr;

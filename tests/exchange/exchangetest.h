@@ -36,6 +36,11 @@ QJsonObject readWith(const QString &reader, const QString &path);
 // LibreOffice could not open has no entry.
 QHash<QString, QList<QStringList>> readWithLibreOffice(const QStringList &paths);
 
+// Writes the clerks' workbooks of clerk_sheets.py (openpyxl) into "folder",
+// and with "xlsCopies" each of them also as .xls converted by LibreOffice.
+// False when a writer failed.
+bool writeClerkSheets(const QString &folder, bool xlsCopies);
+
 // libfreexl's cells of every sheet (null, double or text); no value when it
 // refuses the file.
 struct FreexlSheet
