@@ -24,6 +24,12 @@ private Q_SLOTS:
     void importRefuses_data();
     void importRefuses();
     void dryRunOfAStrayFarCell();
+    void clerkWorkbook();
+    void emptyFormulaCells();
+    void refusesAMappingWithoutNames();
+    void onDuplicate_data();
+    void onDuplicate();
+    void earlierTotalsLeaveDisabledItemsOut();
 
 private:
     std::unique_ptr<TestFolder> m_folder;
@@ -180,6 +186,120 @@ void TestCliExcel::dryRunOfAStrayFarCell()
     const QStringList lines = run.out.split(u'\n');
     QCOMPARE(lines.value(1), u"财务部,张三,3500"_s);
     QVERIFY(lines.value(lines.size() - 2).endsWith(u",far"_s));
+}
+
+// The workbook a clerk keeps (title row, synonyms, a totals row) imports as it is.
+void TestCliExcel::clerkWorkbook()
+{
+    QVERIFY(exchangetest::writeClerkSheets(folder(), false));
+    const Run run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s,
+                            m_folder->path(u"title.xlsx"_s)});
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(u"imported 2\ndropped 0\nskipped 1\n  第 6 行是合计行，未导入\n"_s), qPrintable(run.out));
+    QCOMPARE(sql(*m_folder, u"select EmpCode||'/'||DepartName||'/'||ZWName||'/'||GZ1||'/'||BankNo||'/'||QM from TGZ "
+                            "where EmpName='张三'"_s),
+             u"001/生产部/车工/5200.0/6222021234567890123/正常"_s);
+}
+
+void TestCliExcel::emptyFormulaCells()
+{
+    QVERIFY(exchangetest::writeClerkSheets(folder(), false));
+    const QStringList import{u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s,
+                             m_folder->path(u"formulas.xlsx"_s)};
+    Run run = runCli(import);
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(u"第 2 行 C 列（养老保险）"_s) && run.err.contains(u"--allow-empty-formulas"_s),
+             qPrintable(run.err));
+    QCOMPARE(sql(*m_folder, u"select count(*) from TGZ"_s), u"5"_s);
+    run = runCli(import + QStringList{u"--allow-empty-formulas"_s});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(u"imported 2\n"_s), qPrintable(run.out));
+}
+
+// The program's own styled export without its name column: amounts without
+// anyone to pay.
+void TestCliExcel::refusesAMappingWithoutNames()
+{
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"部门"_s, u"应发工资"_s}, {QVariant(), u"基本工资"_s}, {u"财务部"_s, 3000}};
+    const QString path = m_folder->path(u"nameless.xlsx"_s);
+    QVERIFY(quor::writeWorkbook(path, sheet));
+    const Run run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, u"不能导入：\n没有为“姓名”指定对应的Excel列。\n"_s);
+    QCOMPARE(sql(*m_folder, u"select count(*) from TGZ"_s), u"5"_s);
+}
+
+void TestCliExcel::onDuplicate_data()
+{
+    QTest::addColumn<QString>("policy");
+    QTest::addColumn<QString>("printed");
+    QTest::addColumn<QString>("records");
+    // The demo's first employee again (by code), and one new employee.
+    QTest::newRow("skip") << u"skip"_s << u"imported 1\ndropped 0\nskipped 1\n"_s << u"6"_s;
+    QTest::newRow("replace") << u"replace"_s << u"imported 2\ndropped 0\nskipped 0\nreplaced 1\n"_s << u"6"_s;
+    QTest::newRow("add") << u"add"_s
+                         << u"imported 2\ndropped 0\nskipped 0\nadded beside earlier records of the same employee 1\n"_s
+                         << u"7"_s;
+    QTest::newRow("default: add") << QString()
+                                  << u"imported 2\ndropped 0\nskipped 0\nadded beside earlier records of the same employee 1\n"_s
+                                  << u"7"_s;
+}
+
+void TestCliExcel::onDuplicate()
+{
+    QFETCH(QString, policy);
+    QFETCH(QString, printed);
+    QFETCH(QString, records);
+    const QString code = sql(*m_folder, u"select EmpCode from TGZ order by ID limit 1"_s);
+    const QString name = sql(*m_folder, u"select EmpName from TGZ order by ID limit 1"_s);
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"工号"_s, u"姓名"_s, u"基本工资"_s}, {code, name, 9999}, {u"X99"_s, u"新来的"_s, 3000}};
+    const QString path = m_folder->path(u"again.xlsx"_s);
+    QVERIFY(quor::writeWorkbook(path, sheet));
+    QStringList arguments{u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path};
+    if (!policy.isEmpty())
+        arguments += {u"--on-duplicate"_s, policy};
+    const Run run = runCli(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.startsWith(printed), qPrintable(run.out));
+    QCOMPARE(sql(*m_folder, u"select count(*) from TGZ where GZMonth='202401'"_s), records);
+    const QString kept = sql(*m_folder, u"select group_concat(cast(GZ1 as integer), ',') from "
+                                        "(select GZ1 from TGZ where EmpCode=? order by ID)"_s, {code});
+    if (policy == u"replace"_s)
+        QCOMPARE(kept, u"9999"_s);
+    else if (policy == u"skip"_s)
+        QVERIFY(!kept.contains(u"9999"_s));
+    else
+        QVERIFY(kept.endsWith(u",9999"_s));
+    QCOMPARE(runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path,
+                     u"--on-duplicate"_s, u"merge"_s}).status,
+             64);
+}
+
+// An item switched off keeps its stored amounts; the month's earlier records
+// end with the totals of the enabled items, as the window leaves them.
+void TestCliExcel::earlierTotalsLeaveDisabledItemsOut()
+{
+    const QString field = sql(*m_folder, u"select GZField1 from TGZSet where GZMonth='202401' and GZType=0 "
+                                         "and ShowStu=0 and trim(ifnull(CalcStr,''))='' order by SortIdx desc limit 1"_s);
+    QVERIFY(!field.isEmpty());
+    m_folder->exec(u"update TGZ set %1=100"_s.arg(field));
+    m_folder->exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1=?"_s, {field});
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"姓名"_s, u"基本工资"_s}, {u"新来的"_s, 3000}};
+    const QString path = m_folder->path(u"one.xlsx"_s);
+    QVERIFY(quor::writeWorkbook(path, sheet));
+    const QString enabled = sql(*m_folder, u"select group_concat('ifnull('||GZField1||',0)', '+') from TGZSet "
+                                           "where GZMonth='202401' and GZType=0 and ShowStu=0"_s);
+    const QString earlier = u"select group_concat(printf('%.2f', %1), ',') from (select * from TGZ "
+                            "where GZMonth='202401' and EmpName<>'新来的' order by ID)"_s;
+    const Run run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path});
+    QCOMPARE(run.status, 0);
+    const QString expected = sql(*m_folder, earlier.arg(enabled));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(sql(*m_folder, earlier.arg(u"YFTotal"_s)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCliExcel)

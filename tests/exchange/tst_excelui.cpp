@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -37,6 +38,12 @@ private Q_SLOTS:
     void columnMenuMapsTheSelectedRow();
     void wrongFileIsReported();
     void manySheetEntriesReadOneSheet();
+    void rememberedMapping();
+    void refusalsAndEmptyFormulas();
+    void duplicatesAreAChoice_data();
+    void duplicatesAreAChoice();
+    void readingCanBeStopped();
+    void earlierTotalsLeaveDisabledItemsOut();
     void importCommandReloadsTheWindow();
     void exportsWhereTheUserSays();
     void exportRefusals_data();
@@ -285,6 +292,208 @@ void TestExcelUi::manySheetEntriesReadOneSheet()
     QCOMPARE(sheets, 40000);
     QCOMPARE(previewRows, 299);
     QVERIFY(importOn);
+}
+
+// The clerks' workbooks in a folder of their own.
+static QString clerkSheet(const QTemporaryDir &dir, const QString &name)
+{
+    if (!QFile::exists(dir.filePath(name)) && !writeClerkSheets(dir.path(), false))
+        qFatal("cannot write the clerk sheets");
+    return dir.filePath(name);
+}
+
+void TestExcelUi::rememberedMapping()
+{
+    QTemporaryDir sheets;
+    TestFolder tf;
+    FakeMessages messages;
+    const QString title = clerkSheet(sheets, u"title.xlsx"_s);
+    messages.files = {title, title};
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    QList<QStringList> seen;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        clickAndRead(d, u"Button6"_s);
+        QStringList mapped;
+        for (int row = 0; row < targets.size(); ++row)
+            mapped.append(mappedColumn(d, row));
+        seen.append(mapped);
+        if (seen.size() == 1) {
+            // The remark goes into the e-mail column, the bank account is not imported.
+            child<QTableWidget>(d, u"StringGrid1"_s)->item(9, 3)->setText(u"备注"_s);
+            child<QTableWidget>(d, u"StringGrid1"_s)->item(8, 3)->setText(QString());
+            child<QPushButton>(d, u"Button4"_s)->click();
+        } else {
+            child<QPushButton>(d, u"cmdAutoMap"_s)->click();
+            QStringList automatic;
+            for (int row = 0; row < targets.size(); ++row)
+                automatic.append(mappedColumn(d, row));
+            seen.append(automatic);
+        }
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QVERIFY(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
+    // Captions of the clerk's own: synonyms and item names alone, no mapping by hand.
+    const QStringList automatic{u"部门名称"_s, u"工号"_s, u"姓名"_s, u"岗位"_s, QString(), u"基本工资"_s, QString(),
+                                QString(), u"银行卡号"_s, QString()};
+    QCOMPARE(seen.value(0), automatic);
+    QCOMPARE(session.dm.GetDataBySQL(u"select EMail||'/'||ifnull(nullif(BankNo,''),'-') from TGZ where EmpName='张三'"_s).value,
+             u"正常/-"_s);
+    // The same captions next time: the mapping chosen, until the automatic one is asked for.
+    quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
+    QStringList chosen = automatic;
+    chosen[9] = u"备注"_s;
+    chosen[8] = QString();
+    QCOMPARE(seen.value(1), chosen);
+    QCOMPARE(seen.value(2), automatic);
+    QVERIFY(QFile::exists(tf.path(u"DB/ImportMaps.ini"_s))); // with the database, into every backup
+}
+
+void TestExcelUi::refusalsAndEmptyFormulas()
+{
+    QTemporaryDir sheets;
+    TestFolder tf;
+    FakeMessages messages;
+    const QString formulas = clerkSheet(sheets, u"formulas.xlsx"_s);
+    messages.files = {formulas};
+    messages.yesNo = {false, true}; // not at first, then yes
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        clickAndRead(d, u"Button6"_s);
+        auto *grid = child<QTableWidget>(d, u"StringGrid1"_s);
+        grid->item(2, 3)->setText(QString()); // no name column
+        child<QPushButton>(d, u"Button4"_s)->click();
+        grid->item(2, 3)->setText(u"姓名"_s);
+        child<QPushButton>(d, u"Button4"_s)->click();
+        child<QPushButton>(d, u"Button4"_s)->click();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QVERIFY(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
+    QCOMPARE(messages.messages(), QStringList{u"不能导入：\n没有为“姓名”指定对应的Excel列。"_s});
+    const QList<FakeMessages::Entry> reports = messages.reports();
+    QCOMPARE(reports.size(), 3); // asked twice, then the result
+    QCOMPARE(reports.at(0).kind, FakeMessages::Kind::AskReport);
+    QCOMPARE(reports.at(0).lines, QStringList{u"第 2 行 C 列（养老保险）"_s});
+    QCOMPARE(reports.at(2).kind, FakeMessages::Kind::Report);
+    QVERIFY2(reports.at(2).text.contains(u"共导入 2 条记录"_s), qPrintable(reports.at(2).text));
+    QCOMPARE(count(session), u"2"_s);
+}
+
+void TestExcelUi::duplicatesAreAChoice_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("records");
+    QTest::newRow("skip") << 0 << u"张三 5200,李四 4800.5"_s;
+    QTest::newRow("replace") << 1 << u"张三 5200,李四 4800.5"_s;
+    QTest::newRow("add anyway") << 2 << u"张三 5200,李四 4800.5,张三 5200,李四 4800.5"_s;
+    QTest::newRow("cancel") << 3 << u"张三 5200,李四 4800.5"_s;
+}
+
+void TestExcelUi::duplicatesAreAChoice()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, records);
+    QTemporaryDir sheets;
+    TestFolder tf;
+    FakeMessages messages;
+    const QString title = clerkSheet(sheets, u"title.xlsx"_s);
+    messages.files = {title, title};
+    messages.choices = {choice};
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        clickAndRead(d, u"Button6"_s);
+        child<QPushButton>(d, u"Button4"_s)->click();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QVERIFY(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
+    const QString firstIds = session.dm.GetDataBySQL(u"select group_concat(ID) from TGZ"_s).value;
+    quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
+    const QList<FakeMessages::Entry> asked = [&] {
+        QList<FakeMessages::Entry> e;
+        for (const FakeMessages::Entry &entry : messages.entries) {
+            if (entry.kind == FakeMessages::Kind::Choice)
+                e.append(entry);
+        }
+        return e;
+    }();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().text.contains(u"第 4 行：职员编码 001"_s) && asked.first().text.contains(u"第 5 行：职员编码 002"_s),
+             qPrintable(asked.first().text));
+    QCOMPARE(asked.first().caption, u"跳过这些行|替换原有记录|仍然添加|取消"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select group_concat(EmpName||' '||GZ1, ',') from (select * from TGZ order by ID)"_s)
+                 .value.replace(u".0"_s, QString()),
+             records);
+    const QString ids = session.dm.GetDataBySQL(u"select group_concat(ID) from TGZ"_s).value;
+    QCOMPARE(ids == firstIds, choice == 0 || choice == 3); // replaced records are new rows
+}
+
+void TestExcelUi::readingCanBeStopped()
+{
+    TestFolder tf;
+    QVERIFY(tf.write(u"entries.xls"_s, xlsWithSheetEntries(2, 60000)));
+    FakeMessages messages;
+    messages.files = {tf.path(u"entries.xls"_s)};
+    messages.yesNo = {false};
+    quor::Session session(tf.folder(), messages);
+    bool openAfterNo = false;
+    bool stopShown = false;
+    bool importOn = true;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        auto &window = static_cast<quor::TfrmExcelLoadIn &>(d);
+        child<QPushButton>(d, u"Button6"_s)->click();
+        stopShown = child<QPushButton>(d, u"cmdStop"_s)->isVisible() && !child<QPushButton>(d, u"Button6"_s)->isEnabled();
+        child<QPushButton>(d, u"Button3"_s)->click(); // asked, answered No: the window stays
+        openAfterNo = d.isVisible() && window.isReading();
+        child<QPushButton>(d, u"cmdStop"_s)->click();
+        stopShown = QTest::qWaitFor([&] { return !window.isReading(); }, 20000) && stopShown;
+        importOn = child<QPushButton>(d, u"Button4"_s)->isEnabled();
+        child<QPushButton>(d, u"Button3"_s)->click(); // nothing running: closes at once
+        return d.result();
+    }};
+    quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr);
+    QVERIFY(stopShown);
+    QVERIFY(openAfterNo);
+    QVERIFY(!importOn);
+    QCOMPARE(messages.texts(), (QStringList{u"选择用来导入的数据文件"_s, u"正在读取工作表，停止读取并关闭窗口吗？"_s}));
+}
+
+// The window leaves the month's earlier records with the totals of the enabled
+// items, as quor-cli import does.
+void TestExcelUi::earlierTotalsLeaveDisabledItemsOut()
+{
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
+            "select '202401', GZField1, GZName, '', GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
+    const QString hidden = u"GZ30"_s;
+    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1=?"_s, {hidden});
+    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ30, YFTotal) values ('202401', '旧', 1000, 100, 0)"_s);
+    QTemporaryDir dir;
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"姓名"_s, u"基本工资"_s}, {u"新"_s, 3000}};
+    QVERIFY(quor::writeWorkbook(dir.filePath(u"one.xlsx"_s), sheet));
+    FakeMessages messages;
+    messages.files = {dir.filePath(u"one.xlsx"_s)};
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        clickAndRead(d, u"Button6"_s);
+        child<QPushButton>(d, u"Button4"_s)->click();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QVERIFY(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr));
+    QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', YFTotal) from TGZ where EmpName='旧'"_s).value, u"1000.00"_s);
 }
 
 void TestExcelUi::importCommandReloadsTheWindow()
