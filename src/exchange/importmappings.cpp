@@ -1,8 +1,9 @@
 #include "importmappings.h"
 
+#include "common/inifile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
-#include <QSettings>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,34 +36,38 @@ QString ImportMappingStore::fileIn(const QString &dbFolder)
 std::optional<QStringList> ImportMappingStore::recall(const QStringList &captions, const QList<ImportTarget> &targets,
                                                       const QStringList &fallback) const
 {
-    QSettings ini(m_file, QSettings::IniFormat);
-    ini.beginGroup(groupOf(captions));
-    if (ini.childKeys().isEmpty())
-        return std::nullopt;
+    const IniFile ini(m_file);
+    const QString section = groupOf(captions);
     QStringList mapping = fallback;
     mapping.resize(targets.size());
+    bool any = false;
     for (int t = 0; t < targets.size(); ++t) {
-        const QString key = targets.at(t).field.toUpper();
-        if (!ini.contains(key))
+        const QString key = targets.at(t).field;
+        if (!ini.hasKey(section, key))
             continue;
-        const QString column = ini.value(key).toString();
-        if (column.isEmpty() || captions.contains(column))
-            mapping[t] = column;
+        any = true;
+        // The file keeps values trimmed: the caption is found again by its trimmed text.
+        const QString column = ini.value(section, key);
+        const auto found = std::find_if(captions.cbegin(), captions.cend(),
+                                        [&](const QString &c) { return !column.isEmpty() && c.trimmed() == column; });
+        if (column.isEmpty())
+            mapping[t].clear();
+        else if (found != captions.cend())
+            mapping[t] = *found;
     }
+    if (!any)
+        return std::nullopt;
     return mapping;
 }
 
 bool ImportMappingStore::remember(const QStringList &captions, const QList<ImportTarget> &targets,
                                   const QStringList &mapping) const
 {
-    QSettings ini(m_file, QSettings::IniFormat);
-    ini.beginGroup(groupOf(captions));
-    ini.remove(QString());
+    IniFile ini(m_file);
+    const QString section = groupOf(captions);
     for (int t = 0; t < targets.size(); ++t)
-        ini.setValue(targets.at(t).field.toUpper(), mapping.value(t));
-    ini.endGroup();
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+        ini.setValue(section, targets.at(t).field, mapping.value(t));
+    return ini.save(FileAccess::OwnerOnly);
 }
 
 } // namespace quor
