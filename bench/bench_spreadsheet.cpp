@@ -63,7 +63,7 @@ int main()
         const auto book = quor::readWorkbook(path);
         const quor::SheetTable &table = book->sheets.first();
         const QString key = u"2024%1"_s.arg(++month);
-        const quor::RecordImport import(targets, quor::autoMapColumns(targets, table.columnNames(), {}), key,
+        const quor::RecordImport import(targets, quor::autoMapColumns(targets, quor::findCaptions(table, targets).names, {}), key,
                                         QDateTime::currentDateTime());
         quor::storeImportedRows(session, import.convertAll(table), key);
     };
@@ -71,7 +71,7 @@ int main()
     {
         const auto book = quor::readWorkbook(xls);
         const quor::SheetTable &table = book->sheets.first();
-        const quor::RecordImport import(targets, quor::autoMapColumns(targets, table.columnNames(), {}), u"2023"_s,
+        const quor::RecordImport import(targets, quor::autoMapColumns(targets, quor::findCaptions(table, targets).names, {}), u"2023"_s,
                                         QDateTime::currentDateTime());
         QList<quor::ImportedRow> rows;
         const double convert = medianMs([&] { rows = import.convertAll(table); });

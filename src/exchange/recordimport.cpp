@@ -529,12 +529,12 @@ ImportReport importReport(const ImportOutcome &outcome)
     if (outcome.duplicates > 0)
         report.summary += u"\n其中 %1 条记录的职员本月已有记录，已另行添加。"_s.arg(outcome.duplicates);
     if (!outcome.dropped.isEmpty()) {
-        report.summary += u"\n%1 行因数据有误没有导入。"_s.arg(outcome.dropped.size());
+        report.summary += u"\n%1 行因数据有误没有导入（见下表）。"_s.arg(outcome.dropped.size());
         for (const ImportedRow &row : outcome.dropped)
             report.lines.append(u"第 %1 行：%2"_s.arg(row.sheetRow).arg(row.reason));
     }
     if (!outcome.skipped.isEmpty()) {
-        report.summary += u"\n跳过 %1 行（合计行、无姓名和编码的行或重复的职员）。"_s.arg(outcome.skipped.size());
+        report.summary += u"\n跳过 %1 行，不是职员的记录或按所选方式跳过（见下表）。"_s.arg(outcome.skipped.size());
         for (const ImportedRow &row : outcome.skipped)
             report.lines.append(u"第 %1 行%2"_s.arg(row.sheetRow).arg(row.reason));
     }
