@@ -76,9 +76,15 @@ int main()
         QList<quor::ImportedRow> rows;
         const double convert = medianMs([&] { rows = import.convertAll(table); });
         std::printf("  (of which converting the rows: %.1f ms)\n", convert);
+        // Rows carry their month: each store converts for its own month (that time taken off).
         int m = 100;
-        const double store = medianMs([&] { quor::storeImportedRows(session, rows, u"2099%1"_s.arg(++m)); });
-        std::printf("  (of which storing the rows: %.1f ms)\n", store);
+        const double convertAndStore = medianMs([&] {
+            const QString key = u"2099%1"_s.arg(++m);
+            const quor::RecordImport into(targets, quor::autoMapColumns(targets, quor::findCaptions(table, targets).names, {}),
+                                          key, QDateTime::currentDateTime());
+            quor::storeImportedRows(session, into.convertAll(table), key);
+        });
+        std::printf("  (of which storing and computing the rows: %.1f ms)\n", convertAndStore - convert);
     }
     QFile csv(dir.filePath(u"big.csv"_s));
     csv.open(QIODevice::WriteOnly);
