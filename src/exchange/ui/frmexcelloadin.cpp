@@ -8,7 +8,6 @@
 #include "data/session.h"
 
 #include <QAbstractTableModel>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -306,6 +305,7 @@ void TfrmExcelLoadIn::startReading(const QString &path, int index)
         read->sheet = read->book ? read->book->readSheet(read->index, &read->error, stop.get()) : std::nullopt;
     });
     m_reader->setObjectName(u"workbookReader"_s);
+    m_reader->setParent(this); // a window closed during a read deletes it after waiting for it
     connect(m_reader, &QThread::finished, this, &TfrmExcelLoadIn::readingDone);
     setBusy(true);
     m_reader->start();
@@ -372,15 +372,6 @@ void TfrmExcelLoadIn::reject()
 {
     if (mayClose())
         FormDialog::reject();
-}
-
-void TfrmExcelLoadIn::closeEvent(QCloseEvent *event)
-{
-    if (!mayClose()) {
-        event->ignore();
-        return;
-    }
-    FormDialog::closeEvent(event);
 }
 
 QStringList TfrmExcelLoadIn::automaticMapping() const

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-class QCloseEvent;
 class QComboBox;
 class QThread;
 class QMenu;
@@ -37,11 +36,9 @@ public:
     // Whether a workbook is being read (off the window's thread).
     bool isReading() const { return m_reader != nullptr; }
 
-    // Asks before closing while a workbook is being read, and stops the reading.
+    // Asks before closing while a workbook is being read, and stops the reading;
+    // the title bar's close and Esc come here too.
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     struct ReadResult;
