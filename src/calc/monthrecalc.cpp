@@ -1,6 +1,7 @@
 #include "monthrecalc.h"
 
-#include "cumulativetax.h"
+#include "taxmonths.h"
+#include "yeartodate.h"
 #include "detailrecord.h"
 #include "taxrules.h"
 #include "common/collation.h"

@@ -13,17 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-namespace {
-
-// An amount to whole cents, so a comparison with a bound does not depend on
-// the binary representation of the cents.
-long double toCents(long double value)
-{
-    return std::round(value * 100) / 100;
-}
-
-} // namespace
-
 QString CalcProblem::text() const
 {
     if (item.isEmpty())

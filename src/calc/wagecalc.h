@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cumulativetax.h"
+#include "yeartodate.h"
 #include "taxrules.h"
 
 #include "data/wageitems.h"

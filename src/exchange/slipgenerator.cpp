@@ -1,6 +1,6 @@
 #include "slipgenerator.h"
 
-#include "calc/cumulativetax.h"
+#include "calc/yeartodate.h"
 
 #include "slipmailer.h"
 #include "slipnames.h"

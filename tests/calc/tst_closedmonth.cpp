@@ -1,4 +1,4 @@
-#include "calc/cumulativetax.h"
+#include "calc/taxmonths.h"
 #include "calc/detailrecord.h"
 #include "calc/itemset.h"
 #include "calc/monthrecalc.h"

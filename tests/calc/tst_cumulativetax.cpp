@@ -1,4 +1,7 @@
 #include "calc/cumulativetax.h"
+#include "calc/specialdeductions.h"
+#include "calc/taxmonths.h"
+#include "calc/yeartodate.h"
 #include "calc/monthrecalc.h"
 #include "calc/wagecalc.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/cumulativetax.h"
+#include "calc/specialdeductions.h"
 
 #include "common/ui/dialogwidgets.h"
 

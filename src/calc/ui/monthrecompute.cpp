@@ -1,6 +1,6 @@
 #include "monthrecompute.h"
 
-#include "calc/cumulativetax.h"
+#include "calc/taxmonths.h"
 
 #include "common/messages.h"
 #include "data/monthclose.h"

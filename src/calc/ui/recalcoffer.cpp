@@ -2,7 +2,7 @@
 
 #include "monthrecompute.h"
 
-#include "calc/cumulativetax.h"
+#include "calc/taxmonths.h"
 #include "calc/monthrecalc.h"
 
 #include "common/messages.h"

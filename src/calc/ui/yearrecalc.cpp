@@ -3,7 +3,8 @@
 #include "monthrecompute.h"
 #include "recalcoffer.h"
 
-#include "calc/cumulativetax.h"
+#include "calc/taxmonths.h"
+#include "calc/yeartodate.h"
 #include "calc/monthrecalc.h"
 
 #include "common/messages.h"
