@@ -24,17 +24,23 @@ inline constexpr double kMonthlyBasicDeduction = 5000;
 inline constexpr double kAnnualBasicDeduction = 60000;
 
 inline QString cumulativeTaxFormula() { return QStringLiteral("[&累计个税]"); }
-// Either tax token: the item that holds a record's income tax.
+// The tax of the annual one-off bonus taxed apart, beside either of the others.
+inline QString bonusTaxFormula() { return QStringLiteral("[&年终奖个税]"); }
+// Either tax token on pay: the item that holds a record's income tax.
 bool isTaxFormula(const QString &formula);
+// Any of the three tax tokens.
+bool isAnyTaxFormula(const QString &formula);
 
 // Rounded to whole cents, half away from zero.
 long double toCents(long double value);
 
 // The monthly amounts of the special additional deductions of an employee in a
-// year, from month fromMonth on (until a row with a later fromMonth).
+// year, from month fromMonth on (until a row with a later fromMonth). The
+// private pension (个人养老金) is deducted likewise, up to 12,000 a year.
 struct SpecialDeduction
 {
-    static constexpr int kKinds = 6;
+    enum Kind { ChildEducation, Infant, ContinuingEducation, HousingLoan, HousingRent, Elderly, Pension };
+    static constexpr int kKinds = 7;
     int id = 0;
     QString empCode;
     int year = 0;
@@ -43,13 +49,21 @@ struct SpecialDeduction
 
     double total() const;
 };
-// 子女教育, 3岁以下婴幼儿照护, 继续教育, 住房贷款利息, 住房租金, 赡养老人.
+inline constexpr double kAnnualPensionCap = 12000;
+// 子女教育, 3岁以下婴幼儿照护, 继续教育, 住房贷款利息, 住房租金, 赡养老人, 个人养老金.
 const QStringList &specialDeductionTitles();
 // The TZXKC columns of the amounts, in the order of the titles.
 const QStringList &specialDeductionColumns();
 // The monthly total that applies in a month: the row of the greatest fromMonth
 // not after it; 0 before the first row.
 double specialDeductionFor(const QList<SpecialDeduction> &rows, int month);
+// Each kind added up over the months first..month, to cents; the pension no
+// more than its annual cap.
+std::array<double, SpecialDeduction::kKinds> cumulativeSpecialDeductions(const QList<SpecialDeduction> &rows,
+                                                                         int first, int month);
+// What the rules exclude in a row, for the user; empty when nothing: the
+// interest of a housing loan is not deducted together with a rent.
+QString excludedCombination(const SpecialDeduction &row);
 
 // Per employee and year: the basic deduction of 60,000 from January, and the
 // first job of the year whose 5,000 a month count from January.
@@ -100,5 +114,10 @@ struct CumulativeFigures
 // the year counts the 5,000 from January; the option of 60,000 takes it at once.
 CumulativeFigures cumulativeTax(const YearToDate &earlier, int month, double thisTaxable,
                                 const QList<TaxBracket> &annualBrackets);
+
+// The tax of an annual one-off bonus taxed apart: the bonus ÷ 12 chooses the
+// bracket (the first whose bound is not below it), tax = bonus × rate − quick
+// deduction, to the cent half away from zero, never below 0; 0 above every bound.
+double bonusTax(const QList<TaxBracket> &brackets, double bonus);
 
 } // namespace quor

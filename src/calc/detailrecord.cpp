@@ -51,6 +51,7 @@ std::optional<DisplayedItems> loadDisplayedItems(const TDM &dm, const QString &m
             item.name = row.gzName;
             item.field = itemColumn(row.gzField1);
             item.formula = row.calcStr;
+            item.taxStu = row.taxStu;
             if (item.field.isEmpty())
                 return std::nullopt;
             items.append(item);

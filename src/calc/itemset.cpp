@@ -41,6 +41,19 @@ bool ItemDefinitionModel::setItem(int row, const QString &name, const QString &f
     return true;
 }
 
+bool ItemDefinitionModel::setTax(int row, int taxStu, const QString &declareColumn)
+{
+    if (row < 0 || row >= m_items.size())
+        return false;
+    ItemDefinition &item = m_items[row];
+    // A deduction is never a bonus; only deductions feed a declaration column.
+    item.taxStu = item.side() == ItemSide::Deduction && taxStu == int(ItemTax::Bonus) ? 0 : taxStu;
+    if (item.side() == ItemSide::Deduction)
+        item.declareColumn = declareColumn;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    return true;
+}
+
 QList<ItemDefinition> ItemDefinitionModel::changedItems() const
 {
     QList<ItemDefinition> changed;
@@ -67,7 +80,7 @@ QVariant ItemDefinitionModel::data(const QModelIndex &index, int role) const
         return {};
     const ItemDefinition &item = m_items.at(index.row());
     if (role == Qt::TextAlignmentRole) {
-        if (index.column() == SortIdxColumn || index.column() == ShowStuColumn)
+        if (index.column() == SortIdxColumn || index.column() == ShowStuColumn || index.column() == TaxStuColumn)
             return int(Qt::AlignCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -85,6 +98,8 @@ QVariant ItemDefinitionModel::data(const QModelIndex &index, int role) const
         return enabledText(item.showStu);
     case CalcStrColumn:
         return item.calcStr;
+    case TaxStuColumn:
+        return itemTaxText(item.taxStu);
     case IdColumn:
         return item.id;
     case FieldColumn:
@@ -98,7 +113,7 @@ QVariant ItemDefinitionModel::data(const QModelIndex &index, int role) const
 
 QVariant ItemDefinitionModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const QStringList titles = {u"序号"_s, u"工资项目名称"_s, u"是否启用"_s, u"计算公式"_s, u"ID"_s, u"GZField1"_s, u"GZType"_s};
+    static const QStringList titles = {u"序号"_s, u"工资项目名称"_s, u"是否启用"_s, u"计算公式"_s, u"计税方式"_s, u"ID"_s, u"GZField1"_s, u"GZType"_s};
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return titles.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -141,6 +156,14 @@ bool ItemDefinitionSet::saveModel(const ItemDefinitionModel &model)
             assignments.append(u"CalcStr=?"_s);
             // A cleared formula is stored as NULL, like the rows the program creates.
             values.append(item.calcStr.isEmpty() ? QVariant() : QVariant(item.calcStr));
+        }
+        if (item.taxStu != stored.taxStu) {
+            assignments.append(u"TaxStu=?"_s);
+            values.append(item.taxStu);
+        }
+        if (item.declareColumn != stored.declareColumn) {
+            assignments.append(u"DeclareCol=?"_s);
+            values.append(item.declareColumn);
         }
         if (assignments.isEmpty())
             continue;

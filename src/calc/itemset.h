@@ -14,7 +14,7 @@ class TDM;
 QString enabledText(int showStu);
 
 // The rows of one item type as a grid shows them, with the edits not yet stored.
-// Columns 序号, 工资项目名称, 是否启用, 计算公式 are shown; ID, GZField1 and GZType
+// Columns 序号, 工资项目名称, 是否启用, 计算公式, 计税方式 are shown; ID, GZField1 and GZType
 // are there for completeness and hidden by the views.
 class ItemDefinitionModel final : public QAbstractTableModel
 {
@@ -26,6 +26,7 @@ public:
         NameColumn,
         ShowStuColumn,
         CalcStrColumn,
+        TaxStuColumn,
         IdColumn,
         FieldColumn,
         TypeColumn,
@@ -43,6 +44,10 @@ public:
     // Puts an edit of name, formula and enabled index into the row; false for a
     // row that does not exist. An enabled index equal to the row's keeps its ShowStu.
     bool setItem(int row, const QString &name, const QString &formula, int enabledIndex);
+
+    // Puts the tax treatment and, for a deduction, the declaration column into
+    // the row. A deduction is never an annual bonus: that becomes taxable.
+    bool setTax(int row, int taxStu, const QString &declareColumn);
 
     // The rows that differ from what was loaded or last stored.
     QList<ItemDefinition> changedItems() const;

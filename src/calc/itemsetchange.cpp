@@ -142,7 +142,7 @@ std::optional<FormulaProblem> findFormulaProblem(ItemDefinitionSet &set)
     for (ItemSide side : kItemSides) {
         for (const ItemDefinition &item : set.model(side).items()) {
             const QString formula = withPlainBrackets(item.calcStr);
-            if (!item.enabled() || formula.trimmed().isEmpty() || isTaxFormula(formula))
+            if (!item.enabled() || formula.trimmed().isEmpty() || isAnyTaxFormula(formula))
                 continue;
             for (const QString &name : formulaNames(formula)) {
                 if (!known.contains(name))

@@ -13,12 +13,26 @@ namespace quor {
 
 QString taxTableName(TaxTable table)
 {
-    return table == TaxTable::Annual ? u"TGSModelLJ"_s : u"TGSModel"_s;
+    switch (table) {
+    case TaxTable::Annual:
+        return u"TGSModelLJ"_s;
+    case TaxTable::Bonus:
+        return u"TGSModelJJ"_s;
+    default:
+        return u"TGSModel"_s;
+    }
 }
 
 QString taxBoundTitle(TaxTable table)
 {
-    return table == TaxTable::Annual ? u"累计应纳税所得额<="_s : u"全月应纳税所得额<="_s;
+    switch (table) {
+    case TaxTable::Annual:
+        return u"累计应纳税所得额<="_s;
+    case TaxTable::Bonus:
+        return u"奖金除以12后<="_s;
+    default:
+        return u"全月应纳税所得额<="_s;
+    }
 }
 
 QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok, TaxTable table)
@@ -172,7 +186,7 @@ TaxRulesSnapshot takeTaxRulesSnapshot(const TDM &dm)
     // A threshold that cannot be read compares as changed: the offer to recompute is the safe side.
     const Lookup threshold = dm.GetDataBySQL(u"Select GSLimit from TPara"_s);
     return {loadTaxBrackets(dm), loadTaxBrackets(dm, nullptr, TaxTable::Annual),
-            threshold.failed() ? u"?"_s : threshold.value};
+            loadTaxBrackets(dm, nullptr, TaxTable::Bonus), threshold.failed() ? u"?"_s : threshold.value};
 }
 
 } // namespace quor

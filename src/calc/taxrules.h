@@ -25,11 +25,12 @@ struct TaxBracket
 
 inline constexpr int kMaxTaxBrackets = 9;
 
-// The monthly table of "[&个税]" (TGSModel) and the annual table of the
-// cumulative withholding "[&累计个税]" (TGSModelLJ), with the same columns.
-enum class TaxTable { Monthly, Annual };
+// The monthly table of "[&个税]" (TGSModel), the annual table of the
+// cumulative withholding "[&累计个税]" (TGSModelLJ) and the monthly-converted
+// table of the annual bonus "[&年终奖个税]" (TGSModelJJ), with the same columns.
+enum class TaxTable { Monthly, Annual, Bonus };
 QString taxTableName(TaxTable table);
-// The grid title of the bound: "全月应纳税所得额<=" or "累计应纳税所得额<=".
+// The grid title of the bound: "全月应纳税所得额<=", "累计应纳税所得额<=" or "奖金除以12后<=".
 QString taxBoundTitle(TaxTable table);
 
 // The brackets in ClassIdx order. A failing query gives the rows read before
@@ -43,11 +44,12 @@ long double taxForIncome(const QList<TaxBracket> &brackets, long double taxable)
 
 // The bracket table and the tax-free threshold as the rules dialog edits them.
 // Changes go to the database at once.
-// Both bracket tables and the threshold as stored, to tell whether a dialog changed them.
+// The bracket tables and the threshold as stored, to tell whether a dialog changed them.
 struct TaxRulesSnapshot
 {
     QList<TaxBracket> monthly;
     QList<TaxBracket> annual;
+    QList<TaxBracket> bonus;
     QString threshold;
 };
 TaxRulesSnapshot takeTaxRulesSnapshot(const TDM &dm);

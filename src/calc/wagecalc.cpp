@@ -99,6 +99,34 @@ long double WageCalculation::sum(ItemSide side) const
     return total;
 }
 
+long double WageCalculation::taxableSum(ItemSide side) const
+{
+    long double total = 0;
+    for (int i = 0; i < items(side).size(); ++i) {
+        const WageItem &item = items(side).at(i);
+        // The bonus and its tax are taxed apart; tax-free and after-tax items not at all.
+        if (item.taxStu == int(ItemTax::Taxable) && item.formula != bonusTaxFormula())
+            total += fieldValue({side, i});
+    }
+    return total;
+}
+
+long double WageCalculation::bonusSum() const
+{
+    long double total = 0;
+    for (int i = 0; i < m_earnings.size(); ++i) {
+        if (m_earnings.at(i).taxStu == int(ItemTax::Bonus))
+            total += fieldValue({ItemSide::Earning, i});
+    }
+    return total;
+}
+
+long double WageCalculation::GetNJGS()
+{
+    const QList<TaxBracket> brackets = m_cumulative.bonusBrackets ? m_cumulative.bonusBrackets() : QList<TaxBracket>();
+    return bonusTax(brackets, double(toCents(bonusSum())));
+}
+
 void WageCalculation::report(const ConversionError &error)
 {
     const WageItem &item = items(error.item.side).at(error.item.index);
@@ -120,6 +148,8 @@ long double WageCalculation::GetCalcValue(const QString &typed, const QString &i
         return GetGS();
     if (formula == cumulativeTaxFormula())
         return GetLJGS();
+    if (formula == bonusTaxFormula())
+        return GetNJGS();
 
     // Every "[name]" becomes the current value of that item, written "0.00".
     QString text;
@@ -155,7 +185,7 @@ long double WageCalculation::GetCalcValue(const QString &typed, const QString &i
 
 long double WageCalculation::GetGS()
 {
-    const long double taxBase = toCents(sum(ItemSide::Earning) - sum(ItemSide::Deduction));
+    const long double taxBase = toCents(taxableSum(ItemSide::Earning) - taxableSum(ItemSide::Deduction));
     const long double threshold = m_settings.gsLimit;
     if (!(taxBase > threshold))
         return 0;
@@ -200,12 +230,15 @@ long double WageCalculation::taxablePay() const
 {
     long double tax = 0;
     for (int i = 0; i < m_deductions.size(); ++i) {
-        if (isTaxFormula(m_deductions.at(i).formula)) {
-            tax = fieldValue({ItemSide::Deduction, i});
+        const WageItem &item = m_deductions.at(i);
+        if (isTaxFormula(item.formula)) {
+            // Only a tax item among the counted deductions is taken back out.
+            if (item.taxStu == int(ItemTax::Taxable))
+                tax = fieldValue({ItemSide::Deduction, i});
             break;
         }
     }
-    return toCents(sum(ItemSide::Earning) - sum(ItemSide::Deduction) + tax);
+    return toCents(taxableSum(ItemSide::Earning) - taxableSum(ItemSide::Deduction) + tax);
 }
 
 const std::optional<YearToDate> &WageCalculation::yearToDate(YearMonth ym)
@@ -280,7 +313,7 @@ bool WageCalculation::recalcFormulas()
                 const std::optional<ItemRef> target = FindEditCtrlByName(items(side).at(i).name);
                 if (!target)
                     continue;
-                if (side == ItemSide::Deduction && isTaxFormula(formula))
+                if (side == ItemSide::Deduction && isAnyTaxFormula(formula))
                     setValue(*target, u"0"_s);
                 setValue(*target, formatFixed(double(GetCalcValue(formula, items(side).at(i).name)), 2));
             }

@@ -26,6 +26,7 @@ struct WageItem
     QString field;   // GZ1..GZ30, KK1..KK15
     QString formula; // blank: typed by hand; "[&个税]": income tax
     QString value;
+    int taxStu = 0;  // ItemTax
 };
 
 struct ItemRef
@@ -120,6 +121,9 @@ public:
     // that is not yyyyMM; 0 and an error when the year so far cannot be read or
     // tells two people apart only by name. Throws ConversionError.
     long double GetLJGS();
+    // Tax of the record's annual one-off bonus (its ItemTax::Bonus earnings), taxed apart.
+    // Throws ConversionError.
+    long double GetNJGS();
     // Recomputes every formula item once, in order. False when a field that is
     // not a number stopped it; that is a problem and the values written stay.
     bool recalcFormulas();
@@ -159,6 +163,9 @@ private:
     }
     long double fieldValue(ItemRef item) const; // throws ConversionError
     long double sum(ItemSide side) const;       // throws ConversionError
+    // The items of a side that count toward the taxable pay. Throws ConversionError.
+    long double taxableSum(ItemSide side) const;
+    long double bonusSum() const;               // throws ConversionError
     // Gross − (deductions − the tax item): the taxable pay of this month.
     long double taxablePay() const;             // throws ConversionError
     const std::optional<YearToDate> &yearToDate(YearMonth ym);

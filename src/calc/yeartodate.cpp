@@ -45,14 +45,19 @@ const YearToDateReader::MonthColumns *YearToDateReader::columns(const QString &m
     if (!items)
         return nullptr;
     MonthColumns columns;
-    for (const WageItem &item : items->earnings)
-        columns.earnings.append(item.field);
+    // Only the items of the taxable pay; the bonus and its tax are taxed apart.
+    for (const WageItem &item : items->earnings) {
+        if (item.taxStu == int(ItemTax::Taxable))
+            columns.earnings.append(item.field);
+    }
     for (const WageItem &item : items->deductions) {
-        columns.deductions.append(item.field);
         if (columns.tax.isEmpty() && isTaxFormula(item.formula)) {
             columns.tax = item.field;
             columns.cumulative = item.formula == cumulativeTaxFormula();
+            columns.taxCounted = item.taxStu == int(ItemTax::Taxable);
         }
+        if (item.taxStu == int(ItemTax::Taxable) && item.formula != bonusTaxFormula())
+            columns.deductions.append(item.field);
     }
     return &m_columns.insert(month, columns).value();
 }
@@ -91,6 +96,19 @@ std::optional<int> employeeRecordCount(const TDM &dm, const QStringList &months,
     return count.value.toInt();
 }
 
+long double YearToDateReader::MonthColumns::taxablePay(const std::function<double(const QString &)> &amount) const
+{
+    long double taxable = 0;
+    for (const QString &column : earnings)
+        taxable += amount(column);
+    for (const QString &column : deductions)
+        taxable -= amount(column);
+    // The tax item is among the deductions it is computed from: its own amount does not count.
+    if (taxCounted)
+        taxable += amount(tax);
+    return taxable;
+}
+
 std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record, YearMonth ym)
 {
     YearToDate result;
@@ -114,14 +132,9 @@ std::optional<YearToDate> YearToDateReader::read(const CumulativeRecord &record,
             return std::nullopt;
         ++recordsByMonth[recordMonth->month];
         const auto amount = [&query](const QString &column) { return query.value(column).toDouble(); };
-        for (const QString &column : set->earnings)
-            taxable += amount(column);
-        for (const QString &column : set->deductions)
-            taxable -= amount(column);
-        if (!set->tax.isEmpty()) {
-            taxable += amount(set->tax);
+        taxable += set->taxablePay(amount);
+        if (!set->tax.isEmpty())
             withheld += amount(set->tax);
-        }
         result.months.insert(recordMonth->month);
     }
     result.taxablePay = double(toCents(taxable));
@@ -161,13 +174,8 @@ std::optional<CumulativeFigures> YearToDateReader::storedFigures(int recordId)
     const MonthColumns *set = ym ? columns(month) : nullptr;
     if (!set || !set->cumulative)
         return std::nullopt;
-    long double taxable = 0;
-    for (const QString &column : set->earnings)
-        taxable += query.value(column).toDouble();
-    for (const QString &column : set->deductions)
-        taxable -= query.value(column).toDouble();
+    const long double taxable = set->taxablePay([&query](const QString &column) { return query.value(column).toDouble(); });
     const double tax = query.value(set->tax).toDouble();
-    taxable += tax;
     const CumulativeRecord record{month, query.value(u"EmpCode"_s).toString(), query.value(u"EmpName"_s).toString(),
                                   recordId};
     const std::optional<YearToDate> earlier = read(record, *ym);
@@ -190,6 +198,12 @@ CumulativeSources databaseCumulativeSources(const TDM &dm)
         return **brackets;
     };
     sources.yearToDate = [reader](const CumulativeRecord &record, YearMonth ym) { return reader->read(record, ym); };
+    auto bonus = std::make_shared<std::optional<QList<TaxBracket>>>();
+    sources.bonusBrackets = [&dm, bonus] {
+        if (!*bonus)
+            *bonus = loadTaxBrackets(dm, nullptr, TaxTable::Bonus);
+        return **bonus;
+    };
     return sources;
 }
 

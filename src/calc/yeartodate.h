@@ -46,6 +46,9 @@ private:
         QStringList deductions;
         QString tax; // empty: the month has no tax item
         bool cumulative = false;
+        bool taxCounted = false; // the tax item is among the deductions
+        // Σ earnings − (deductions − the tax item) of a record.
+        long double taxablePay(const std::function<double(const QString &)> &amount) const;
     };
     const MonthColumns *columns(const QString &month);
 
@@ -53,13 +56,14 @@ private:
     QMap<QString, MonthColumns> m_columns;
 };
 
-// What the calculation needs from outside for "[&累计个税]".
+// What the calculation needs from outside for "[&累计个税]" and "[&年终奖个税]".
 struct CumulativeSources
 {
     std::function<QList<TaxBracket>()> annualBrackets;
     std::function<std::optional<YearToDate>(const CumulativeRecord &, YearMonth)> yearToDate;
+    std::function<QList<TaxBracket>()> bonusBrackets;
 };
-// Both read from the database; the brackets once.
+// All read from the database; the brackets once.
 CumulativeSources databaseCumulativeSources(const TDM &dm);
 
 } // namespace quor

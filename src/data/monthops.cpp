@@ -44,9 +44,10 @@ bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source, QString
         for (const ItemDefinition &r : rows) {
             // An empty formula is stored as one blank, as the program has always done.
             const QString formula = r.calcStr.isEmpty() ? u" "_s : r.calcStr;
-            if (!dm.ExecSQL(u"Insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-                            "values (?, ?, ?, ?, ?, ?, ?)"_s,
-                            {target, r.gzField1, r.gzName, formula, r.gzType, r.sortIdx, r.showStu}))
+            if (!dm.ExecSQL(u"Insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu, "
+                            "TaxStu, DeclareCol) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                            {target, r.gzField1, r.gzName, formula, r.gzType, r.sortIdx, r.showStu, r.taxStu,
+                             r.declareColumn}))
                 return false;
         }
         return true;

@@ -76,10 +76,16 @@ CREATE TABLE TGZ (
   BankNo {CASEBLIND VARCHAR(30)},
   EMail {CASEBLIND VARCHAR(50)},
   LOGTime DATETIME,
-  SelectStu INTEGER
+  SelectStu INTEGER,
+  IDType {CASEBLIND VARCHAR(20)} DEFAULT '居民身份证',
+  IDNo {CASEBLIND VARCHAR(30)}
 );
 CREATE INDEX TGZ_GZMonth ON TGZ ({CASEBLIND_KEY GZMonth});
 
+-- TaxStu: NULL or 0 an item of the taxable pay, 1 outside income tax (a
+-- tax-free earning, an after-tax deduction), 2 an annual one-off bonus taxed
+-- apart. DeclareCol: the column of the tax declaration a deduction feeds;
+-- empty, chosen by its name.
 CREATE TABLE TGZSet (
   {IDENTITY ID},
   GZMonth {CASEBLIND VARCHAR(50)},
@@ -88,7 +94,9 @@ CREATE TABLE TGZSet (
   CalcStr {CASEBLIND VARCHAR(255)},
   GZType INTEGER,
   SortIdx INTEGER,
-  ShowStu INTEGER
+  ShowStu INTEGER,
+  TaxStu INTEGER,
+  DeclareCol {CASEBLIND VARCHAR(50)}
 );
 CREATE INDEX TGZSet_GZMonth ON TGZSet ({CASEBLIND_KEY GZMonth});
 
@@ -130,6 +138,17 @@ CREATE TABLE TGSModelLJ (
   SQKCS DOUBLE
 );
 
+-- Brackets of the annual one-off bonus taxed apart (formula "[&年终奖个税]"):
+-- the bonus ÷ 12 chooses the row by YNSTotal.
+CREATE TABLE TGSModelJJ (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  ClassIdx INTEGER,
+  YNSTotal DOUBLE,
+  YNSTotalNJ DOUBLE,
+  SLRate DOUBLE,
+  SQKCS DOUBLE
+);
+
 -- Monthly special additional deductions of an employee (by EmpCode) in a
 -- year, from month FromMonth on until a row with a later FromMonth.
 CREATE TABLE TZXKC (
@@ -142,7 +161,8 @@ CREATE TABLE TZXKC (
   JXJY DOUBLE,
   ZFDK DOUBLE,
   ZFZJ DOUBLE,
-  SYLR DOUBLE
+  SYLR DOUBLE,
+  GRYL DOUBLE
 );
 CREATE UNIQUE INDEX TZXKC_Key ON TZXKC ({CASEBLIND_KEY EmpCode}, GZYear, FromMonth);
 

@@ -24,6 +24,16 @@ INSERT INTO TGSModelLJ (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES
   (6, 960000, 960000, 35, 85920),
   (7, 999999999, 999999999, 45, 181920);
 
+-- Brackets of the annual one-off bonus taxed apart, on the bonus ÷ 12.
+INSERT INTO TGSModelJJ (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES
+  (1, 3000, 3000, 3, 0),
+  (2, 12000, 12000, 10, 210),
+  (3, 25000, 25000, 20, 1410),
+  (4, 35000, 35000, 25, 2660),
+  (5, 55000, 55000, 30, 4410),
+  (6, 80000, 80000, 35, 7160),
+  (7, 999999999, 999999999, 45, 15160);
+
 -- The default item set BASE that new months copy.
 INSERT INTO TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) VALUES
   ('BASE', 'GZ1', '基本工资', NULL, 0, 1, 0),

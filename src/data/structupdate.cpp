@@ -81,20 +81,33 @@ void addCumulativeTaxTables(TDM &dm)
     });
 }
 
-// The closed state of a month, for a database made before months could be closed.
-void addMonthClosedColumn(TDM &dm)
+// A column of a table, for a database made before it existed.
+void addColumn(TDM &dm, const QString &table, const QString &column, const QString &declaration)
 {
-    if (dm.GetDataBySQL(dm.dialect().columnExistsQuery(), {u"TGZMonth"_s, u"JZStu"_s}).status != Lookup::NoRow)
+    if (dm.GetDataBySQL(dm.dialect().columnExistsQuery(), {table, column}).status != Lookup::NoRow)
         return;
-    dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN JZStu INTEGER DEFAULT 0"_s);
+    dm.ExecSQL(dm.dialect().schemaText(u"ALTER TABLE "_s + table + u" ADD COLUMN "_s + column + u' ' + declaration));
 }
 
-// The mark of a month awaiting recomputation, for a database made before it existed.
-void addMonthStaleColumn(TDM &dm)
+// What withholding as the tax bureau computes it needs: the tax treatment of
+// items, ID documents, the pension deduction and the bonus brackets.
+void addWithholdingStructure(TDM &dm)
 {
-    if (dm.GetDataBySQL(dm.dialect().columnExistsQuery(), {u"TGZMonth"_s, u"CXJSStu"_s}).status != Lookup::NoRow)
+    addColumn(dm, u"TGZSet"_s, u"TaxStu"_s, u"INTEGER"_s);
+    addColumn(dm, u"TGZSet"_s, u"DeclareCol"_s, u"{CASEBLIND VARCHAR(50)}"_s);
+    addColumn(dm, u"TGZ"_s, u"IDType"_s, u"{CASEBLIND VARCHAR(20)} DEFAULT '居民身份证'"_s);
+    addColumn(dm, u"TGZ"_s, u"IDNo"_s, u"{CASEBLIND VARCHAR(30)}"_s);
+    addColumn(dm, u"TZXKC"_s, u"GRYL"_s, u"DOUBLE"_s);
+    if (dm.GetDataBySQL(dm.dialect().tableExistsQuery(), {u"TGSModelJJ"_s}).status != Lookup::NoRow)
         return;
-    dm.ExecSQL(u"ALTER TABLE TGZMonth ADD COLUMN CXJSStu INTEGER DEFAULT 0"_s);
+    dm.inTransaction([&] {
+        return dm.ExecSQL(dm.dialect().schemaText(u"CREATE TABLE TGSModelJJ ({IDENTITY ID}, ClassIdx INTEGER, "
+                                                  "YNSTotal DOUBLE, YNSTotalNJ DOUBLE, SLRate DOUBLE, SQKCS DOUBLE)"_s))
+            && dm.ExecSQL(u"INSERT INTO TGSModelJJ (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) VALUES "
+                          "(1, 3000, 3000, 3, 0), (2, 12000, 12000, 10, 210), (3, 25000, 25000, 20, 1410), "
+                          "(4, 35000, 35000, 25, 2660), (5, 55000, 55000, 30, 4410), (6, 80000, 80000, 35, 7160), "
+                          "(7, 999999999, 999999999, 45, 15160)"_s);
+    });
 }
 
 // The log of mailed slips, for a database made before it existed.
@@ -119,9 +132,11 @@ void StructUpdate(TDM &dm)
     if (!dm.isOpen() || dm.access() == DataAccess::ReadOnly)
         return;
     addCumulativeTaxTables(dm);
-    addMonthClosedColumn(dm);
-    addMonthStaleColumn(dm);
+    // The closed state of a month and the mark of a month awaiting recomputation.
+    addColumn(dm, u"TGZMonth"_s, u"JZStu"_s, u"INTEGER DEFAULT 0"_s);
+    addColumn(dm, u"TGZMonth"_s, u"CXJSStu"_s, u"INTEGER DEFAULT 0"_s);
     addSlipSendTable(dm);
+    addWithholdingStructure(dm);
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());

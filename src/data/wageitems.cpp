@@ -17,8 +17,8 @@ std::optional<QList<ItemDefinition>> readRows(const TDM &dm, const QString &key)
 {
     QSqlQuery query(dm.ADOLocal());
     if (!runQuery(query,
-                  u"Select ID, GZMonth, GZField1, GZType, SortIdx, GZName, ShowStu, CalcStr from TGZSet "
-                  "where GZMonth=? Order by ID"_s,
+                  u"Select ID, GZMonth, GZField1, GZType, SortIdx, GZName, ShowStu, CalcStr, TaxStu, DeclareCol "
+                  "from TGZSet where GZMonth=? Order by ID"_s,
                   {key}))
         return std::nullopt;
     QList<ItemDefinition> rows;
@@ -33,6 +33,8 @@ std::optional<QList<ItemDefinition>> readRows(const TDM &dm, const QString &key)
         item.showStu = query.value(6).toInt();
         // Keep NULL apart from "", so an untouched formula is never rewritten.
         item.calcStr = query.value(7).isNull() ? QString() : query.value(7).toString();
+        item.taxStu = query.value(8).toInt();
+        item.declareColumn = valueText(query.value(9));
         rows.append(item);
     }
     return rows;
@@ -96,6 +98,18 @@ QString itemColumn(const QString &field)
 {
     const std::optional<ItemColumnRef> column = parseItemColumn(field);
     return column ? itemColumnName(column->side, column->number) : QString();
+}
+
+QString itemTaxText(int taxStu)
+{
+    switch (taxStu) {
+    case int(ItemTax::Outside):
+        return u"免税/税后扣除"_s;
+    case int(ItemTax::Bonus):
+        return u"全年一次性奖金"_s;
+    default:
+        return u"应税/税前扣除"_s;
+    }
 }
 
 QString itemGroupCaption(ItemSide side)

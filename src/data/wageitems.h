@@ -44,6 +44,15 @@ std::optional<ItemColumnRef> parseItemColumn(const QString &field);
 // The group captions of the two-level column titles.
 QString itemGroupCaption(ItemSide side); // "应发工资" or "应扣/代扣工资"
 
+// How an item counts for income tax (TaxStu).
+enum class ItemTax {
+    Taxable = 0, // an earning of the taxable pay, a deduction before tax
+    Outside = 1, // a tax-free earning, an after-tax deduction
+    Bonus = 2,   // an annual one-off bonus, taxed apart (earnings only)
+};
+// "应税/税前扣除", "免税/税后扣除", "全年一次性奖金", by TaxStu.
+QString itemTaxText(int taxStu);
+
 // One TGZSet row: a wage item of a month's item set.
 struct ItemDefinition
 {
@@ -55,6 +64,8 @@ struct ItemDefinition
     QString gzName;
     int showStu = 0;  // 0 enabled, otherwise disabled
     QString calcStr;  // null when the column is NULL
+    int taxStu = 0;   // ItemTax; NULL reads as 0
+    QString declareColumn; // DeclareCol: the declaration column of a deduction; empty: by its name
 
     ItemSide side() const { return gzType == 1 ? ItemSide::Deduction : ItemSide::Earning; }
     bool enabled() const { return showStu == 0; }

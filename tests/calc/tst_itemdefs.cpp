@@ -308,7 +308,7 @@ void TestItemDefs::listDialogLayout()
         QVERIFY(d.minimumSize() == d.maximumSize()); // fixed size
         QVERIFY(d.width() <= 1366 && d.height() <= 700);
 
-        const QStringList titles = {u"序号"_s, u"工资项目名称"_s, u"是否启用"_s, u"计算公式"_s};
+        const QStringList titles = {u"序号"_s, u"工资项目名称"_s, u"是否启用"_s, u"计算公式"_s, u"计税方式"_s};
         for (const QString &name : {u"DBGridEh1"_s, u"DBGridEh2"_s}) {
             auto *grid = find<QTableView>(d, name);
             QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);

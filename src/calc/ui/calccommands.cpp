@@ -84,6 +84,8 @@ void CalcCommands::openTaxRules()
         months += monthsComputing(session().dm, WageCalculation::taxFormula());
     if (after.annual != before.annual)
         months += monthsComputing(session().dm, cumulativeTaxFormula());
+    if (after.bonus != before.bonus)
+        months += monthsComputing(session().dm, bonusTaxFormula());
     std::sort(months.begin(), months.end());
     if (months.isEmpty())
         return;

@@ -103,10 +103,11 @@ TaxBracketPage::TaxBracketPage(TDM &dm, Messages &messages, TaxTable table, QWid
     , m_model(new TaxBracketModel(this, table))
     , m_grid(new QTableView(this))
 {
-    const bool annual = table == TaxTable::Annual;
-    const QString suffix = annual ? u"LJ"_s : QString();
-    setObjectName(annual ? u"TabLJ"_s : u"TabMonth"_s);
-    m_grid->setObjectName(annual ? u"DBGridEh2"_s : u"DBGridEh1"_s);
+    const QString suffix = table == TaxTable::Annual ? u"LJ"_s : table == TaxTable::Bonus ? u"JJ"_s : QString();
+    setObjectName(suffix.isEmpty() ? u"TabMonth"_s : u"Tab"_s + suffix);
+    m_grid->setObjectName(table == TaxTable::Annual ? u"DBGridEh2"_s
+                          : table == TaxTable::Bonus ? u"DBGridEh3"_s
+                                                     : u"DBGridEh1"_s);
     m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -210,6 +211,7 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     , m_tabs(new QTabWidget(this))
     , m_monthly(new TaxBracketPage(dm, messages, TaxTable::Monthly, this))
     , m_annual(new TaxBracketPage(dm, messages, TaxTable::Annual, this))
+    , m_bonus(new TaxBracketPage(dm, messages, TaxTable::Bonus, this))
 {
     setObjectName(u"TfrmGSBaseSet"_s);
     setWindowTitle(u"个税计算规则设置"_s);
@@ -249,21 +251,36 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     m_tabs->addTab(monthPage, u"按月计算 [&&个税]"_s); // "&&": no mnemonic
     m_tabs->addTab(annualPage, u"累计预扣法 [&&累计个税]"_s);
 
+    // The monthly-converted table of the annual bonus taxed apart.
+    auto *bonusPage = new QWidget(this);
+    auto *bonusNote = new QLabel(u"工资项目公式为 [&年终奖个税] 时，计税方式为“全年一次性奖金”的应发项目合计单独计税："
+                                 "奖金除以12后按下表确定税率和速算扣除数，税额＝奖金×税率－速算扣除数。"_s,
+                                 bonusPage);
+    bonusNote->setObjectName(u"lblJJHint"_s);
+    bonusNote->setWordWrap(true);
+    auto *bonusLayout = new QVBoxLayout(bonusPage);
+    bonusLayout->addWidget(bonusNote);
+    bonusLayout->addWidget(m_bonus, 1);
+    m_tabs->addTab(bonusPage, u"全年一次性奖金 [&&年终奖个税]"_s);
+
     QPushButton *print = namedButton(this, u"Button7"_s, u"打印明细表"_s);
     QPushButton *excel = namedButton(this, u"Button1"_s, u"发送Excel"_s);
     QPushButton *close = namedButton(this, u"Button2"_s, u"关闭(&X)"_s);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     // "打印明细表": the bracket list of the page shown under the dialog's caption.
     connect(print, &QPushButton::clicked, this, [this] {
-        const TaxBracketPage *page = m_tabs->currentIndex() == 1 ? m_annual : m_monthly;
+        const TaxBracketPage *page = currentPage();
         ShowGridPreview(m_messages, windowTitle(), gridOf(*page->grid(), false), this);
     });
 
     // "发送Excel": the bracket list of the page shown as a quick export.
     connect(excel, &QPushButton::clicked, this, [this, databaseFolder = dm.folder().path(u"DB"_s)] {
-        const TaxBracketPage *page = m_tabs->currentIndex() == 1 ? m_annual : m_monthly;
+        const TaxBracketPage *page = currentPage();
+        const QString name = page == m_annual ? u"个税年度税率表"_s
+                             : page == m_bonus ? u"年终奖个税税率表"_s
+                                               : u"个税税率表"_s;
         sendToExcel(m_messages, databaseFolder, exportListOf(*page->grid()->model()), ListExportKind::Quick, {},
-                    exportFileName(m_tabs->currentIndex() == 1 ? u"个税年度税率表"_s : u"个税税率表"_s, {}));
+                    exportFileName(name, {}));
     });
 
     auto *buttons = new QHBoxLayout;
@@ -277,10 +294,16 @@ TfrmGSBaseSet::TfrmGSBaseSet(TDM &dm, Messages &messages, QWidget *parent)
     resize(680, 540); // all seven brackets of either table without scrolling
 }
 
+TaxBracketPage *TfrmGSBaseSet::currentPage() const
+{
+    return m_tabs->currentIndex() == 1 ? m_annual : m_tabs->currentIndex() == 2 ? m_bonus : m_monthly;
+}
+
 void TfrmGSBaseSet::ReadyData()
 {
     m_monthly->reload();
     m_annual->reload();
+    m_bonus->reload();
     const Lookup threshold = m_rules.thresholdText();
     if (threshold.failed())
         m_messages.showMessage(threshold.failureText(), MessageIcon::Error);

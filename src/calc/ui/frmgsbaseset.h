@@ -81,7 +81,10 @@ public:
 
     void ReadyData();
     QTabWidget *tabs() const { return m_tabs; }
-    TaxBracketPage *page(TaxTable table) const { return table == TaxTable::Annual ? m_annual : m_monthly; }
+    TaxBracketPage *page(TaxTable table) const
+    {
+        return table == TaxTable::Annual ? m_annual : table == TaxTable::Bonus ? m_bonus : m_monthly;
+    }
 
 public Q_SLOTS:
     void addBracket() { m_monthly->addBracket(); }       // "新增(&A)"
@@ -103,8 +106,12 @@ private:
     Messages &m_messages;
     QLineEdit *m_editGSLimit;
     QTabWidget *m_tabs;
+    // The page of the tab shown.
+    TaxBracketPage *currentPage() const;
+
     TaxBracketPage *m_monthly;
     TaxBracketPage *m_annual;
+    TaxBracketPage *m_bonus;
     QString m_storedThreshold;
 };
 

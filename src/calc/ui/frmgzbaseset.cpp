@@ -1,6 +1,8 @@
 #include "frmgzbaseset.h"
 
+#include "calc/cumulativetax.h"
 #include "calc/itemsetchange.h"
+#include "calc/taxdeclaration.h"
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
@@ -33,6 +35,8 @@ namespace {
 
 const QString kTaxFormula = u"[&个税]"_s;
 const QString kCumulativeTaxFormula = u"[&累计个税]"_s;
+// The first entry of the declaration columns: none chosen, by the name.
+const QString kDeclareByName = u"按项目名称自动"_s;
 
 // Column widths of TGZSet as the database declares them.
 constexpr int kNameLength = 50;
@@ -70,6 +74,9 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
     , m_editName(new QLineEdit(this))
     , m_cmbUseStu(new QComboBox(this))
     , m_editCalcStr(new QLineEdit(this))
+    , m_cmbTaxStu(new QComboBox(this))
+    , m_lblDeclare(new QLabel(u"申报栏目"_s, this))
+    , m_cmbDeclare(new QComboBox(this))
 {
     setObjectName(u"TfrmGZSetEdit"_s);
     setWindowTitle(u"修改工资设置"_s);
@@ -88,6 +95,19 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
     connect(tax, &QPushButton::clicked, this, &TfrmGZSetEdit::useTaxFormula);
     QPushButton *cumulativeTax = namedButton(this, u"Button5"_s, u"累计个税"_s);
     connect(cumulativeTax, &QPushButton::clicked, this, &TfrmGZSetEdit::useCumulativeTaxFormula);
+    QPushButton *bonusTax = namedButton(this, u"Button6"_s, u"年终奖个税"_s);
+    connect(bonusTax, &QPushButton::clicked, this, &TfrmGZSetEdit::useBonusTaxFormula);
+
+    m_cmbTaxStu->setObjectName(u"cmbTaxStu"_s);
+    for (int taxStu : {int(ItemTax::Taxable), int(ItemTax::Outside), int(ItemTax::Bonus)})
+        m_cmbTaxStu->addItem(itemTaxText(taxStu), taxStu);
+    m_cmbDeclare->setObjectName(u"cmbDeclare"_s);
+    m_cmbDeclare->addItem(kDeclareByName, QString());
+    for (const QString &column : declarationDeductionColumns())
+        m_cmbDeclare->addItem(column, column);
+    // Without an item side the dialog edits as for an earning.
+    m_lblDeclare->hide();
+    m_cmbDeclare->hide();
 
     auto *hint = new QLabel(u"如：   ([基本工资]+[岗位工资])*0.15"_s, this);
     hint->setObjectName(u"lblHint"_s);
@@ -99,9 +119,16 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
     grid->addWidget(m_cmbUseStu, 1, 1, Qt::AlignLeft);
     grid->addWidget(new QLabel(u"计算公式"_s, this), 2, 0);
     grid->addWidget(m_editCalcStr, 2, 1);
-    grid->addWidget(tax, 2, 2);
-    grid->addWidget(cumulativeTax, 2, 3);
-    grid->addWidget(hint, 3, 1);
+    auto *taxButtons = new QHBoxLayout;
+    taxButtons->setSpacing(4);
+    for (QPushButton *button : {tax, cumulativeTax, bonusTax})
+        taxButtons->addWidget(button);
+    grid->addLayout(taxButtons, 2, 2);
+    grid->addWidget(hint, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(u"计税方式"_s, this), 4, 0);
+    grid->addWidget(m_cmbTaxStu, 4, 1, Qt::AlignLeft);
+    grid->addWidget(m_lblDeclare, 5, 0);
+    grid->addWidget(m_cmbDeclare, 5, 1, Qt::AlignLeft);
 
     const FormButtons buttons = setFormLayout(grid, {u"Button1"_s, u"保存(&S)"_s});
     connect(buttons.ok, &QPushButton::clicked, this, &TfrmGZSetEdit::save);
@@ -110,7 +137,10 @@ TfrmGZSetEdit::TfrmGZSetEdit(Messages &messages, QWidget *parent)
     setTabOrder(m_cmbUseStu, m_editCalcStr);
     setTabOrder(m_editCalcStr, tax);
     setTabOrder(tax, cumulativeTax);
-    setTabOrder(cumulativeTax, buttons.ok);
+    setTabOrder(cumulativeTax, bonusTax);
+    setTabOrder(bonusTax, m_cmbTaxStu);
+    setTabOrder(m_cmbTaxStu, m_cmbDeclare);
+    setTabOrder(m_cmbDeclare, buttons.ok);
     setTabOrder(buttons.ok, buttons.cancel);
     m_editName->setFocus();
 }
@@ -120,6 +150,28 @@ void TfrmGZSetEdit::setValues(const QString &name, const QString &formula, int e
     m_editName->setText(name);
     m_editCalcStr->setText(formula);
     m_cmbUseStu->setCurrentIndex(enabledIndex == 0 ? 0 : 1);
+}
+
+void TfrmGZSetEdit::setTax(ItemSide side, int taxStu, const QString &declareColumn)
+{
+    const bool deduction = side == ItemSide::Deduction;
+    // A deduction is never an annual bonus.
+    if (deduction && m_cmbTaxStu->count() > 2)
+        m_cmbTaxStu->removeItem(2);
+    m_cmbTaxStu->setCurrentIndex(std::max(0, m_cmbTaxStu->findData(taxStu)));
+    m_cmbDeclare->setCurrentIndex(std::max(0, m_cmbDeclare->findData(declareColumn)));
+    m_lblDeclare->setVisible(deduction);
+    m_cmbDeclare->setVisible(deduction);
+}
+
+int TfrmGZSetEdit::taxStu() const
+{
+    return m_cmbTaxStu->currentData().toInt();
+}
+
+QString TfrmGZSetEdit::declareColumn() const
+{
+    return m_cmbDeclare->currentData().toString();
 }
 
 QString TfrmGZSetEdit::name() const
@@ -156,6 +208,11 @@ void TfrmGZSetEdit::useTaxFormula()
 void TfrmGZSetEdit::useCumulativeTaxFormula()
 {
     m_editCalcStr->setText(kCumulativeTaxFormula);
+}
+
+void TfrmGZSetEdit::useBonusTaxFormula()
+{
+    m_editCalcStr->setText(bonusTaxFormula());
 }
 
 void TfrmGZSetEdit::checkTaxName()
@@ -206,6 +263,23 @@ bool EditGZSet(Messages &messages, QString &name, QString &formula, int &enabled
     formula = dialog.formula();
     enabledIndex = dialog.enabledIndex();
     return saved;
+}
+
+bool EditGZSetItem(Messages &messages, ItemDefinition &item, QWidget *parent)
+{
+    TfrmGZSetEdit dialog(messages, parent);
+    dialog.setValues(item.gzName, item.calcStr, item.enabledIndex());
+    dialog.setTax(item.side(), item.taxStu, item.declareColumn);
+    dialog.adjustSize();
+    centreOnScreen(&dialog);
+    if (runDialog(dialog) != QDialog::Accepted)
+        return false;
+    item.gzName = dialog.name();
+    item.calcStr = dialog.formula();
+    item.showStu = dialog.enabledIndex() == 0 ? 0 : 1;
+    item.taxStu = dialog.taxStu();
+    item.declareColumn = item.side() == ItemSide::Deduction ? dialog.declareColumn() : item.declareColumn;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -325,6 +399,7 @@ void TfrmGZBaseSet::fitGrid(QTableView *grid, int room)
         std::max(header(u"工资项目名称"_s), names + pad),
         std::max(header(u"是否启用"_s), metrics.horizontalAdvance(u"禁用"_s) + pad),
         std::max(header(u"计算公式"_s), metrics.horizontalAdvance(u"([基本工资]+[岗位工资])*0.005"_s) + pad),
+        std::max(header(u"计税方式"_s), metrics.horizontalAdvance(itemTaxText(int(ItemTax::Bonus))) + pad),
     };
     const int frame = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
     int total = frame;
@@ -422,12 +497,10 @@ void TfrmGZBaseSet::editRow(ItemSide side, int row)
     ItemDefinitionModel &model = m_set.model(side);
     if (row < 0 || row >= model.rowCount())
         return;
-    const ItemDefinition &item = model.item(row);
-    QString name = item.gzName;
-    QString formula = item.calcStr;
-    int enabledIndex = item.enabledIndex();
-    if (EditGZSet(m_messages, name, formula, enabledIndex, this)) {
-        model.setItem(row, name, formula, enabledIndex);
+    ItemDefinition item = model.item(row);
+    if (EditGZSetItem(m_messages, item, this)) {
+        model.setItem(row, item.gzName, item.calcStr, item.enabledIndex());
+        model.setTax(row, item.taxStu, item.declareColumn);
         fitGrid(side == ItemSide::Earning ? m_gridGZ : m_gridKK, m_gridRoom);
     }
 }

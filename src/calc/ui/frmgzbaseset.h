@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableView;
 
@@ -25,9 +26,15 @@ public:
     explicit TfrmGZSetEdit(Messages &messages, QWidget *parent = nullptr);
 
     void setValues(const QString &name, const QString &formula, int enabledIndex);
+    // The tax treatment (TaxStu) and, for a deduction, the declaration column
+    // (empty: by the item's name). An earning may be an annual bonus; only a
+    // deduction shows the declaration column.
+    void setTax(ItemSide side, int taxStu, const QString &declareColumn);
     QString name() const;
     QString formula() const;
     int enabledIndex() const;
+    int taxStu() const;
+    QString declareColumn() const;
 
 public Q_SLOTS:
     // "保存(&S)": refuses an empty name, otherwise closes with result true.
@@ -36,6 +43,8 @@ public Q_SLOTS:
     void useTaxFormula();
     // "累计个税": sets the formula to the cumulative income tax token.
     void useCumulativeTaxFormula();
+    // "年终奖个税": sets the formula to the tax of the annual bonus taxed apart.
+    void useBonusTaxFormula();
     // On leaving the name: a name that looks like income tax offers either tax formula.
     void checkTaxName();
 
@@ -47,6 +56,9 @@ private:
     QLineEdit *m_editName;
     QComboBox *m_cmbUseStu;
     QLineEdit *m_editCalcStr;
+    QComboBox *m_cmbTaxStu;
+    QLabel *m_lblDeclare;
+    QComboBox *m_cmbDeclare;
 };
 
 // The earning and deduction items of one month (or of the base set).
@@ -95,6 +107,8 @@ private:
 // The single-item dialog: fills it from the three values and writes them back in
 // any case; true when the user saved.
 bool EditGZSet(Messages &messages, QString &name, QString &formula, int &enabledIndex, QWidget *parent = nullptr);
+// The same for a whole row, its tax treatment and declaration column included.
+bool EditGZSetItem(Messages &messages, ItemDefinition &item, QWidget *parent = nullptr);
 
 // The item list dialog for a month; true when the user saved, "*figuresChanged"
 // whether what was stored changes the computed pay. A set that cannot be read is
