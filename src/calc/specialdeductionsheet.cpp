@@ -17,7 +17,7 @@ specialDeductionsFromSheet(qsizetype rowCount, qsizetype columnCount,
         return std::nullopt;
     };
     static const QStringList kindKeys = {u"子女教育"_s, u"婴幼儿"_s, u"继续教育"_s,
-                                         u"住房贷款"_s, u"住房租金"_s, u"赡养老人"_s};
+                                         u"住房贷款"_s, u"住房租金"_s, u"赡养老人"_s, u"养老金"_s};
     QStringList titles;
     for (qsizetype c = 0; c < columnCount; ++c)
         titles.append(cell(0, c));

@@ -176,8 +176,9 @@ void TestCumulativeTaxUi::annualTableOnSecondTab()
     quor::Session session(tf.folder(), messages);
     quor::TfrmGSBaseSet dialog(session.dm, messages);
     dialog.ReadyData();
-    QCOMPARE(dialog.tabs()->count(), 2);
+    QCOMPARE(dialog.tabs()->count(), 3);
     QCOMPARE(dialog.tabs()->tabText(1), u"累计预扣法 [&&累计个税]"_s);
+    QCOMPARE(dialog.tabs()->tabText(2), u"全年一次性奖金 [&&年终奖个税]"_s);
     auto *grid = find<QTableView>(dialog, u"DBGridEh2"_s);
     QCOMPARE(grid->model()->rowCount(), 7);
     QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"累计应纳税所得额<="_s);
@@ -227,7 +228,7 @@ void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
     QStringList tabOrder;
     quor::ScopedDialogRunner runner([&tabOrder](QDialog &d) {
         QWidget *w = d.findChild<QLineEdit *>(u"EditEmpCode"_s);
-        for (int i = 0; i < 10 && w; ++i) {
+        for (int i = 0; i < 11 && w; ++i) {
             tabOrder << w->objectName();
             do
                 w = w->nextInFocusChain();
@@ -244,13 +245,14 @@ void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
     dialog.addRow();
     // Tab runs down the form as it reads: no amount is skipped for the options.
     QCOMPARE(tabOrder, (QStringList{u"EditEmpCode"_s, u"cmbFromMonth"_s, u"EditZNJY"_s, u"EditYEZH"_s, u"EditJXJY"_s,
-                                    u"EditZFDK"_s, u"EditZFZJ"_s, u"EditSYLR"_s, u"chk6W"_s, u"chkFirstJob"_s}));
+                                    u"EditZFDK"_s, u"EditZFZJ"_s, u"EditSYLR"_s, u"EditGRYL"_s, u"chk6W"_s,
+                                    u"chkFirstJob"_s}));
     QCOMPARE(dialog.model()->rowCount(), 1);
     const QAbstractItemModel *model = dialog.model();
     QCOMPARE(model->index(0, 1).data().toString(), u"张三"_s);
     QCOMPARE(model->index(0, 2).data().toString(), u"3"_s);
-    QCOMPARE(model->index(0, 9).data().toString(), u"3500.00"_s);
-    QCOMPARE(model->index(0, 10).data().toString(), u"是"_s);
+    QCOMPARE(model->index(0, 10).data().toString(), u"3500.00"_s);
+    QCOMPARE(model->index(0, 11).data().toString(), u"是"_s);
     QVERIFY(quor::loadCumulativeOptions(session.dm, 2026).value(u"E001"_s).sixtyThousand);
 
     // A worksheet: code, an unrelated column, two kinds and the month from which they apply.
@@ -279,6 +281,20 @@ void TestCumulativeTaxUi::specialDeductionsEditedAndImported()
     dialog.importRows();
     QCOMPARE(messages.messages().constLast(), u"工作表的第一行没有“编码”列，无法导入专项附加扣除。"_s);
     QCOMPARE(quor::loadSpecialDeductions(session.dm, 2026).size(), 3);
+
+    // A loan's interest together with a rent is imported and named in a warning;
+    // the private pension has a column of its own.
+    sheet.rows = {{u"工号"_s, u"住房贷款利息"_s, u"住房租金"_s, u"个人养老金"_s}, {u"E003"_s, 1000, 1500, 1000}};
+    QVERIFY(quor::writeWorkbook(file, sheet));
+    messages.files = {file};
+    dialog.importRows();
+    QCOMPARE(messages.reports().size(), 1);
+    QCOMPARE(messages.reports().constFirst().icon, quor::MessageIcon::Warning);
+    QCOMPARE(messages.reports().constFirst().lines,
+             QStringList{u"E003（1月起）：住房贷款利息和住房租金不能同时扣除"_s});
+    const QList<quor::SpecialDeduction> all = quor::loadSpecialDeductions(session.dm, 2026);
+    QCOMPARE(all.size(), 4);
+    QCOMPARE(all.at(3).amounts[quor::SpecialDeduction::Pension], 1000.0);
 }
 
 void TestCumulativeTaxUi::changedDeductionsOfferTheYear_data()

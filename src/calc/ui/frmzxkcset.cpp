@@ -121,7 +121,7 @@ TfrmZXKCEdit::TfrmZXKCEdit(Messages &messages, QWidget *parent)
     form->addRow(u"编码"_s, m_editEmpCode);
     form->addRow(u"起始月份"_s, m_cmbFromMonth);
     static const QStringList names = {u"EditZNJY"_s, u"EditYEZH"_s, u"EditJXJY"_s,
-                                      u"EditZFDK"_s, u"EditZFZJ"_s, u"EditSYLR"_s};
+                                      u"EditZFDK"_s, u"EditZFZJ"_s, u"EditSYLR"_s, u"EditGRYL"_s};
     for (int k = 0; k < SpecialDeduction::kKinds; ++k) {
         m_amounts[k] = new QLineEdit(this);
         m_amounts[k]->setObjectName(names.at(k));
@@ -184,6 +184,11 @@ void TfrmZXKCEdit::confirm()
             return;
         }
     }
+    // Warned, not refused: the clerk may be correcting one of the two afterwards.
+    const QString excluded = excludedCombination(row());
+    if (!excluded.isEmpty()
+        && !m_messages.askYesNo(excluded + u"，是否仍然保存？"_s, MessageIcon::Warning))
+        return;
     accept();
 }
 
@@ -360,7 +365,16 @@ void TfrmZXKCSet::importRows()
     }
     m_changed = m_changed || !rows->isEmpty();
     ReadyData();
-    m_session.messages.showMessage(u"已导入 "_s + QString::number(rows->size()) + u" 条专项附加扣除。"_s);
+    const QString summary = u"已导入 "_s + QString::number(rows->size()) + u" 条专项附加扣除。"_s;
+    QStringList excluded;
+    for (const SpecialDeduction &row : *rows) {
+        if (const QString problem = excludedCombination(row); !problem.isEmpty())
+            excluded.append(row.empCode + u"（"_s + QString::number(row.fromMonth) + u"月起）："_s + problem);
+    }
+    if (excluded.isEmpty())
+        m_session.messages.showMessage(summary);
+    else
+        m_session.messages.showReport(summary + u"以下职员的扣除不符合规定，请核对："_s, excluded, MessageIcon::Warning);
 }
 
 bool ShowZXKCSet(Session &session, int year, QWidget *parent)
