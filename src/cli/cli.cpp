@@ -3,6 +3,7 @@
 #include "backupcommand.h"
 #include "calccommand.h"
 #include "closecommand.h"
+#include "declarecommand.h"
 #include "democommand.h"
 #include "exportcommand.h"
 #include "importcommand.h"
@@ -57,6 +58,9 @@ const Command commands[] = {
     {"import"_L1,
      "--month KEY --file F [--sheet NAME] [--on-duplicate skip|replace|add] [--allow-empty-formulas] [--dry-run]"_L1,
      "add the rows of a worksheet as new records of a month, columns mapped by their captions"_L1, runImport},
+    {"declare"_L1, "--month KEY --out FILE.xlsx [--allow-stale]"_L1,
+     "write the withholding declaration of a month for the tax bureau's client (wages and annual bonuses)"_L1,
+     runDeclare},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
     {"restore"_L1, "--from FILE [--password PASSWORD]"_L1,
      "check a backup archive, then put its files into DB (with a login password set, it is asked for on "

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -149,10 +151,17 @@ bool fill(lxw_workbook *wb, const SheetOutput &sheet, QString *error)
 
 bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
 {
-    if (sheet.rowCount() > maxRows) {
-        if (error)
-            *error = u"工作表最多 1048576 行"_s;
-        return false;
+    return writeXlsx(path, QList<SheetOutput>{sheet}, error);
+}
+
+bool writeXlsx(const QString &path, const QList<SheetOutput> &sheets, QString *error)
+{
+    for (const SheetOutput &sheet : sheets) {
+        if (sheet.rowCount() > maxRows) {
+            if (error)
+                *error = u"工作表最多 1048576 行"_s;
+            return false;
+        }
     }
     // libxlsxwriter writes by name: into a private temporary file that is
     // checked before it takes the workbook's name.
@@ -166,20 +175,25 @@ bool writeXlsx(const QString &path, const SheetOutput &sheet, QString *error)
     // A sheet without merges is written row by row in constant memory: a list
     // of any length costs a row's worth, not the whole workbook held until closing.
     lxw_workbook_options options{};
-    options.constant_memory = sheet.merges.isEmpty() ? LXW_TRUE : LXW_FALSE;
+    const bool anyMerges = std::any_of(sheets.cbegin(), sheets.cend(),
+                                       [](const SheetOutput &sheet) { return !sheet.merges.isEmpty(); });
+    options.constant_memory = anyMerges ? LXW_FALSE : LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(QFile::encodeName(temporary).constData(), &options);
     if (!wb) {
         if (error)
             *error = u"无法建立工作簿"_s;
         return false;
     }
-    const QByteArray title = sheet.title.toUtf8();
+    const QString titleText = sheets.isEmpty() ? QString() : sheets.constFirst().title;
+    const QByteArray title = titleText.toUtf8();
     lxw_doc_properties properties{};
-    if (!sheet.title.isEmpty()) {
+    if (!titleText.isEmpty()) {
         properties.title = const_cast<char *>(title.constData());
         workbook_set_properties(wb, &properties);
     }
-    const bool filled = fill(wb, sheet, error);
+    bool filled = true;
+    for (const SheetOutput &sheet : sheets)
+        filled = filled && fill(wb, sheet, error);
     errno = 0;
     const lxw_error closed = workbook_close(wb); // frees the workbook in every case
     const int systemError = errno;               // what made a file operation fail

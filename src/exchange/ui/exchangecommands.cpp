@@ -4,6 +4,7 @@
 #include "frmexcelloadin.h"
 #include "listsender.h"
 
+#include "exchange/declarationexport.h"
 #include "exchange/recordimport.h"
 #include "exchange/exportsave.h"
 #include "exchange/slipnames.h"
@@ -26,7 +27,9 @@ ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidge
 {
     QAction *fast = newCommand(this, u"mnuExcelFast"_s, u"发送Excel2010以下版本(快速)"_s);
     QAction *plain = newCommand(this, u"mnuExcelStyled"_s, u"发送Excel （较慢）"_s);
-    m_excelMenu = menuCommand(this, u"tbExcel"_s, u"发送Excel"_s, newMenu(parent, u"PopupExcel"_s, {fast, plain}),
+    m_declaration = newCommand(this, u"mnuDeclare"_s, u"导出个税扣缴申报表"_s);
+    m_excelMenu = menuCommand(this, u"tbExcel"_s, u"发送Excel"_s,
+                              newMenu(parent, u"PopupExcel"_s, {fast, plain, nullptr, m_declaration}),
                               QStyle::SP_DialogSaveButton);
     m_importExcel = newCommand(this, u"tbImport"_s, u"从Excel导入"_s, QStyle::SP_DialogOpenButton);
     m_sendList = newCommand(this, u"mnuSendExcel"_s, u"发送到&Excel"_s);
@@ -37,6 +40,39 @@ ExchangeCommands::ExchangeCommands(Session &session, WageListSource list, QWidge
     runs(plain, this, &ExchangeCommands::sendPlain);
     runs(m_importExcel, this, &ExchangeCommands::openImport);
     runs(m_electronicSlips, this, &ExchangeCommands::openElectronicSlips);
+    runs(m_declaration, this, &ExchangeCommands::exportTaxDeclaration);
+}
+
+void ExchangeCommands::exportTaxDeclaration()
+{
+    const QString month = list().month;
+    if (month.isEmpty()) {
+        session().messages.showMessage(u"请首先建立/选择工资发放月度！"_s, MessageIcon::Warning);
+        return;
+    }
+    if (!proceedWithStaleMonth(session().dm, session().messages, month))
+        return;
+    FileDialogOptions options;
+    options.title = u"导出个税扣缴申报表"_s;
+    options.filter = u"Excel文件(*.xlsx)|*.xlsx"_s;
+    options.defaultSuffix = u"xlsx"_s;
+    options.fileName = u"个税扣缴申报表"_s + month + u".xlsx"_s;
+    const std::optional<QString> path = session().messages.saveFileName(options);
+    if (!path)
+        return;
+    const DeclarationExport result = exportDeclaration(session().dm, month, *path);
+    if (!result.written) {
+        session().messages.showMessage(u"无法导出个税扣缴申报表："_s + result.error, MessageIcon::Error);
+        return;
+    }
+    const QString summary = u"已导出月度["_s + month + u"]的个税扣缴申报表：正常工资薪金所得 "_s
+        + QString::number(result.employees) + u" 人，全年一次性奖金收入 "_s + QString::number(result.bonuses)
+        + u" 人。"_s;
+    if (result.withoutId.isEmpty())
+        session().messages.showMessage(summary);
+    else
+        session().messages.showReport(summary + u"以下职员没有证件号码，请在工资记录中填写后再导出："_s,
+                                      result.withoutId, MessageIcon::Warning);
 }
 
 // Electronic slips: the template suits the month's visible items and PrintDays.

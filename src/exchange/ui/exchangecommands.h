@@ -27,6 +27,8 @@ public:
     QAction *sendListTemporary() const { return m_sendListTemporary; }
     // "生成电子工资条并EMail" (btnEMail).
     QAction *electronicSlips() const { return m_electronicSlips; }
+    // "导出个税扣缴申报表" (mnuDeclare), also in the menu of "发送Excel".
+    QAction *declaration() const { return m_declaration; }
 
 Q_SIGNALS:
     // The import dialog closed: the window reloads the month's records, the
@@ -39,12 +41,14 @@ private:
     void sendPlain(); // "发送Excel （较慢）"
     void send(ListExportKind kind, const QString &title);
     void openImport(); // "从Excel导入"
+    void exportTaxDeclaration(); // "导出个税扣缴申报表"
 
     QAction *m_excelMenu;
     QAction *m_importExcel;
     QAction *m_sendList;
     QAction *m_sendListTemporary;
     QAction *m_electronicSlips;
+    QAction *m_declaration;
     SlipWriterFactory m_slipWriters;
 };
 
