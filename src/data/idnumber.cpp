@@ -1,0 +1,36 @@
+#include "idnumber.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+QString residentIdType()
+{
+    return u"居民身份证"_s;
+}
+
+bool isValidResidentId(const QString &number)
+{
+    if (number.size() != 18)
+        return false;
+    static constexpr int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    static constexpr char checks[] = "10X98765432";
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const QChar c = number.at(i);
+        if (c < u'0' || c > u'9')
+            return false;
+        sum += (c.unicode() - u'0') * weights[i];
+    }
+    return number.at(17).toUpper() == QChar::fromLatin1(checks[sum % 11]);
+}
+
+QString maskedIdNumber(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.size() <= 8)
+        return QString(trimmed.size(), u'*');
+    return trimmed.left(4) + QString(trimmed.size() - 8, u'*') + trimmed.right(4);
+}
+
+} // namespace quor
