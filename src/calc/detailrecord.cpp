@@ -143,7 +143,7 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
     QVariantList values;
     for (WageRecord::Text text : {WageRecord::GZMonth, WageRecord::DepartName, WageRecord::EmpCode, WageRecord::EMail,
                                   WageRecord::EmpName, WageRecord::ZWName, WageRecord::QM, WageRecord::MobileCode,
-                                  WageRecord::BankNo}) {
+                                  WageRecord::BankNo, WageRecord::IDType, WageRecord::IDNo}) {
         columns.append(WageRecord::fieldName(text));
         values.append(textValue(stored.text(text)));
     }

@@ -27,7 +27,8 @@ QStringList copiedColumns()
     columns.append(u"YFTotal"_s);
     for (int n = 1; n <= 15; ++n)
         columns.append(u"KK"_s + QString::number(n));
-    columns << u"KKTotal"_s << u"GZTotal"_s << u"QM"_s << u"MobileCode"_s << u"BankNo"_s << u"EMail"_s;
+    columns << u"KKTotal"_s << u"GZTotal"_s << u"QM"_s << u"MobileCode"_s << u"BankNo"_s << u"EMail"_s << u"IDType"_s
+            << u"IDNo"_s;
     return columns;
 }
 

@@ -25,6 +25,15 @@ bool isValidResidentId(const QString &number)
     return number.at(17).toUpper() == QChar::fromLatin1(checks[sum % 11]);
 }
 
+QString idNumberWarning(const QString &type, const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    const bool resident = type.trimmed().isEmpty() || type.trimmed() == residentIdType();
+    if (!resident || trimmed.isEmpty() || isValidResidentId(trimmed))
+        return {};
+    return u"证件号码["_s + trimmed + u"]不是有效的居民身份证号码（应为18位，末位校验码不符），请核对。"_s;
+}
+
 QString maskedIdNumber(const QString &number)
 {
     const QString trimmed = number.trimmed();

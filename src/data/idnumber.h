@@ -11,6 +11,10 @@ QString residentIdType();
 // digits and the check digit of GB 11643 (0-9 or X, either case).
 bool isValidResidentId(const QString &number);
 
+// What is wrong with the ID document of a record, for a warning; empty when
+// nothing is: a resident identity card whose number is not well formed.
+QString idNumberWarning(const QString &type, const QString &number);
+
 // A number as a slip may show it: the first 4 and the last 4 characters, the
 // rest as "*"; a number of 8 characters or fewer only as "*".
 QString maskedIdNumber(const QString &number);

@@ -22,11 +22,11 @@ using Col = RecordListModel::Column;
 // The list shows the TGZ columns in table order, with the row number after the ID.
 static_assert(Col::ColZWName - Col::ColGZMonth == WageRecord::ZWName - WageRecord::GZMonth);
 static_assert(Col::ColGZTotal - Col::ColWorkDays == WageRecord::GZTotal - WageRecord::WorkDays);
-static_assert(Col::ColEMail - Col::ColQM == WageRecord::EMail - WageRecord::QM);
+static_assert(Col::ColIDNo - Col::ColQM == WageRecord::IDNo - WageRecord::QM);
 
 bool isTextColumn(int column)
 {
-    return (column >= Col::ColGZMonth && column <= Col::ColZWName) || (column >= Col::ColQM && column <= Col::ColEMail);
+    return (column >= Col::ColGZMonth && column <= Col::ColZWName) || (column >= Col::ColQM && column <= Col::ColIDNo);
 }
 
 WageRecord::Text textOf(int column)
@@ -70,7 +70,8 @@ RecordListModel::RecordListModel(QObject *parent)
             m_titles[firstItemColumn(side) + n] = group + u"工资项目"_s;
         m_titles[firstItemColumn(side) + maxItems(side)] = group + u"合计"_s;
     }
-    const QStringList tail = {u"实发工资"_s, u"签名/备注"_s, u"手机号"_s, u"银行帐号"_s, u"电子邮件地址"_s, u"登记时间"_s};
+    const QStringList tail = {u"实发工资"_s, u"签名/备注"_s, u"手机号"_s, u"银行帐号"_s, u"电子邮件地址"_s, u"证件类型"_s,
+                               u"证件号码"_s, u"登记时间"_s};
     for (int i = 0; i < tail.size(); ++i)
         m_titles[ColGZTotal + i] = tail.at(i);
 
@@ -79,6 +80,9 @@ RecordListModel::RecordListModel(QObject *parent)
     m_visible.reset(ColWorkDays);
     m_visible.reset(ColHourCount);
     m_visible.reset(ColOneDayMOney);
+    // The ID document is needed for the tax declaration, not every day.
+    m_visible.reset(ColIDType);
+    m_visible.reset(ColIDNo);
     for (ItemSide side : kItemSides) {
         for (int n = 0; n < maxItems(side); ++n)
             m_visible.reset(firstItemColumn(side) + n);

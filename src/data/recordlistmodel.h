@@ -42,6 +42,8 @@ public:
         ColMobileCode,
         ColBankNo,
         ColEMail,
+        ColIDType,
+        ColIDNo,
         ColLOGTime,
         ColumnCount
     };

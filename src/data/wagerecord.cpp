@@ -64,7 +64,8 @@ QString &WageRecord::text(Text column)
 {
     static constexpr std::array<QString WageRecord::*, TextCount> members = {
         &WageRecord::month, &WageRecord::departName, &WageRecord::empCode,    &WageRecord::empName, &WageRecord::zwName,
-        &WageRecord::qm,    &WageRecord::mobileCode, &WageRecord::bankNo, &WageRecord::email};
+        &WageRecord::qm,    &WageRecord::mobileCode, &WageRecord::bankNo, &WageRecord::email, &WageRecord::idType,
+        &WageRecord::idNo};
     return this->*members.at(column);
 }
 
@@ -120,7 +121,8 @@ QString WageRecord::fieldName(Text column)
 {
     static const std::array<QString, TextCount> names = {u"GZMonth"_s, u"DepartName"_s, u"EmpCode"_s,
                                                          u"EmpName"_s, u"ZWName"_s,     u"QM"_s,
-                                                         u"MobileCode"_s, u"BankNo"_s,  u"EMail"_s};
+                                                         u"MobileCode"_s, u"BankNo"_s,  u"EMail"_s,
+                                                         u"IDType"_s,     u"IDNo"_s};
     return names.at(column);
 }
 

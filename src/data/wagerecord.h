@@ -19,7 +19,7 @@ class TDM;
 struct WageRecord
 {
     // The text and amount columns, in table order, for code that walks them.
-    enum Text { GZMonth, DepartName, EmpCode, EmpName, ZWName, QM, MobileCode, BankNo, EMail, TextCount };
+    enum Text { GZMonth, DepartName, EmpCode, EmpName, ZWName, QM, MobileCode, BankNo, EMail, IDType, IDNo, TextCount };
     enum Amount {
         WorkDays,
         HourCount,
@@ -44,6 +44,8 @@ struct WageRecord
     QString mobileCode;
     QString bankNo;
     QString email;
+    QString idType; // 证件类型
+    QString idNo;   // 证件号码; printed and mailed slips show it masked only
 
     double workDays = 0;
     double hourCount = 0;

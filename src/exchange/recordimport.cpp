@@ -31,6 +31,11 @@ QList<ImportTarget> importTargets(const WageListView &view)
         if (column.visible && !total)
             targets.append({column.caption, column.field});
     }
+    // The ID document, whether or not the list shows it: the tax declaration needs it.
+    for (const QString &field : {u"IDType"_s, u"IDNo"_s}) {
+        if (const int c = view.columnOf(field); c >= 0)
+            targets.append({view.columns.at(c).caption, field});
+    }
     return targets;
 }
 

@@ -1,5 +1,7 @@
 #include "slipplaceholders.h"
 
+#include "data/idnumber.h"
+
 #include "common/numtext.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
@@ -58,6 +60,8 @@ QList<SlipReplacement> slipReplacements(const QSqlRecord &record, const QList<Sl
         {u"[GZTotal]"_s, formatAmount(amount(record, u"GZTotal"_s), decimals)},
         {u"[累计应纳税所得额]"_s, yearToDate ? formatFixed(yearToDate->taxable, 2) : u"-"_s},
         {u"[累计已扣税额]"_s, yearToDate ? formatFixed(yearToDate->withheld, 2) : u"-"_s},
+        // A slip travels by mail: never the whole ID number.
+        {u"[IDNoMasked]"_s, maskedIdNumber(record.value(u"IDNo"_s).toString())},
     };
     for (const SlipItem &item : items) {
         QString nameKey;

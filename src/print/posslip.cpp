@@ -1,6 +1,7 @@
 #include "posslip.h"
 
 #include "common/gbk.h"
+#include "data/idnumber.h"
 #include "common/numtext.h"
 #include "common/safefile.h"
 
@@ -41,7 +42,8 @@ QString fieldText(const WageRecord &record, const QString &field, int rowNumber,
         return record.logTime.isValid() ? record.logTime.toString(u"yyyy-MM-dd hh:mm:ss"_s) : QString();
     for (int t = 0; t < WageRecord::TextCount; ++t) {
         if (field.compare(WageRecord::fieldName(WageRecord::Text(t)), Qt::CaseInsensitive) == 0)
-            return record.text(WageRecord::Text(t));
+            return t == WageRecord::IDNo ? maskedIdNumber(record.text(WageRecord::Text(t)))
+                                         : record.text(WageRecord::Text(t));
     }
     for (int a = 0; a < WageRecord::AmountCount; ++a) {
         if (field.compare(WageRecord::fieldName(WageRecord::Amount(a)), Qt::CaseInsensitive) == 0)
@@ -80,9 +82,11 @@ QStringList posSlipLines(const WageListView &list, const QList<WageRecord> &reco
     QStringList lines;
     for (int row = 0; row < records.size(); ++row) {
         lines.append(heading);
-        for (int column = 1; column < list.columns.size() - 2; ++column) {
+        for (int column = 1; column < list.columns.size(); ++column) {
             const WageListColumn &c = list.columns.at(column);
-            if (!c.visible)
+            // A receipt is no place for the mail address or the time of entry.
+            if (!c.visible || c.field.compare(u"EMail"_s, Qt::CaseInsensitive) == 0
+                || c.field.compare(u"LOGTime"_s, Qt::CaseInsensitive) == 0)
                 continue;
             lines.append(itemTitle(c.caption) + u'\t' + fieldText(records.at(row), c.field, row + 1, list.showDecimals));
             if (c.caption.contains(u"合计"_s))

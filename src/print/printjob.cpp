@@ -1,5 +1,7 @@
 #include "printjob.h"
 
+#include "data/idnumber.h"
+
 #include <algorithm>
 
 namespace quor {
@@ -25,8 +27,11 @@ QVariantList recordValues(const WageRecord &record, int row)
     QVariantList values;
     values.reserve(3 + WageRecord::TextCount + WageRecord::AmountCount + 1);
     values << row + 1 << record.selectStu << record.id;
-    for (int text = 0; text < WageRecord::TextCount; ++text)
-        values.append(record.text(WageRecord::Text(text)));
+    for (int text = 0; text < WageRecord::TextCount; ++text) {
+        // Printed slips and sheets never show a whole ID number.
+        const QString value = record.text(WageRecord::Text(text));
+        values.append(text == WageRecord::IDNo ? maskedIdNumber(value) : value);
+    }
     for (int amount = 0; amount < WageRecord::AmountCount; ++amount) {
         const auto column = WageRecord::Amount(amount);
         // An amount never entered prints nothing, as the list shows it.

@@ -372,7 +372,8 @@ void TestMainWindow::toolbarCommands()
     QCOMPARE(menuTexts(u"ToolButton1"_s),
              (QStringList{u"基本参数设置"_s, u"设置登陆密码"_s, u"职务字典"_s, u"个人所得税规则"_s,
                           u"专项附加扣除"_s}));
-    QCOMPARE(menuTexts(u"tbExcel"_s), (QStringList{u"发送Excel2010以下版本(快速)"_s, u"发送Excel （较慢）"_s}));
+    QCOMPARE(menuTexts(u"tbExcel"_s), (QStringList{u"发送Excel2010以下版本(快速)"_s, u"发送Excel （较慢）"_s,
+                                                   QString(), u"导出个税扣缴申报表"_s}));
     QCOMPARE(menuTexts(u"TBDatabase"_s), (QStringList{u"数据库备份"_s, u"数据库还原"_s, u"数据清除"_s}));
     QCOMPARE(menuTexts(u"TBHelp"_s), (QStringList{u"使用帮助"_s, u"界面风格"_s, u"关于.."_s}));
     QStringList skins;

@@ -104,10 +104,12 @@ void TestRecordList::modelIsConsistent()
 
 void TestRecordList::columnsAndTitles()
 {
-    QCOMPARE(int(RecordListModel::ColumnCount), 63);
+    QCOMPARE(int(RecordListModel::ColumnCount), 65);
     QCOMPARE(RecordListModel::fieldName(RecordListModel::ColYFTotal), u"YFTotal"_s);
     QCOMPARE(RecordListModel::fieldName(RecordListModel::ColKK1 + 14), u"KK15"_s);
-    QCOMPARE(RecordListModel::fieldName(62), u"LOGTime"_s);
+    QCOMPARE(RecordListModel::fieldName(62), u"IDType"_s);
+    QCOMPARE(RecordListModel::fieldName(63), u"IDNo"_s);
+    QCOMPARE(RecordListModel::fieldName(64), u"LOGTime"_s);
     QCOMPARE(RecordListModel::GetCol(u"gz30"_s), 39);
     QCOMPARE(RecordListModel::GetCol(u"KKTotal"_s), 56);
     QCOMPARE(RecordListModel::GetCol(u"nothing"_s), -1);

@@ -95,7 +95,7 @@ void TestSlipPlaceholders::replacements()
 void TestSlipPlaceholders::replacementOrder()
 {
     TestFolder tf;
-    const QSqlRecord r = record(tf, u"EmpName"_s, {u"李四"_s});
+    const QSqlRecord r = record(tf, u"EmpName,IDNo"_s, {u"李四"_s, u"11010519491231002X"_s});
     const QList<quor::SlipItem> items{{u"GZ3"_s, u"a"_s, true}, {u"XX1"_s, u"x"_s, true}, {u"KK1"_s, u"b"_s, false}};
     QStringList order;
     for (const quor::SlipReplacement &rep : quor::slipReplacements(r, items, {}, 1))
@@ -103,7 +103,7 @@ void TestSlipPlaceholders::replacementOrder()
     QCOMPARE(order, (QStringList{u"[单位名称]"_s, u"[EmpName]"_s, u"[EmpCode]"_s, u"[Desp]"_s, u"[GZMonth]"_s,
                                  u"[WorkDays]"_s, u"[HourCount]"_s, u"[OneDayMOney]"_s, u"[SortIdx]"_s,
                                  u"[YFTotal]"_s, u"[KKTotal]"_s, u"[GZTotal]"_s, u"[累计应纳税所得额]"_s,
-                                 u"[累计已扣税额]"_s, u"[工资项目3]"_s, u"[GZ3]"_s,
+                                 u"[累计已扣税额]"_s, u"[IDNoMasked]"_s, u"[工资项目3]"_s, u"[GZ3]"_s,
                                  u"[扣款项目1]"_s, u"[KK1]"_s}));
 
     // The year so far of the cumulative income tax, to cents whatever the amount format; "-" without it.
@@ -118,6 +118,8 @@ void TestSlipPlaceholders::replacementOrder()
     };
     QCOMPARE(value(u"[累计应纳税所得额]"_s), u"42000.00"_s);
     QCOMPARE(value(u"[累计已扣税额]"_s), u"1680.50"_s);
+    // A mailed slip never carries the whole ID number.
+    QCOMPARE(value(u"[IDNoMasked]"_s), u"1101**********002X"_s);
     const auto without = quor::slipReplacements(r, items, {}, 1);
     QCOMPARE(without.at(12).value, u"-"_s);
 }

@@ -92,6 +92,8 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
         case RecordListModel::ColQM:
         case RecordListModel::ColBankNo:
         case RecordListModel::ColEMail:
+        case RecordListModel::ColIDType:
+        case RecordListModel::ColIDNo:
         case RecordListModel::ColMobileCode:
             width = fm.horizontalAdvance(u"0000000000000000000"_s) + 12;
             break;

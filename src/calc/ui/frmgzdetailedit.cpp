@@ -11,6 +11,7 @@
 #include "common/ui/dialogwidgets.h"
 #include "common/messages.h"
 #include "common/numtext.h"
+#include "data/idnumber.h"
 #include "data/monthclose.h"
 #include "data/session.h"
 
@@ -252,7 +253,10 @@ void TfrmGZDetailEdit::buildLayout()
     label(u"lblEMail"_s, u"电子邮件"_s, 8, 575, 52);
     m_editEMail = edit(u"EditEMail"_s, 60, 575, 220);
     m_editEMail->setMaxLength(kEMailLength);
-    label(u"lblEMailHint"_s, u"需要自动发送电子工资条时设定"_s, 288, 575, 267);
+    m_editEMail->setToolTip(u"需要自动发送电子工资条时设定"_s);
+    label(u"lblIDNo"_s, u"证件号码"_s, 288, 575, 52);
+    m_editIDNo = edit(u"EditIDNo"_s, 340, 575, 215);
+    m_editIDNo->setMaxLength(30);
 
     // Bottom strip.
     auto *strip = new QFrame(this);
@@ -285,7 +289,7 @@ void TfrmGZDetailEdit::arrangeTabOrder()
     for (int p = 1; p <= kMaxDeductionItems; ++p)
         order.append(itemEdit(ItemSide::Deduction, p >= 6 && p <= 10 ? 16 - p : p));
     // The contact fields come before 保存, so that a record is filled in one pass.
-    order << m_editYF << m_editKK << m_editSF << m_editMobileCode << m_editBankNo << m_editQM << m_editEMail
+    order << m_editYF << m_editKK << m_editSF << m_editMobileCode << m_editBankNo << m_editQM << m_editEMail << m_editIDNo
           << m_button1 << m_button2 << m_button3 << m_button4 << m_editWorkDays << m_editWorkHours
           << m_editOneDayMOney << m_button5;
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -403,6 +407,7 @@ bool TfrmGZDetailEdit::ReadyData(int id, const QString &month)
     m_editBM->setText(m_record.empCode);
     setComboText(m_cmbZWName, m_record.zwName);
     m_editEMail->setText(m_record.email);
+    m_editIDNo->setText(m_record.idNo);
     m_editQM->setText(m_record.qm);
     m_editMobileCode->setText(m_record.mobileCode);
     m_editBankNo->setText(m_record.bankNo);
@@ -557,6 +562,9 @@ bool TfrmGZDetailEdit::SaveData()
     record.departName = m_cmbDepart->currentText();
     record.empCode = m_editBM->text();
     record.email = m_editEMail->text();
+    record.idNo = m_editIDNo->text().trimmed();
+    if (record.idType.trimmed().isEmpty())
+        record.idType = residentIdType();
     record.empName = m_cmbEmpName->currentText();
     record.zwName = m_cmbZWName->currentText();
     record.qm = m_editQM->text();
@@ -576,6 +584,9 @@ bool TfrmGZDetailEdit::SaveData()
     }
     m_calc.AutoCalc();
 
+    // Warned, not refused: a foreign document or a typo the clerk corrects later.
+    if (const QString warning = idNumberWarning(record.idType, record.idNo); !warning.isEmpty())
+        messages.showMessage(warning, MessageIcon::Warning);
     QString failure;
     if (!saveDetailRecord(m_session.dm, record, m_items, QDateTime::currentDateTime(), &failure)) {
         messages.showMessage(failure.isEmpty() ? u"存储数据库发生错误！"_s : failure, MessageIcon::Error);

@@ -151,6 +151,7 @@ private:
     QLineEdit *m_editBankNo = nullptr;
     QLineEdit *m_editQM = nullptr;
     QLineEdit *m_editEMail = nullptr;
+    QLineEdit *m_editIDNo = nullptr;
     QPushButton *m_button1 = nullptr;
     QPushButton *m_button2 = nullptr;
     QPushButton *m_button3 = nullptr;
