@@ -49,6 +49,7 @@ private Q_SLOTS:
     void bonusTable();
     void itemsOutsideTax_data();
     void itemsOutsideTax();
+    void pensionCappedForTheYear();
     void treatmentCarriedByCopies();
     void olderDatabaseGetsTheColumns();
 };
@@ -127,6 +128,33 @@ void TestTaxTreatment::itemsOutsideTax()
     QCOMPARE(amount(session.dm, u"YFTotal"_s), u"56300.00"_s);
     QCOMPARE(amount(session.dm, u"GZTotal"_s),
              QString::number(56300 - 1000 - 200 - 1080 - tax.toDouble(), 'f', 2));
+}
+
+void TestTaxTreatment::pensionCappedForTheYear()
+{
+    // 1,500 a month of private pension from March: 12,000 reached in October.
+    QList<quor::SpecialDeduction> rows(1);
+    rows[0].fromMonth = 3;
+    rows[0].amounts[quor::SpecialDeduction::ChildEducation] = 2000;
+    rows[0].amounts[quor::SpecialDeduction::Pension] = 1500;
+    QCOMPARE(quor::cumulativeSpecialDeductions(rows, 1, 9)[quor::SpecialDeduction::Pension], 10500.0);
+    QCOMPARE(quor::cumulativeSpecialDeductions(rows, 1, 12)[quor::SpecialDeduction::Pension], 12000.0);
+    QCOMPARE(quor::cumulativeSpecialDeductions(rows, 1, 12)[quor::SpecialDeduction::ChildEducation], 20000.0);
+
+    // December's cumulative tax deducts the capped pension: 12 × 14,000 − 60,000 − 20,000 − 12,000.
+    quor::YearToDate earlier;
+    earlier.months = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    earlier.taxablePay = 11 * 14000;
+    earlier.deductions = rows;
+    const QList<quor::TaxBracket> annual = {{0, 1, 36000, 3, 0}, {0, 2, 144000, 10, 2520}};
+    QCOMPARE(quor::cumulativeTax(earlier, 12, 14000, annual).taxable, 76000.0);
+
+    // Both housing kinds in one row are named; either alone is not.
+    QVERIFY(quor::excludedCombination(rows[0]).isEmpty());
+    rows[0].amounts[quor::SpecialDeduction::HousingLoan] = 1000;
+    QVERIFY(quor::excludedCombination(rows[0]).isEmpty());
+    rows[0].amounts[quor::SpecialDeduction::HousingRent] = 1500;
+    QCOMPARE(quor::excludedCombination(rows[0]), u"住房贷款利息和住房租金不能同时扣除"_s);
 }
 
 void TestTaxTreatment::treatmentCarriedByCopies()
