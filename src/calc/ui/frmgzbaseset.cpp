@@ -381,8 +381,8 @@ void TfrmGZBaseSet::fitGrid(QTableView *grid, int room)
 {
     // Sizes follow the font and the names, so captions and names are whole;
     // only a name beyond the cap is elided, with the whole name as its tool tip.
-    // Where the screen is too narrow, the formula and then the name column
-    // give way, down to their captions.
+    // Where the screen is too narrow, the formula, the tax treatment and then
+    // the name column give way, down to their captions.
     const QFontMetrics metrics = grid->fontMetrics();
     const QFontMetrics headerMetrics = grid->horizontalHeader()->fontMetrics();
     const int pad = metrics.horizontalAdvance(u"00"_s) + 8;
@@ -405,7 +405,8 @@ void TfrmGZBaseSet::fitGrid(QTableView *grid, int room)
     int total = frame;
     for (int width : widths)
         total += width;
-    for (const auto &[column, caption] : {std::pair{3, u"计算公式"_s}, std::pair{1, u"工资项目名称"_s}}) {
+    for (const auto &[column, caption] :
+         {std::pair{3, u"计算公式"_s}, std::pair{4, u"计税方式"_s}, std::pair{1, u"工资项目名称"_s}}) {
         const int give = std::min(std::max(0, total - room), widths[column] - header(caption));
         widths[column] -= give;
         total -= give;
