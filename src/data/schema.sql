@@ -141,7 +141,7 @@ CREATE TABLE TGSModelLJ (
 -- Brackets of the annual one-off bonus taxed apart (formula "[&年终奖个税]"):
 -- the bonus ÷ 12 chooses the row by YNSTotal.
 CREATE TABLE TGSModelJJ (
-  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  {IDENTITY ID},
   ClassIdx INTEGER,
   YNSTotal DOUBLE,
   YNSTotalNJ DOUBLE,
