@@ -3,12 +3,14 @@
 #include "consolemessages.h"
 #include "monthlist.h"
 
+#include "print/pdftext.h"
 #include "print/posslip.h"
 
 #include "common/gbk.h"
 
 #include <QFile>
-#include <QPdfWriter>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,11 +28,12 @@ int printSlipFile(const CommandContext &context, const QString &pdf, int rollWid
         return 1;
     }
     const QString text = decodeGbk(file.readAll()).replace(u"\r\n"_s, u"\n"_s);
-    QPdfWriter writer(pdf);
-    writer.setCreator(u"QUOR"_s);
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(rollWidth, 200), QPageSize::Millimeter), QPageLayout::Portrait,
-                                     QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter));
-    if (!printPosText(&writer, text, posSlipFont(9))) {
+    const bool written = writePdfFile(pdf, u"POS工资条"_s, [&](QPagedPaintDevice &device, QString *) {
+        device.setPageLayout(QPageLayout(QPageSize(QSizeF(rollWidth, 200), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter));
+        return printPosText(&device, text, posSlipFont(9));
+    });
+    if (!written) {
         context.err << "quor-cli pos: cannot write " << pdf << '\n';
         return 1;
     }

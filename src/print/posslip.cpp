@@ -1,5 +1,7 @@
 #include "posslip.h"
 
+#include "pdftext.h"
+
 #include "common/gbk.h"
 #include "data/idnumber.h"
 #include "common/numtext.h"
@@ -167,7 +169,7 @@ bool printPosText(QPagedPaintDevice *device, const QString &text, const QFont &f
         for (int i = 0; i < parts.size(); ++i) {
             if (i > 0)
                 x = (std::floor(x / tabStop + 1e-9) + 1) * tabStop;
-            painter.drawText(QPointF(x, y + metrics.ascent()), parts.at(i));
+            drawShaped(painter, QPointF(x, y), shapeText(parts.at(i), deviceFont, device));
             x += metrics.horizontalAdvance(parts.at(i));
         }
         y += lineHeight;

@@ -10,11 +10,10 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QTextLayout>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
+
 
 #include <algorithm>
 #include <cmath>
@@ -240,6 +239,12 @@ private:
         QFontMetricsF metrics;
     };
 
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+
     QRectF rect(double x, double y, double w, double h) const
     {
         return QRectF(x * m_dpiX - m_origin.x(), y * m_dpiY - m_origin.y(), w * m_dpiX, h * m_dpiY);
@@ -290,9 +295,10 @@ private:
         return it->second;
     }
 
-    // A text keeps to its frame as on a printed form: one too long for its box is
-    // set smaller, down to kMinTextScale of its size, and what still does not fit
-    // is cut at the box's edges rather than drawn over the neighbouring cells.
+    // A text keeps to its frame as on a printed form: one too long for its box
+    // breaks onto a second line inside it, and only then is set smaller, down to
+    // kMinTextScale of its size. It is never cut: a text that even then does not
+    // fit takes more lines, and as a last resort a smaller size, within its box.
     void drawText(const RavComponent &c, double x, double y, const QString &text)
     {
         if (text.trimmed().isEmpty())
@@ -306,49 +312,48 @@ private:
         const QRectF box = rect(x + c.left + inset, y + c.top, std::max(0.0, c.width - 2 * inset),
                                 height);
         const FontEntry *f = &font(c.font);
-        if (c.wrap && c.width > 0 && f->metrics.horizontalAdvance(text) > box.width()) {
-            int flags = Qt::AlignVCenter | Qt::TextWrapAnywhere;
-            flags |= c.align == RavAlign::Center ? Qt::AlignHCenter
-                : c.align == RavAlign::Right     ? Qt::AlignRight
-                                                 : Qt::AlignLeft;
-            for (double scale = 0.9; scale >= kMinTextScale - 1e-9
-                 && f->metrics.boundingRect(box, flags, text).height() > box.height();
-                 scale -= 0.1)
-                f = &font(c.font, scale);
-            if (m_p.font() != f->font)
-                m_p.setFont(f->font);
-            m_p.drawText(box, flags, text);
+        const Shaped *whole = &shape(*f, text);
+        if (c.width <= 0 || box.width() <= 0 || whole->width <= box.width()) { // a text without a width runs free
+            drawTextRow(c, box, *f, *whole, box.center().y() - f->metrics.height() / 2);
             return;
         }
-        // One line, shaped once and drawn from its glyphs wherever the same text
-        // recurs: item names and labels repeat on every bill of a month.
-        const Shaped *shaped = &shape(*f, text);
-        if (shaped->width > box.width() && box.width() > 0) {
-            f = &font(c.font, std::max(kMinTextScale, std::floor(box.width() / shaped->width * 20) / 20));
-            shaped = &shape(*f, text);
+        QStringList lines;
+        for (int step = 0;; ++step) {
+            const double scale = 1.0 - 0.05 * step;
+            const bool last = scale < kMinTextScale + 1e-9;
+            f = &font(c.font, std::max(scale, 0.2));
+            whole = &shape(*f, text);
+            if (whole->width <= box.width()) {
+                lines = {text};
+                break;
+            }
+            lines = wrapText(text, f->font, m_p.device(), box.width());
+            const int room = std::max(2, int(std::floor(box.height() / f->metrics.height() + 1e-6)));
+            const bool fitsHeight = lines.size() * f->metrics.height() <= box.height() + 1e-6;
+            if ((lines.size() <= 2 && fitsHeight) || (last && lines.size() <= room && fitsHeight))
+                break;
+            if (scale < 0.25)
+                break;
         }
-        const double left = c.align == RavAlign::Center ? box.center().x() - shaped->width / 2
-            : c.align == RavAlign::Right                ? box.right() - shaped->width
-                                                        : box.left();
-        const double top = box.center().y() - (f->metrics.ascent() + f->metrics.descent()) / 2;
-        const bool clip = c.width > 0 && shaped->width > box.width(); // a text without a width runs free
-        if (clip) {
-            m_p.save();
-            m_p.setClipRect(QRectF(box.left(), top - box.height(), box.width(), 3 * box.height() + f->metrics.height()),
-                            Qt::IntersectClip);
+        const double lineHeight = f->metrics.height();
+        double top = box.center().y() - lines.size() * lineHeight / 2;
+        for (const QString &line : std::as_const(lines)) {
+            drawTextRow(c, box, *f, shape(*f, line), top);
+            top += lineHeight;
         }
-        for (const QGlyphRun &run : shaped->runs)
-            m_p.drawGlyphRun(QPointF(left, top), run);
-        if (clip)
-            m_p.restore();
     }
 
-    struct Shaped
+    void drawTextRow(const RavComponent &c, const QRectF &box, const FontEntry &f, const Shaped &shaped, double top)
     {
-        QList<QGlyphRun> runs;
-        double width = 0;
-    };
+        const double left = c.align == RavAlign::Center ? box.center().x() - shaped.width / 2
+            : c.align == RavAlign::Right                ? box.right() - shaped.width
+                                                        : box.left();
+        for (const QGlyphRun &run : shaped.runs)
+            m_p.drawGlyphRun(QPointF(left, top + (f.metrics.height() - f.metrics.ascent() - f.metrics.descent()) / 2), run);
+    }
 
+    // One line, shaped once and drawn from its glyphs wherever the same text
+    // recurs: item names and labels repeat on every bill of a month.
     const Shaped &shape(const FontEntry &f, const QString &text)
     {
         QHash<QString, Shaped> &cache = m_shaped[&f];
@@ -357,16 +362,12 @@ private:
             return it.value();
         if (cache.size() > 20000)
             cache.clear();
-        QTextLayout layout(text, f.font, m_p.device());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e9);
-        layout.endLayout();
+        const ShapedText line = shapeText(text, f.font, m_p.device());
         Shaped shaped;
-        shaped.runs = line.glyphRuns();
-        shaped.width = line.naturalTextWidth();
+        shaped.runs = line.runs;
+        shaped.width = line.width;
         // The runs are placed from the top of the line; keep the font's ascent as the baseline.
-        const double shift = f.metrics.ascent() - line.ascent();
+        const double shift = f.metrics.ascent() - line.ascent;
         if (shift != 0)
             for (QGlyphRun &run : shaped.runs) {
                 QList<QPointF> positions = run.positions();
@@ -421,15 +422,6 @@ QPageLayout layoutOf(const RavComponent &page)
                        w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
     layout.setMode(QPageLayout::FullPageMode);
     return layout;
-}
-
-void collectFamilies(const RavComponent &c, QStringList &families)
-{
-    if ((c.kind() == RavKind::Text || c.kind() == RavKind::DataText)
-        && !families.contains(c.font.family))
-        families.append(c.font.family);
-    for (const auto &child : c.children())
-        collectFamilies(*child, families);
 }
 
 } // namespace
@@ -513,29 +505,15 @@ bool RavProject::renderPdf(const QString &fileName, const RavData &data, int fro
         m_error = u"没有打开报表模板"_s;
         return false;
     }
-    {
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            m_error = u"无法写入文件“%1”：%2"_s.arg(QDir::toNativeSeparators(fileName),
-                                                 probe.errorString());
-            return false;
-        }
-    }
-    QPdfWriter writer(fileName);
-    writer.setResolution(600);
-    writer.setCreator(u"QUOR"_s);
-    writer.setTitle(QFileInfo(m_file).completeBaseName());
-    if (!render(writer, data, fromPage, toPage, progress))
-        return false;
-    QStringList families;
-    for (const auto &page : m_report->pages)
-        collectFamilies(*page, families);
     QString why;
-    if (!repairCjkTextMap(fileName, families, &why)) {
+    const bool written = writePdfFile(fileName, QFileInfo(m_file).completeBaseName(),
+                                      [&](QPagedPaintDevice &device, QString *) {
+                                          return render(device, data, fromPage, toPage, progress);
+                                      },
+                                      &why);
+    if (!written && m_error.isEmpty())
         m_error = u"无法写入文件“%1”：%2"_s.arg(QDir::toNativeSeparators(fileName), why);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 std::optional<QByteArray> RavProject::renderPdfData(const RavData &data)

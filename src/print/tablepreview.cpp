@@ -1,12 +1,13 @@
 #include "tablepreview.h"
 
+#include "pdftext.h"
+
 #include "common/headerlayout.h"
 
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,8 @@ QFont pixelFont(int pixels, bool bold = false)
     return font;
 }
 
-// Draws a text into a cell; a text wider than the cell is narrowed to fit
-// rather than cut off.
+// Draws a text into a cell: wrapped onto a second line and then set smaller
+// when it does not fit, never cut.
 void drawCellText(QPainter &painter, const QRectF &cell, const QString &text, Qt::Alignment align)
 {
     if (text.isEmpty())
@@ -43,17 +44,7 @@ void drawCellText(QPainter &painter, const QRectF &cell, const QString &text, Qt
     const QRectF inner = cell.adjusted(kCellPadding, 0, -kCellPadding, 0);
     if (inner.width() <= 0)
         return;
-    const qreal advance = QFontMetricsF(painter.font()).horizontalAdvance(text);
-    if (advance <= inner.width()) {
-        painter.drawText(inner, int(align | Qt::AlignVCenter) | Qt::TextSingleLine, text);
-        return;
-    }
-    painter.save();
-    painter.translate(inner.left(), inner.top());
-    painter.scale(inner.width() / advance, 1);
-    painter.drawText(QRectF(0, 0, advance, inner.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     text);
-    painter.restore();
+    drawFittedText(painter, inner, align, text);
 }
 
 Qt::Alignment alignmentOf(int align)
@@ -290,8 +281,7 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
     qreal y = 0;
     if (!m_table.pageHeader().isEmpty()) {
         painter.setFont(pixelFont(kSmallPixels));
-        painter.drawText(QRectF(0, y, pageWidth, kSmallLine), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_table.pageHeader());
+        drawTextLine(painter, QRectF(0, y, pageWidth, kSmallLine), Qt::AlignLeft, m_table.pageHeader());
         y += kSmallLine;
     }
     if (!m_table.pCaption().isEmpty()) {
@@ -337,9 +327,8 @@ void TablePages::paintPage(QPainter &painter, int page, qreal dpi) const
     painter.setFont(pixelFont(kSmallPixels));
     const QRectF foot(0, pageHeight - kSmallLine, pageWidth, kSmallLine);
     if (!m_table.pageFooter().isEmpty())
-        painter.drawText(foot, Qt::AlignLeft | Qt::AlignVCenter, m_table.pageFooter());
-    painter.drawText(foot, Qt::AlignHCenter | Qt::AlignVCenter,
-                     u"第 %1 页 共 %2 页"_s.arg(page + 1).arg(pageCount()));
+        drawTextLine(painter, foot, Qt::AlignLeft, m_table.pageFooter());
+    drawTextLine(painter, foot, Qt::AlignHCenter, u"第 %1 页 共 %2 页"_s.arg(page + 1).arg(pageCount()));
     painter.restore();
 }
 
@@ -363,11 +352,7 @@ bool TablePages::print(QPagedPaintDevice *device, int from, int to) const
 
 bool TablePages::writePdf(const QString &path, const QString &title) const
 {
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setCreator(u"QUOR"_s);
-    writer.setResolution(600);
-    return print(&writer);
+    return writePdfFile(path, title, [this](QPagedPaintDevice &device, QString *) { return print(&device); });
 }
 
 } // namespace quor

@@ -5,9 +5,14 @@
 
 #include "cli/clirun.h"
 #include "support/fakemessages.h"
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QProcess>
 #include <QTest>
 
@@ -33,6 +38,33 @@ void addMonth(const TestFolder &tf)
             "(13, '202401', '乙', 'B1', '王三', 3000, 3000, 240, 240, 2760)"_s);
 }
 
+// The report templates in the folder.
+void copyTemplates(const TestFolder &tf)
+{
+    QDir().mkpath(tf.path(u"RPT"_s));
+    const QDir source(QStringLiteral(QUOR_TEMPLATES));
+    for (const QString &name : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(name), tf.path(u"RPT/"_s + name));
+}
+
+// The texts of the month's records as stored, read back from the database.
+QStringList storedTexts(const TestFolder &tf, const QString &columns)
+{
+    QStringList texts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"stored"_s);
+        db.setDatabaseName(tf.databasePath());
+        if (db.open()) {
+            QSqlQuery query(u"select "_s + columns + u" from TGZ where GZMonth='202401'"_s, db);
+            while (query.next())
+                for (int i = 0; i < query.record().count(); ++i)
+                    texts.append(query.value(i).toString());
+        }
+    }
+    QSqlDatabase::removeDatabase(u"stored"_s);
+    return texts;
+}
+
 } // namespace
 
 // quor-cli pos and print against the window's code paths.
@@ -49,6 +81,8 @@ private Q_SLOTS:
     void printListPdf();
     void printDispatchesOnWhat_data();
     void printDispatchesOnWhat();
+    void everyPdfCarriesTheStoredText_data();
+    void everyPdfCarriesTheStoredText();
 };
 
 void TestPrintCli::posWritesWhatTheWindowWrites_data()
@@ -180,6 +214,48 @@ void TestPrintCli::printDispatchesOnWhat()
     const Run run = runCli(tf, QStringList{u"print"_s} + arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestPrintCli::everyPdfCarriesTheStoredText_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("list") << QStringList{u"print"_s, u"--what"_s, u"list"_s} << u"DepartName,EmpCode,EmpName,ZWName"_s
+                          << QStringList{u"月度[202401]工资发放明细表"_s, u"部门"_s, u"实发工资"_s};
+    QTest::newRow("sheets") << QStringList{u"print"_s, u"--what"_s, u"sheets"_s} << u"DepartName,EmpName"_s
+                            << QStringList{u"工资单"_s, u"月度"_s, u"应发项目"_s};
+    QTest::newRow("slips") << QStringList{u"print"_s, u"--what"_s, u"slips"_s} << u"DepartName,EmpName"_s
+                           << QStringList{u"工资单"_s, u"月度"_s, u"部门"_s};
+    QTest::newRow("pos") << QStringList{u"pos"_s} << u"DepartName,EmpCode,EmpName,ZWName"_s
+                         << QStringList{u"工资条"_s, u"月度"_s, u"部门"_s, u"实发工资"_s};
+}
+
+// Names with characters a CJK font shares with radicals (工 月 示 门 黄 高 马) and
+// codes whose digits follow letters: searched or copied from any PDF, they read
+// as stored.
+void TestPrintCli::everyPdfCarriesTheStoredText()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, columns);
+    QFETCH(QStringList, captions);
+    TestFolder tf;
+    copyTemplates(tf);
+    addMonth(tf);
+    tf.exec(u"update TPara set EntName='示范马业'"_s);
+    tf.exec(u"update TGZ set DepartName='研究开发部第一项目组', EmpCode='CW006', EmpName='阿依古丽·买买提江', "
+            "ZWName='高级工程师' where ID=11"_s);
+    tf.exec(u"update TGZ set DepartName='门诊部', EmpCode='MZ012', EmpName='黄高马', ZWName='月结工' where ID=12"_s);
+    const QString pdf = tf.path(u"out.pdf"_s);
+    const Run run = runCli(tf, arguments + QStringList{u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    const QString text = pdfTextSqueezed(pdf);
+    const QStringList stored = storedTexts(tf, columns);
+    QVERIFY(stored.contains(u"阿依古丽·买买提江"_s));
+    for (const QString &expected : stored + captions)
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" not in: "_s + text));
+    for (QChar c : text)
+        QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(u"radical in: "_s + text));
 }
 
 QTEST_GUILESS_MAIN(TestPrintCli)

@@ -302,8 +302,8 @@ void TestRavReport::framesFollowTheirTexts()
 QTEST_MAIN(TestRavReport)
 #include "tst_ravreport.moc"
 
-// Long department names and item names on a printed form: set smaller to fit,
-// cut at the frame when even that is not enough, never drawn over the neighbours.
+// Long department names and item names on a printed form: broken onto a second
+// line of their box, then set smaller; never cut, never drawn over the neighbours.
 void TestRavReport::textsKeepToTheirBoxes()
 {
     static const char report[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -312,7 +312,7 @@ void TestRavReport::textsKeepToTheirBoxes()
     <region name="Region1" left="0.5" top="0.5" width="7" height="2">
       <databand name="DataBand1" connection="RvDataSetConnection1" height="1">
         <datatext name="Fits" left="1" top="0.2" width="0.7" height="0.3" field="DepartName" size="9"/>
-        <datatext name="Cut" left="3" top="0.2" width="0.7" height="0.3" field="EmpName" size="9"/>
+        <datatext name="Long" left="3" top="0.2" width="0.7" height="0.3" field="EmpName" size="9"/>
         <text name="Wraps" left="5" top="0.2" width="0.7" height="0.3" size="9" wrap="true">高温防暑降温费用补贴款项</text>
       </databand>
     </region>
@@ -324,8 +324,10 @@ void TestRavReport::textsKeepToTheirBoxes()
     const QString pdf = renderedPdf(u"boxes"_s, report, rows);
     QVERIFY(!pdf.isEmpty());
 
-    // Eight characters at 9 points need 1 inch: set smaller, they fit whole.
-    QVERIFY(pdfText(pdf).contains(u"财务管理中心主任"_s));
+    // Every character of each text is drawn and in the text layer.
+    const QString text = pdfTextSqueezed(pdf);
+    for (const QString &whole : {u"财务管理中心主任"_s, u"精密零部件加工事业部第一车间"_s, u"高温防暑降温费用补贴款项"_s})
+        QVERIFY2(text.contains(whole), qPrintable(text));
 
     const int dpi = 100;
     const QImage page = pdfPageImage(pdf, 1, dpi);

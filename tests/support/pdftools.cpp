@@ -24,6 +24,13 @@ QString pdfText(const QString &pdf)
     return run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
 }
 
+QString pdfTextSqueezed(const QString &pdf)
+{
+    QString text = run(u"pdftotext"_s, {u"-raw"_s, pdf, u"-"_s});
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text;
+}
+
 std::optional<QString> pdfTextWithPassword(const QString &pdf, const QString &password)
 {
     QProcess p;

@@ -5,9 +5,11 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/messages.h"
+#include "print/pdftext.h"
 #include "print/printjob.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
@@ -66,6 +68,9 @@ bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
         printer.setCopyCount(setup.copies); // what the preview's print button starts with
         TfrmPrintPreview preview(job, printer, parent, setup.fromPage, setup.toPage);
         runDialog(preview);
+        // Printed to a file from the preview's print dialog: the same text layer as every PDF.
+        if (printer.outputFormat() == QPrinter::PdfFormat && QFileInfo::exists(printer.outputFileName()))
+            repairCjkTextMap(printer.outputFileName());
         if (!job.errorString().isEmpty()) {
             messages.showMessage(job.errorString(), MessageIcon::Error);
             return false;
@@ -84,9 +89,11 @@ bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
         QPrinter printer(QPrinterInfo::printerInfo(setup.printerName), QPrinter::HighResolution);
         fitPrinter(printer, job);
         printer.setCopyCount(setup.copies);
-        const bool ok = renderWithStatus(u"Printing page %p"_s, parent, [&](const RavProject::PageProgress &progress) {
+        bool ok = renderWithStatus(u"Printing page %p"_s, parent, [&](const RavProject::PageProgress &progress) {
             return job.render(printer, setup.fromPage, setup.toPage, progress);
         });
+        if (ok && printer.outputFormat() == QPrinter::PdfFormat)
+            ok = repairCjkTextMap(printer.outputFileName());
         if (!ok)
             messages.showMessage(job.errorString(), MessageIcon::Error);
         return ok;

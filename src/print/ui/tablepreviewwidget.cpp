@@ -1,5 +1,7 @@
 #include "tablepreviewwidget.h"
 
+#include "print/pdftext.h"
+
 #include "common/messages.h"
 #include "common/ui/dialogrunner.h"
 
@@ -189,7 +191,8 @@ void TablePreviewWidget::printPages()
     // The paper chosen in the dialog lays the table out anew.
     const TablePages pages(m_table, printer.pageLayout());
     const bool range = printer.printRange() == QPrinter::PageRange;
-    if (!pages.print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0))
+    if (!pages.print(&printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0)
+        || (printer.outputFormat() == QPrinter::PdfFormat && !repairCjkTextMap(printer.outputFileName())))
         m_messages.showMessage(u"打印发生错误！"_s, MessageIcon::Error);
 }
 
