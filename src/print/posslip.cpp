@@ -147,32 +147,72 @@ bool printPosText(QPagedPaintDevice *device, const QString &text, const QFont &f
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
 
+    // The slips: each ends with its rule of 35 hyphens and the empty line after it.
+    QList<QStringList> slips{{}};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        slips.last().append(lines.at(i));
+        if (lines.at(i) == kRecordRule) {
+            if (i + 1 < lines.size() && lines.at(i + 1).isEmpty())
+                slips.last().append(lines.at(++i));
+            slips.append(QStringList());
+        }
+    }
+    if (slips.size() > 1 && slips.last().isEmpty())
+        slips.removeLast();
+
+    // "title<TAB>value": the values stand right-aligned in one column, whose left
+    // edge is the tab stop after the longest title.
+    qreal valueLeft = 0;
+    qreal widestValue = 0;
+    qreal widest = 0;
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab < 0) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+            continue;
+        }
+        valueLeft = std::max(valueLeft, lineWidth(line.left(tab + 1), metrics, tabStop));
+        widestValue = std::max(widestValue, metrics.horizontalAdvance(line.mid(tab + 1)));
+    }
+    const qreal valueRight = valueLeft + widestValue;
+    widest = std::max(widest, valueRight);
+
     // The painter starts at the printable area of the page.
     const QRectF page = device->pageLayout().paintRectPixels(device->logicalDpiX());
-    qreal widest = 0;
-    for (const QString &line : std::as_const(lines))
-        widest = std::max(widest, lineWidth(line, metrics, tabStop));
     const qreal scale = widest > page.width() ? page.width() / widest : 1.0;
     painter.scale(scale, scale);
     const qreal pageHeight = page.height() / scale;
     const qreal lineHeight = metrics.lineSpacing();
+    // A receipt printer cuts at each page end: on a roll every slip has a page of
+    // its own, on cut sheets a page holds only whole slips.
+    const bool roll = device->pageLayout().fullRectPoints().width() <= kPosRollPoints;
 
     qreal y = 0;
-    for (const QString &line : std::as_const(lines)) {
-        if (y + lineHeight > pageHeight && y > 0) {
+    bool first = true;
+    for (const QStringList &slip : std::as_const(slips)) {
+        const qreal height = slip.size() * lineHeight;
+        if (!first && (roll || (y + height > pageHeight && y > 0))) {
             if (!device->newPage())
                 return false;
             y = 0;
         }
-        qreal x = 0;
-        const QStringList parts = line.split(u'\t');
-        for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                x = (std::floor(x / tabStop + 1e-9) + 1) * tabStop;
-            drawShaped(painter, QPointF(x, y), shapeText(parts.at(i), deviceFont, device));
-            x += metrics.horizontalAdvance(parts.at(i));
+        first = false;
+        for (const QString &line : slip) {
+            if (y + lineHeight > pageHeight && y > 0) { // a slip longer than a page
+                if (!device->newPage())
+                    return false;
+                y = 0;
+            }
+            const qsizetype tab = line.indexOf(u'\t');
+            if (tab < 0) {
+                drawShaped(painter, QPointF(0, y), shapeText(line, deviceFont, device));
+            } else {
+                drawShaped(painter, QPointF(0, y), shapeText(line.left(tab), deviceFont, device));
+                const ShapedText value = shapeText(line.mid(tab + 1), deviceFont, device);
+                drawShaped(painter, QPointF(valueRight - value.width, y), value);
+            }
+            y += lineHeight;
         }
-        y += lineHeight;
     }
     return painter.end();
 }

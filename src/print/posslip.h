@@ -44,10 +44,16 @@ QFont posSlipFont(int pointSize);
 // Tab stops of the slip text: every 8 half-width characters of the font.
 inline constexpr int kPosTabCells = 8;
 
-// Prints slip text as the view shows it, in its font and with its tab stops,
-// on the pages of the device. When a line is wider than the page (a 58 mm roll)
-// the whole text is scaled down to the page width instead of losing its right
-// part. False when the device could not be painted on.
+// Paper up to this width (80 mm and a little margin) is a receipt roll.
+inline constexpr qreal kPosRollPoints = 90 / 25.4 * 72;
+
+// Prints slip text in the view's font on the pages of the device: each item's
+// title, and its value right-aligned in one column after the longest title.
+// Every slip is whole on a page: on a roll (paper up to kPosRollPoints wide)
+// one slip per page, on cut sheets as many whole slips as fit. When a line is
+// wider than the page (a 58 mm roll) the whole text is scaled down to the page
+// width instead of losing its right part. False when the device could not be
+// painted on.
 bool printPosText(QPagedPaintDevice *device, const QString &text, const QFont &font);
 
 } // namespace quor

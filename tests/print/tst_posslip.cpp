@@ -1,3 +1,4 @@
+#include "print/pdftext.h"
 #include "print/posslip.h"
 #include "print/ui/frmposprint.h"
 
@@ -6,6 +7,7 @@
 #include "data/session.h"
 
 #include "support/fakemessages.h"
+#include "support/pdftools.h"
 #include "support/testfolder.h"
 
 #include <QFile>
@@ -122,6 +124,8 @@ private Q_SLOTS:
     void noMonthWritesNothing();
     void windowShowsAndPrintsWithoutTouchingTheFile();
     void printFitsNarrowRoll();
+    void slipsStayWholeOnPages_data();
+    void slipsStayWholeOnPages();
 };
 
 void TestPosSlip::slipFileBytes_data()
@@ -259,6 +263,67 @@ void TestPosSlip::printFitsNarrowRoll()
     QVERIFY(words.contains(QString(35, u'-')));
     QVERIFY(words.contains(u"6222000011112222"_s));
     QVERIFY(words.contains(u"4212.50"_s));
+}
+
+void TestPosSlip::slipsStayWholeOnPages_data()
+{
+    QTest::addColumn<QSizeF>("paper"); // millimetres
+    QTest::addColumn<bool>("onePerPage");
+    QTest::newRow("58 mm roll, room for several slips") << QSizeF(58, 600) << true;
+    QTest::newRow("80 mm roll") << QSizeF(80, 300) << true;
+    QTest::newRow("cut sheet for one and a half slips") << QSizeF(150, 160) << false;
+    QTest::newRow("A4 sheet") << QSizeF(210, 297) << false;
+}
+
+// A receipt printer cuts at the page end: no slip is ever split over two pages,
+// and on a roll each slip has its page. The amounts end on one right edge.
+void TestPosSlip::slipsStayWholeOnPages()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(bool, onePerPage);
+    Fixture f;
+    const WageListView list = f.list(1);
+    QList<quor::WageRecord> records;
+    for (int i = 0; i < 3; ++i)
+        records += list.records;
+    const QString text = quor::posSlipLines(list, records).join(u'\n');
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"slips.pdf"_s);
+    QVERIFY(quor::writePdfFile(path, {}, [&](QPagedPaintDevice &pdf, QString *) {
+        pdf.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter), QPageLayout::Portrait,
+                                      QMarginsF(2, 2, 2, 2), QPageLayout::Millimeter));
+        return quor::printPosText(&pdf, text, quor::posSlipFont(9));
+    }));
+    const int slips = int(records.size());
+    const int pages = pdfPages(path);
+    if (onePerPage)
+        QCOMPARE(pages, slips);
+    else
+        QVERIFY(pages < slips || paper.height() < 200);
+    int seen = 0;
+    for (int page = 1; page <= pages; ++page) {
+        QProcess pdftotext;
+        pdftotext.start(u"pdftotext"_s, {u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), u"-layout"_s,
+                                        path, u"-"_s});
+        QVERIFY(pdftotext.waitForFinished());
+        const QString content = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const int headings = int(content.count(u"工资条"_s));
+        QVERIFY2(headings >= 1, qPrintable(content));
+        QCOMPARE(int(content.count(QString(35, u'-'))), headings); // every slip begun here ends here
+        seen += headings;
+    }
+    QCOMPARE(seen, slips);
+
+    QProcess bbox;
+    bbox.start(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, path, u"-"_s});
+    QVERIFY(bbox.waitForFinished());
+    const QRegularExpression amount(u"xMax=\"([0-9.]+)\"[^>]*>[0-9]+\\.[0-9]{2}</word>"_s);
+    QList<double> rights;
+    for (const QRegularExpressionMatch &m : amount.globalMatch(QString::fromUtf8(bbox.readAllStandardOutput())))
+        rights.append(m.captured(1).toDouble());
+    QVERIFY(rights.size() >= 4);
+    for (double right : std::as_const(rights))
+        QVERIFY2(qAbs(right - rights.first()) < 0.5, qPrintable(QString::number(right)));
 }
 
 QTEST_MAIN(TestPosSlip)
