@@ -44,10 +44,11 @@ const Command commands[] = {
     {"pos"_L1, "--month KEY [--selected-ids ID...] [--pdf FILE [--roll MM]] [--allow-stale]"_L1,
      "write tmp.Txt with the receipt-printer slips of a month; print it on a roll (58 mm) into a PDF file"_L1, runPos,
      true},
-    {"print"_L1, "--what list|sheets|slips --month KEY [--selected-ids ID...] --pdf FILE [--allow-stale]"_L1,
+    {"print"_L1, "--what list|sheets|slips --month KEY [--selected-ids ID...] --pdf FILE [--allow-missing-items] "
+     "[--allow-stale]"_L1,
      "print a month's detail list, wage sheets or wage slips (all, or the records of the IDs) into a PDF file"_L1,
      runPrint, true},
-    {"slips"_L1, "--month KEY --out DIR [--format pdf|xls] [--allow-stale]"_L1,
+    {"slips"_L1, "--month KEY --out DIR [--format pdf|xls] [--allow-missing-items] [--allow-stale]"_L1,
      "write the electronic wage slip (workbook or PDF) of every employee of a month"_L1, runSlips, true},
     {"mail"_L1, "--month KEY --dir DIR [--format pdf|xls] [--all] [--allow-stale]"_L1,
      "mail every employee of a month his or her slip from DIR with the settings of comm.ini; "

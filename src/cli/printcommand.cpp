@@ -20,6 +20,7 @@ struct PrintRequest
     QString pdf;
     std::optional<QList<int>> selectedIds; // "打印选定行": the records of these IDs
     bool allowStale = false;
+    bool allowMissingItems = false; // print even when the template cannot hold every item
 };
 
 // "list": the detail list ("打印明细表") as the preview lays it out.
@@ -78,8 +79,24 @@ int printBills(const CommandContext &context, Messages &messages, const PrintReq
         return 1;
     }
     const std::unique_ptr<PrintJob> job = newBillJob(kind, context.folder);
-    if (!job->prepare(*month, request.selectedIds ? PrintRows::Selected : PrintRows::All)
-        || !job->renderPdf(request.pdf)) {
+    const PrintRows printRows = request.selectedIds ? PrintRows::Selected : PrintRows::All;
+    if (!job->prepare(*month, printRows)) {
+        messages.showMessage(job->errorString(), MessageIcon::Error);
+        return 1;
+    }
+    const ItemShortfall shortfall = job->shortfall();
+    if (!shortfall.isEmpty()) {
+        context.err << "报表模板“" << shortfall.templateName << "”容纳不下本月的全部项目：\n";
+        for (const QString &line : shortfall.lines())
+            context.err << line << '\n';
+        if (!shortfall.largerTemplate.isEmpty())
+            context.err << "能容纳全部项目的模板：" << shortfall.largerTemplate << '\n';
+        if (!request.allowMissingItems) {
+            context.err << "quor-cli print: nothing printed; --allow-missing-items prints without these items\n";
+            return 1;
+        }
+    }
+    if (!job->renderPdf(request.pdf)) {
         messages.showMessage(job->errorString(), MessageIcon::Error);
         return 1;
     }
@@ -107,6 +124,7 @@ int runPrint(const CommandContext &context, const QStringList &arguments)
     PrintRequest request;
     QStringList args = arguments;
     request.allowStale = takeAllowStale(args);
+    request.allowMissingItems = args.removeAll(u"--allow-missing-items"_s) > 0;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
         if (option == "--selected-ids"_L1) {

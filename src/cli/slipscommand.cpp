@@ -4,6 +4,7 @@
 #include "monthlist.h"
 
 #include "exchange/mailsettings.h"
+#include "exchange/slipcapacity.h"
 #include "exchange/slipgenerator.h"
 #include "exchange/slipnames.h"
 #include "slippdf/pdfslipwriter.h"
@@ -18,6 +19,7 @@ int runSlips(const CommandContext &context, const QStringList &arguments)
 {
     QStringList args = arguments;
     const bool allowStale = takeAllowStale(args);
+    const bool allowMissingItems = args.removeAll(u"--allow-missing-items"_s) > 0;
     const auto options =
         commandOptions(context, "slips"_L1, args, {u"--month"_s, u"--out"_s}, {u"--format"_s});
     if (!options)
@@ -49,6 +51,27 @@ int runSlips(const CommandContext &context, const QStringList &arguments)
     if (slipTemplate.isEmpty()) {
         context.err << failure << '\n';
         return 1;
+    }
+    // A workbook slip holds only the items its template has placeholders for.
+    if (format == SlipFormat::Xls) {
+        const std::optional<ItemShortfall> shortfall = slipShortfall(session->dm, context.folder, month, slipTemplate,
+                                                                     &failure);
+        if (!shortfall) {
+            context.err << failure << '\n';
+            return 1;
+        }
+        if (!shortfall->isEmpty()) {
+            context.err << "Excel工资条模板“" << slipTemplate << "”容纳不下本月的全部项目：\n";
+            for (const QString &line : shortfall->lines())
+                context.err << line << '\n';
+            if (!shortfall->largerTemplate.isEmpty())
+                context.err << "能容纳全部项目的模板：" << shortfall->largerTemplate << '\n';
+            if (!allowMissingItems) {
+                context.err << "quor-cli slips: nothing written; --allow-missing-items writes the slips without "
+                               "these items\n";
+                return 1;
+            }
+        }
     }
     SlipGenerationJob job;
     job.templatePath = context.folder.path(slipTemplate);

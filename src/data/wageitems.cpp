@@ -204,4 +204,21 @@ bool AttendanceMode::entersHours() const
     return m_printDays != DayRate && m_printDays != PieceRate;
 }
 
+QStringList ItemShortfall::lines() const
+{
+    QStringList lines;
+    const QString joined = u"，以下项目不会打印："_s;
+    if (shared) {
+        if (!isEmpty())
+            lines.append(u"模板只能容纳 %1 个项目（应发与应扣合计）"_s.arg(earningRoom) + joined
+                         + (earnings + deductions).join(u"、"_s));
+        return lines;
+    }
+    if (!earnings.isEmpty())
+        lines.append(u"模板只能容纳 %1 个应发项目"_s.arg(earningRoom) + joined + earnings.join(u"、"_s));
+    if (!deductions.isEmpty())
+        lines.append(u"模板只能容纳 %1 个应扣项目"_s.arg(deductionRoom) + joined + deductions.join(u"、"_s));
+    return lines;
+}
+
 } // namespace quor

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -108,6 +109,25 @@ private:
 // Reads the item rows of a month and of the base set; no value when the
 // database is closed or a query failed.
 std::optional<ItemSet> loadItemSet(const TDM &dm, const QString &month);
+
+// The visible items a template has no place for, so that none is left off
+// without a word.
+// The enabled items a print or slip template has no place for, so that none is
+// left off without a word.
+struct ItemShortfall
+{
+    QString templateName;  // "RPT\GZBillWithHour.RAV", "RPT\GZBill.xls"
+    int earningRoom = 0;   // item columns of each side; with "shared", the slots of both
+    int deductionRoom = 0;
+    bool shared = false;   // earnings and deductions share the slots (wage slips)
+    QStringList earnings;  // names of the items not printed
+    QStringList deductions;
+    QString largerTemplate; // a template that holds every item; empty when there is none
+
+    bool isEmpty() const { return earnings.isEmpty() && deductions.isEmpty(); }
+    // "模板只能容纳 10 个应发项目，以下项目不会打印：…", a line per side short of room.
+    QStringList lines() const;
+};
 
 // The attendance mode (the PrintDays parameter): which attendance figures a
 // record shows and how they are titled.

@@ -43,6 +43,23 @@ QVariantList recordValues(const WageRecord &record, int row)
 
 } // namespace
 
+int templateRoom(const RavProject &project, const QString &stem, int limit)
+{
+    const RavReport *report = project.report();
+    if (!report)
+        return 0;
+    const auto holds = [&](int n) {
+        for (const auto &page : report->pages)
+            if (page->find(stem + QString::number(n), RavKind::Text))
+                return true;
+        return false;
+    };
+    int room = 0;
+    while (room < limit && holds(room + 1))
+        ++room;
+    return room;
+}
+
 bool PrintJob::openTemplate(const QString &relative, const RavOrientation *orientation)
 {
     m_error.clear();

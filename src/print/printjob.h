@@ -10,6 +10,9 @@ namespace quor {
 
 enum class PrintRows { All, Selected };
 
+// The largest n for which the template holds a text "stem"n, from 1 on.
+int templateRoom(const RavProject &project, const QString &stem, int limit);
+
 // One print command: the template it opened and adjusted, and the records and
 // parameter row the report runs over. The dialogs only choose where it goes.
 class PrintJob
@@ -35,6 +38,8 @@ public:
     bool renderPdf(const QString &fileName, int fromPage = 0, int toPage = 0,
                    const RavProject::PageProgress &progress = {});
     QString errorString() const { return m_error; }
+    // What prepare() found the template cannot hold.
+    const ItemShortfall &shortfall() const { return m_shortfall; }
 
 protected:
     // Closes the open template, names the new one, sets the orientation when
@@ -50,6 +55,11 @@ protected:
         m_error = error;
         return false;
     }
+
+private:
+protected:
+    ItemShortfall m_shortfall;
+    const ProgramFolder &folder() const { return m_folder; }
 
 private:
     ProgramFolder m_folder;

@@ -52,6 +52,47 @@ static QList<ItemDefinition> enabledItems(const ItemSet &items, ItemSide side)
     return rows;
 }
 
+namespace {
+
+// The sheet templates from the smallest to the largest.
+const QStringList kSheetTemplates = {
+    u"RPT\\GZBillNoKK.RAV"_s,     u"RPT\\GZBill.RAV"_s,      u"RPT\\GZBillWithDay.RAV"_s,
+    u"RPT\\GZBillWithHour.RAV"_s, u"RPT\\GZBill20_5.RAV"_s,  u"RPT\\GZBill10_10.RAV"_s,
+    u"RPT\\GZBill20_10.RAV"_s,    u"RPT\\GZBillWithDay20_10.RAV"_s, u"RPT\\GZBill30_15.RAV"_s};
+
+QStringList namesFrom(const QList<ItemDefinition> &items, int room)
+{
+    QStringList names;
+    for (qsizetype i = room; i < items.size(); ++i)
+        names.append(items.at(i).gzName);
+    return names;
+}
+
+} // namespace
+
+void WageSheetPrint::findShortfall(const QList<ItemDefinition> &earnings, const QList<ItemDefinition> &deductions)
+{
+    m_shortfall = {};
+    m_shortfall.templateName = templateName();
+    m_shortfall.earningRoom = templateRoom(project(), u"TextA"_s, kMaxEarningItems);
+    m_shortfall.deductionRoom = templateRoom(project(), u"TextC"_s, kMaxDeductionItems);
+    m_shortfall.earnings = namesFrom(earnings, m_shortfall.earningRoom);
+    m_shortfall.deductions = namesFrom(deductions, m_shortfall.deductionRoom);
+    if (m_shortfall.isEmpty())
+        return;
+    for (const QString &candidate : kSheetTemplates) {
+        if (candidate.compare(templateName(), Qt::CaseInsensitive) == 0)
+            continue;
+        RavProject other;
+        other.setProjectFile(folder().path(candidate));
+        if (other.open() && templateRoom(other, u"TextA"_s, kMaxEarningItems) >= earnings.size()
+            && templateRoom(other, u"TextC"_s, kMaxDeductionItems) >= deductions.size()) {
+            m_shortfall.largerTemplate = candidate;
+            return;
+        }
+    }
+}
+
 bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
 {
     // Earnings in their item order, deductions in the order they were defined
@@ -70,9 +111,11 @@ bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
 
     const RavOrientation orientation = state.printOrientation != 0 ? RavOrientation::Landscape
                                                                    : RavOrientation::Portrait;
-    if (!openTemplate(sheetTemplateFor(printDays, m_earnings, m_deductions), &orientation))
+    if (!openTemplate(m_template.isEmpty() ? sheetTemplateFor(printDays, m_earnings, m_deductions) : m_template,
+                      &orientation))
         return false;
     RavProject &rv = project();
+    findShortfall(earnings, deductions);
 
     // A page width never saved would make an empty page: A4 width instead.
     const double pageWidthMm = state.pageWidth > 0 ? state.pageWidth : 210.0;

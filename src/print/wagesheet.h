@@ -26,13 +26,20 @@ public:
     // for printing). False with errorString() when the template cannot be read.
     bool prepare(const PrintMonth &month, PrintRows rows = PrintRows::All) override;
 
+    // Prints with this template (relative to the program folder) in place of
+    // the one the item counts choose: the larger one a shortfall offers.
+    void setTemplate(const QString &relative) { m_template = relative; }
+
     int earnings() const { return m_earnings; }
     int deductions() const { return m_deductions; }
     bool isCompact() const { return sheetIsCompact(m_earnings, m_deductions); }
 
 private:
+    void findShortfall(const QList<ItemDefinition> &earnings, const QList<ItemDefinition> &deductions);
+
     int m_earnings = 0;
     int m_deductions = 0;
+    QString m_template;
 };
 
 } // namespace quor

@@ -59,6 +59,18 @@ bool WageSlipPrint::prepare(const PrintMonth &month, PrintRows rows)
     }
     m_filled = p;
 
+    // Earnings take the slots first: what is left off are the last items.
+    m_shortfall = {};
+    m_shortfall.templateName = templateName();
+    m_shortfall.shared = true;
+    m_shortfall.earningRoom = templateRoom(rv, u"TextA"_s, kSlots);
+    int n = 0;
+    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction})
+        for (const WageListColumn &column : month.list.columns)
+            if (showsItem(column, side) && ++n > m_shortfall.earningRoom)
+                (side == ItemSide::Earning ? m_shortfall.earnings : m_shortfall.deductions)
+                    .append(column.lowerCaption());
+
     for (int slot = p + 1; slot <= kSlots; ++slot) {
         SetRavTextOnly(rv, u"TextA"_s + QString::number(slot), u" "_s);
         SetRavDataText(rv, u"DataTextA"_s + QString::number(slot), u" "_s, 0, 0, false);

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void printListPdf();
     void printDispatchesOnWhat_data();
     void printDispatchesOnWhat();
+    void refusesItemsTheTemplateCannotHold_data();
+    void refusesItemsTheTemplateCannotHold();
     void everyPdfCarriesTheStoredText_data();
     void everyPdfCarriesTheStoredText();
 };
@@ -214,6 +216,53 @@ void TestPrintCli::printDispatchesOnWhat()
     const Run run = runCli(tf, QStringList{u"print"_s} + arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestPrintCli::refusesItemsTheTemplateCannotHold_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("printDays");
+    QTest::addColumn<int>("earnings");
+    QTest::addColumn<int>("deductions");
+    QTest::addColumn<QString>("warning"); // empty: nothing is left off
+    QTest::newRow("sheets, hourly pay, 30 earnings") << u"sheets"_s << u"2"_s << 30 << 5
+                                                     << u"模板只能容纳 10 个应发项目，以下项目不会打印：应11、"_s;
+    QTest::newRow("slips of 12 + 6") << u"slips"_s << u"0"_s << 12 << 6
+                                     << u"模板只能容纳 15 个项目（应发与应扣合计），以下项目不会打印：扣4、扣5、扣6"_s;
+    QTest::newRow("sheets of 12 + 6") << u"sheets"_s << u"0"_s << 12 << 6 << QString();
+}
+
+// The command line names what a template cannot hold and prints nothing,
+// unless told to go on without those items.
+void TestPrintCli::refusesItemsTheTemplateCannotHold()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, printDays);
+    QFETCH(int, earnings);
+    QFETCH(int, deductions);
+    QFETCH(QString, warning);
+    TestFolder tf;
+    copyTemplates(tf);
+    addMonth(tf);
+    tf.exec(u"update TPara set PrintDays='%1'"_s.arg(printDays));
+    tf.exec(u"update TGZSet set GZName=(case GZType when 0 then '应' else '扣' end) || SortIdx, "
+            "ShowStu=(case when (GZType=0 and SortIdx<=%1) or (GZType=1 and SortIdx<=%2) then 0 else 1 end) "
+            "where GZMonth='202401'"_s.arg(earnings).arg(deductions));
+    const QString pdf = tf.path(u"bills.pdf"_s);
+    const QStringList arguments{u"print"_s, u"--what"_s, what, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf};
+    const Run refused = cli(tf, arguments);
+    if (warning.isEmpty()) {
+        QVERIFY2(refused.status == 0, qPrintable(refused.err));
+        QVERIFY(!refused.err.contains(u"不会打印"_s));
+        return;
+    }
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains(warning), qPrintable(refused.err));
+    QVERIFY(!QFile::exists(pdf));
+    const Run allowed = cli(tf, arguments + QStringList{u"--allow-missing-items"_s});
+    QVERIFY2(allowed.status == 0, qPrintable(allowed.err));
+    QVERIFY(allowed.err.contains(warning));
+    QVERIFY(QFile::exists(pdf));
 }
 
 void TestPrintCli::everyPdfCarriesTheStoredText_data()

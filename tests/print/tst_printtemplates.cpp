@@ -4,6 +4,8 @@
 #include "print/wagesheet.h"
 #include "print/wageslip.h"
 
+#include <memory>
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPdfWriter>
@@ -34,6 +36,8 @@ private Q_SLOTS:
     void sheetsFitAtCapacity_data();
     void sheetsFitAtCapacity();
     void slipsFitAtCapacity();
+    void shortfallNamesTheItemsLeftOff_data();
+    void shortfallNamesTheItemsLeftOff();
 };
 
 PrintMonth TestPrintTemplates::fullMonth(int earnings, int deductions, int records)
@@ -244,6 +248,66 @@ void TestPrintTemplates::slipsFitAtCapacity()
     if (pdf.isEmpty())
         pdf = m_dir.filePath(u"slip.pdf"_s);
     QVERIFY2(job.renderPdf(pdf), qPrintable(job.errorString()));
+}
+
+void TestPrintTemplates::shortfallNamesTheItemsLeftOff_data()
+{
+    QTest::addColumn<bool>("slips");
+    QTest::addColumn<QString>("printDays");
+    QTest::addColumn<int>("earnings");
+    QTest::addColumn<int>("deductions");
+    QTest::addColumn<QStringList>("earningsLeftOff");
+    QTest::addColumn<QStringList>("deductionsLeftOff");
+    QTest::addColumn<QString>("larger");
+    const QStringList none;
+    QTest::newRow("hourly pay with 30 earnings") << false << u"2"_s << 30 << 5
+                                                 << printfixture::kEarningNames.mid(10) << none
+                                                 << u"RPT\\GZBill30_15.RAV"_s;
+    QTest::newRow("hourly pay with 7 deductions") << false << u"2"_s << 8 << 7 << none
+                                                  << printfixture::kDeductionNames.mid(5, 2)
+                                                  << u"RPT\\GZBill10_10.RAV"_s;
+    QTest::newRow("12 + 6 on its own template") << false << u"0"_s << 12 << 6 << none << none << QString();
+    QTest::newRow("30 + 15 on its own template") << false << u"0"_s << 30 << 15 << none << none << QString();
+    QTest::newRow("slip of 12 + 6") << true << u"0"_s << 12 << 6 << none << printfixture::kDeductionNames.mid(3, 3)
+                                    << QString();
+    QTest::newRow("slip of 10 + 5") << true << u"0"_s << 10 << 5 << none << none << QString();
+}
+
+// No template leaves an item off without saying so: the items it cannot hold
+// are named, with a template that holds them where there is one.
+void TestPrintTemplates::shortfallNamesTheItemsLeftOff()
+{
+    QFETCH(bool, slips);
+    QFETCH(QString, printDays);
+    QFETCH(int, earnings);
+    QFETCH(int, deductions);
+    QFETCH(QStringList, earningsLeftOff);
+    QFETCH(QStringList, deductionsLeftOff);
+    QFETCH(QString, larger);
+    PrintMonth month = printfixture::month(earnings, deductions, 1);
+    month.printDaysText = printDays;
+    std::unique_ptr<PrintJob> job;
+    if (slips)
+        job = std::make_unique<WageSlipPrint>(folder());
+    else
+        job = std::make_unique<WageSheetPrint>(folder());
+    QVERIFY2(job->prepare(month, PrintRows::All), qPrintable(job->errorString()));
+    const ItemShortfall &shortfall = job->shortfall();
+    QCOMPARE(shortfall.earnings, earningsLeftOff);
+    QCOMPARE(shortfall.deductions, deductionsLeftOff);
+    QCOMPARE(shortfall.largerTemplate, larger);
+    if (!shortfall.isEmpty()) {
+        const QString text = shortfall.lines().join(u'\n');
+        QVERIFY2(text.contains(slips ? u"模板只能容纳 15 个项目"_s : u"模板只能容纳 "_s), qPrintable(text));
+        QVERIFY(text.contains((earningsLeftOff + deductionsLeftOff).last()));
+    }
+    if (!larger.isEmpty()) {
+        // The template offered prints every item.
+        auto *sheet = dynamic_cast<WageSheetPrint *>(job.get());
+        sheet->setTemplate(larger);
+        QVERIFY(sheet->prepare(month));
+        QVERIFY(sheet->shortfall().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestPrintTemplates)

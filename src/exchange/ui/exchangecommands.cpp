@@ -7,6 +7,7 @@
 #include "exchange/declarationexport.h"
 #include "exchange/recordimport.h"
 #include "exchange/exportsave.h"
+#include "exchange/slipcapacity.h"
 #include "exchange/slipnames.h"
 
 #include "common/messages.h"
@@ -86,10 +87,22 @@ void ExchangeCommands::openElectronicSlips()
     if (!proceedWithStaleMonth(session().dm, session().messages, month))
         return;
     QString failure;
-    const QString slipTemplate = slipTemplateForMonth(session().dm, month, &failure);
+    QString slipTemplate = slipTemplateForMonth(session().dm, month, &failure);
     if (slipTemplate.isEmpty()) {
         session().messages.showMessage(failure, MessageIcon::Error);
         return;
+    }
+    // Items the workbook template has no place for are named before any slip is written.
+    const std::optional<ItemShortfall> shortfall = slipShortfall(session().dm, session().folder, month, slipTemplate);
+    if (shortfall && !shortfall->isEmpty()) {
+        const QString summary = u"Excel工资条模板“%1”容纳不下本月的全部项目："_s.arg(slipTemplate);
+        if (!shortfall->largerTemplate.isEmpty()) {
+            if (session().messages.askReport(summary, shortfall->lines(),
+                                             u"是否改用能容纳全部项目的模板“%1”？"_s.arg(shortfall->largerTemplate)))
+                slipTemplate = shortfall->largerTemplate;
+        } else if (!session().messages.askReport(summary, shortfall->lines(), u"是否仍然生成？"_s)) {
+            return;
+        }
     }
     ShowEleGZBill(session(), month, session().folder.path(slipTemplate), parentWidget(), m_slipWriters);
 }

@@ -5,6 +5,7 @@
 #include "data/monthstale.h"
 #include "data/session.h"
 #include "print/printinput.h"
+#include "print/wagesheet.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +25,23 @@ bool printWageBills(Session &session, const WageListView &list, BillKind kind, P
     if (!job->prepare(*month, rows)) {
         session.messages.showMessage(job->errorString(), MessageIcon::Error);
         return false;
+    }
+    const ItemShortfall shortfall = job->shortfall();
+    if (!shortfall.isEmpty()) {
+        const QString summary = u"报表模板“%1”容纳不下本月的全部项目："_s.arg(shortfall.templateName);
+        auto *sheet = dynamic_cast<WageSheetPrint *>(job.get());
+        if (sheet && !shortfall.largerTemplate.isEmpty()) {
+            if (session.messages.askReport(summary, shortfall.lines(),
+                                           u"是否改用能容纳全部项目的模板“%1”打印？"_s.arg(shortfall.largerTemplate))) {
+                sheet->setTemplate(shortfall.largerTemplate);
+                if (!sheet->prepare(*month, rows)) {
+                    session.messages.showMessage(sheet->errorString(), MessageIcon::Error);
+                    return false;
+                }
+            }
+        } else if (!session.messages.askReport(summary, shortfall.lines(), u"是否仍然打印？"_s)) {
+            return false;
+        }
     }
     return runReport(*job, session.messages, parent);
 }
