@@ -1,5 +1,9 @@
 #include "statistics.h"
 
+#include <QDate>
+
+#include <algorithm>
+
 #include "common/programfolder.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
@@ -118,6 +122,22 @@ bool sendStatsToExcel(const StatsListModel &model, const QString &title, const Q
         return false;
     }
     return true;
+}
+
+QString statsMonthsCaption(const QStringList &months)
+{
+    QList<QDate> dates;
+    for (const QString &month : months) {
+        const QDate date = QDate::fromString(month.trimmed() + u"01"_s, u"yyyyMMdd"_s);
+        if (month.trimmed().size() != 6 || !date.isValid())
+            return months.join(u"、"_s);
+        dates.append(date);
+    }
+    if (dates.isEmpty())
+        return {};
+    const auto [first, last] = std::minmax_element(dates.cbegin(), dates.cend());
+    const auto caption = [](QDate d) { return u"%1年%2月"_s.arg(d.year()).arg(d.month()); };
+    return *first == *last ? caption(*first) : caption(*first) + u"—"_s + caption(*last);
 }
 
 } // namespace quor

@@ -62,4 +62,9 @@ QString statsListText(const StatsListModel &model, bool csv);
 bool sendStatsToExcel(const StatsListModel &model, const QString &title, const QString &file,
                       const std::function<bool(const QString &)> &open, QString *error = nullptr);
 
+// The months of a statistics printout for its title: "2026年1月—2026年6月"
+// from the earliest to the latest key of the form yyyyMM, one month alone as
+// "2026年1月"; keys of another form are listed as they are, joined by "、".
+QString statsMonthsCaption(const QStringList &months);
+
 } // namespace quor

@@ -178,12 +178,16 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
     // Where each text and number column is in the result.
     QList<int> texts;
     QList<int> numbers;
+    QList<bool> sums; // Sum() of the grouping pages: over items empty in every record it is 0, not empty
     const QSqlRecord record = query.record();
     for (const StatsColumn &column : columns) {
-        if (column.kind == StatsColumn::Text)
+        if (column.kind == StatsColumn::Text) {
             texts.append(record.indexOf(column.field));
-        else if (column.kind == StatsColumn::Number)
+        } else if (column.kind == StatsColumn::Number) {
             numbers.append(record.indexOf(column.field));
+            sums.append(page != StatsPage::Records
+                        && column.field.compare(u"OneDayMOney"_s, Qt::CaseInsensitive) != 0);
+        }
     }
     QList<StatsRow> rows;
     while (query.next()) {
@@ -192,9 +196,11 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
         for (int index : std::as_const(texts))
             row.texts.append(index < 0 ? QString() : valueText(query.value(index)));
         row.numbers.reserve(numbers.size());
-        for (int index : std::as_const(numbers)) {
-            const QVariant value = index < 0 ? QVariant() : query.value(index);
-            row.numbers.append(value.isNull() ? std::numeric_limits<double>::quiet_NaN() : value.toDouble());
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const QVariant value = numbers.at(i) < 0 ? QVariant() : query.value(numbers.at(i));
+            row.numbers.append(!value.isNull() ? value.toDouble()
+                               : sums.at(i)    ? 0.0
+                                               : std::numeric_limits<double>::quiet_NaN());
         }
         rows.append(std::move(row));
     }

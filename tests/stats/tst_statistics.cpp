@@ -246,6 +246,9 @@ private Q_SLOTS:
         QCOMPARE(cell(employees, row, u"AGZ1"_s), u"3000.00"_s);
         QCOMPARE(cell(employees, row, u"AKK1"_s), u"300.00"_s);
         QCOMPARE(cell(employees, row, u"AGZTotal"_s), u"2700.00"_s);
+        // A sum over an item empty in every record is 0, not an empty cell.
+        QCOMPARE(cell(employees, row, u"AGZ30"_s), u"0.00"_s);
+        QCOMPARE(cell(employees, row, u"AKK15"_s), u"0.00"_s);
         QVERIFY(!employees.column(columnOf(employees, u"HourCount"_s)).visible);
         // Footers: the count under the name, sums with two decimals, none under rate and hours.
         QCOMPARE(employees.footerText(columnOf(employees, u"EmpName"_s)), u"3"_s);
@@ -255,6 +258,26 @@ private Q_SLOTS:
         QCOMPARE(records.footerText(columnOf(records, u"SortIdx"_s)), u"合计"_s);
         QCOMPARE(records.footerText(columnOf(records, u"HourCount"_s)), QString());
         QCOMPARE(records.footerText(columnOf(records, u"GZTotal"_s)), u"4950.00"_s);
+    }
+
+    void monthsCaption_data()
+    {
+        QTest::addColumn<QStringList>("months");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("half a year, ticked newest first")
+            << QStringList{u"202606"_s, u"202603"_s, u"202601"_s} << u"2026年1月—2026年6月"_s;
+        QTest::newRow("across a year") << QStringList{u"202511"_s, u"202602"_s} << u"2025年11月—2026年2月"_s;
+        QTest::newRow("one month") << QStringList{u"202610"_s} << u"2026年10月"_s;
+        QTest::newRow("keys of another form") << QStringList{u"2026上"_s, u"202601"_s} << u"2026上、202601"_s;
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+
+    // The title of a statistics printout names the months it sums.
+    void monthsCaption()
+    {
+        QFETCH(QStringList, months);
+        QFETCH(QString, caption);
+        QCOMPARE(statsMonthsCaption(months), caption);
     }
 
     void filters_data()

@@ -304,7 +304,10 @@ void TfrmGZTJ::printList()
     std::optional<GridSnapshot> grid;
     if (model(page)->isOpen())
         grid = gridOf(*view(page), true);
-    const QString heading = windowTitle() + u'－' + statsPageCaption(page);
+    QString heading = windowTitle() + u'－' + statsPageCaption(page);
+    const QString months = statsMonthsCaption(tickedMonths());
+    if (!months.isEmpty())
+        heading += u'（' + months + u'）';
     const QString title = m_session.state.entName.isEmpty() ? heading : m_session.state.entName + u' ' + heading;
     ShowGridPreview(m_session.messages, title, grid, this);
 }
