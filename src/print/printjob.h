@@ -25,6 +25,14 @@ public:
     // selected rows). False with errorString() when the template cannot be read.
     virtual bool prepare(const PrintMonth &month, PrintRows rows) = 0;
 
+    // Prepares the job again for paper turned as asked (the preview's 横向/纵向);
+    // false when its template keeps its own orientation.
+    virtual bool reorient(RavOrientation) { return false; }
+    virtual bool turnsPaper() const { return false; }
+
+    // The name a PDF of the job is proposed under: "工资单_202611".
+    QString documentName() const { return m_documentName; }
+
     RavProject &project() { return m_rv; }
     const RavProject &project() const { return m_rv; }
     RavData data() const { return {&m_records, &m_para}; }
@@ -50,6 +58,7 @@ protected:
     // none is selected). The marks are made in a copy of the list value, so the
     // list and the database keep none. SortIdx is the row number of the list.
     void bindData(const PrintMonth &month, PrintRows rows);
+    void setDocumentName(const QString &name) { m_documentName = name; }
     bool fail(const QString &error)
     {
         m_error = error;
@@ -67,6 +76,7 @@ private:
     RavRowsConnection m_records;
     RavRowsConnection m_para;
     QString m_templateName;
+    QString m_documentName;
     QString m_error;
 };
 

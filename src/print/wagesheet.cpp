@@ -118,9 +118,14 @@ bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
     findShortfall(earnings, deductions);
 
     // A page width never saved would make an empty page: A4 width instead.
-    const double pageWidthMm = state.pageWidth > 0 ? state.pageWidth : 210.0;
+    double pageWidthMm = state.pageWidth > 0 ? state.pageWidth : 210.0;
+    double pageHeightMm = billHeight;
+    // Landscape turns upright paper: its longer side runs across. A short form
+    // wider than high stays as it is.
+    if (orientation == RavOrientation::Landscape && pageWidthMm < pageHeightMm)
+        std::swap(pageWidthMm, pageHeightMm);
     SetPageWidth(rv, pageWidthMm / 25.4);
-    SetPageHeight(rv, billHeight, state.topPos);
+    SetPageHeight(rv, pageHeightMm, state.topPos);
     SetBandHeight(rv, paragraph);
 
     SetRavTextOnly(rv, u"TextTitle"_s, month.entName() + u"工资单"_s);
@@ -176,7 +181,19 @@ bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
     }
 
     bindData(month, rows);
+    setDocumentName(u"工资单_"_s + month.list.month);
+    m_month = month;
+    m_rows = rows;
     return true;
+}
+
+bool WageSheetPrint::reorient(RavOrientation orientation)
+{
+    if (!m_month)
+        return false;
+    PrintMonth month = *m_month;
+    month.state.printOrientation = orientation == RavOrientation::Landscape ? 1 : 0;
+    return prepare(month, m_rows);
 }
 
 } // namespace quor

@@ -2,6 +2,8 @@
 
 #include "printjob.h"
 
+#include <optional>
+
 namespace quor {
 
 // The wage sheet template for the attendance mode (PrintDays as text, empty
@@ -30,6 +32,10 @@ public:
     // the one the item counts choose: the larger one a shortfall offers.
     void setTemplate(const QString &relative) { m_template = relative; }
 
+    // Prepares the same month again on paper turned the other way.
+    bool reorient(RavOrientation orientation) override;
+    bool turnsPaper() const override { return true; }
+
     int earnings() const { return m_earnings; }
     int deductions() const { return m_deductions; }
     bool isCompact() const { return sheetIsCompact(m_earnings, m_deductions); }
@@ -40,6 +46,8 @@ private:
     int m_earnings = 0;
     int m_deductions = 0;
     QString m_template;
+    std::optional<PrintMonth> m_month;
+    PrintRows m_rows = PrintRows::All;
 };
 
 } // namespace quor

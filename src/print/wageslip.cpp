@@ -77,7 +77,17 @@ bool WageSlipPrint::prepare(const PrintMonth &month, PrintRows rows)
     }
     SetRavDataText(rv, u"DataTextYFTotal"_s, u"GZTotal"_s, 0, 0, false);
 
+    // An arrow over no item of its side would point at the other side's items.
+    int earnings = 0;
+    for (const WageListColumn &column : month.list.columns)
+        earnings += showsItem(column, ItemSide::Earning) ? 1 : 0;
+    if (RavComponent *title = page->find(u"TextYFTitle"_s, RavKind::Text))
+        title->visible = earnings > 0;
+    if (RavComponent *title = page->find(u"TextYKTitle"_s, RavKind::Text))
+        title->visible = p > earnings;
+
     bindData(month, rows);
+    setDocumentName(u"工资条_"_s + month.list.month);
     return true;
 }
 

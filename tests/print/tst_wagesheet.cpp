@@ -104,9 +104,22 @@ void TestWageSheet::preparedTemplateAndOrientation()
     QCOMPARE(job.project().orientation(), RavOrientation::Landscape);
     QVERIFY(!job.isCompact());
 
+    // Landscape turns the upright A4 paper: its long side runs across.
+    const RavComponent *page = ravPage(job.project());
+    QVERIFY(page->width > page->height);
+    QCOMPARE(job.documentName(), u"工资单_202611"_s);
+
     month.state.printOrientation = 0;
     QVERIFY(job.prepare(month));
     QCOMPARE(job.project().orientation(), RavOrientation::Portrait);
+    page = ravPage(job.project());
+    QVERIFY(page->width < page->height);
+    // The preview's 横向 lays the same month out anew on turned paper.
+    QVERIFY(job.reorient(RavOrientation::Landscape));
+    QCOMPARE(job.project().orientation(), RavOrientation::Landscape);
+    page = ravPage(job.project());
+    QVERIFY(page->width > page->height);
+    QCOMPARE(job.recordCount(), 2);
 }
 
 void TestWageSheet::compactGeometry_data()

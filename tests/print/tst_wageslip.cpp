@@ -80,6 +80,9 @@ void TestWageSlip::slotFilling()
     const double yk = find(job, u"TextYKTitle"_s, RavKind::Text)->left;
     QVERIFY(qFuzzyCompare(yf, earnings > 0 ? slotLeft(std::min(earnings, 15)) - 0.3 : 1.1));
     QVERIFY(qFuzzyCompare(yk, deductions > 0 && earnings < 15 ? slotLeft(earnings + 1) + 0.2 : 10.0));
+    // An arrow only over items of its side: none points at the other side's items.
+    QCOMPARE(find(job, u"TextYFTitle"_s, RavKind::Text)->visible, earnings > 0);
+    QCOMPARE(find(job, u"TextYKTitle"_s, RavKind::Text)->visible, deductions > 0 && earnings < 15);
 
     const RavComponent *title = find(job, u"TextTitle"_s, RavKind::Text);
     QCOMPARE(title->text, u"华宇精密机械有限公司工资单"_s);

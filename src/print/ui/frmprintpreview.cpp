@@ -2,6 +2,7 @@
 
 #include "print/printjob.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGraphicsView>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +60,14 @@ TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *pa
     setWindowTitle(u"打印预览"_s);
     setModal(true);
     connect(this, &QPrintPreviewDialog::paintRequested, this, &TfrmPrintPreview::paintPages);
+    // A template that keeps its own paper (the slips) offers no turning.
+    if (!job.turnsPaper()) {
+        for (QAction *action : findChildren<QAction *>()) {
+            const QString text = action->text().remove(u'&');
+            if (text == "Portrait"_L1 || text == "Landscape"_L1 || text == u"纵向"_s || text == u"横向"_s)
+                action->setVisible(false);
+        }
+    }
     // The dialog fits the page into the window when it first lays out the pages;
     // the pages are shown at their printed size instead.
     if (auto *preview = findChild<QPrintPreviewWidget *>())
@@ -69,6 +79,12 @@ TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *pa
 
 void TfrmPrintPreview::paintPages(QPrinter *printer)
 {
+    // 横向/纵向 turn the printer's paper: a sheet is laid out anew on it.
+    const RavOrientation wanted = printer->pageLayout().orientation() == QPageLayout::Landscape
+        ? RavOrientation::Landscape
+        : RavOrientation::Portrait;
+    if (wanted != m_job.project().orientation())
+        m_job.reorient(wanted);
     m_job.render(*printer, m_fromPage, m_toPage);
 }
 
@@ -86,9 +102,16 @@ void TfrmPrintPreview::showFullSize()
     if (auto *preview = findChild<QPrintPreviewWidget *>()) {
         preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
         preview->setZoomFactor(1.0);
-        // The zoom keeps the middle in view; a reader starts at the top of the first page.
-        if (auto *view = preview->findChild<QGraphicsView *>())
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+        // The zoom keeps the middle in view; a reader starts at the top left of
+        // the first page, once the view has taken the new zoom.
+        if (auto *view = preview->findChild<QGraphicsView *>()) {
+            const auto toTopLeft = [view] {
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+                view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+            };
+            toTopLeft();
+            QTimer::singleShot(0, view, toTopLeft);
+        }
     }
 }
 

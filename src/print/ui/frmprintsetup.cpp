@@ -1,5 +1,7 @@
 #include "frmprintsetup.h"
 
+#include <QDir>
+
 #include "common/ui/dialogwidgets.h"
 #include "common/messages.h"
 
@@ -119,6 +121,11 @@ void TfrmPrintSetup::updateEnabled()
     // them with the copies chosen; a PDF file takes the pages.
     m_from->setEnabled(m_pageRange->isChecked());
     m_to->setEnabled(m_pageRange->isChecked());
+}
+
+void TfrmPrintSetup::setFileName(const QString &path)
+{
+    m_fileName->setText(QDir::toNativeSeparators(path));
 }
 
 void TfrmPrintSetup::chooseFile()

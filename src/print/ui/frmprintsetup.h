@@ -36,6 +36,8 @@ public:
                    Messages &messages, QWidget *parent = nullptr);
 
     PrintSetup setup() const;
+    // The PDF file proposed for "打印到文件".
+    void setFileName(const QString &path);
 
 private:
     void chooseFile();   // "浏览..."

@@ -8,8 +8,10 @@
 #include "print/pdftext.h"
 #include "print/printjob.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QThread>
@@ -20,13 +22,21 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
+QString proposedPdfPath(const QString &documentName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(documentName + u".pdf"_s);
+}
+
 static void fitPrinter(QPrinter &printer, const PrintJob &job)
 {
     printer.setFullPage(true);
     printer.setPageOrientation(job.project().orientation() == RavOrientation::Landscape
                                    ? QPageLayout::Landscape
                                    : QPageLayout::Portrait);
-    printer.setDocName(job.templateName());
+    // A print to file is proposed as "工资单_202611.pdf" in the user's documents.
+    printer.setDocName(job.documentName());
+    printer.setOutputFileName(proposedPdfPath(job.documentName()));
 }
 
 // Renders on a thread of its own while "状态" shows each page, so that the
@@ -57,6 +67,7 @@ bool runReport(PrintJob &job, Messages &messages, QWidget *parent)
 {
     TfrmPrintSetup setupDialog(job.pageCount(), QPrinterInfo::availablePrinterNames(),
                                QPrinterInfo::defaultPrinterName(), messages, parent);
+    setupDialog.setFileName(proposedPdfPath(job.documentName()));
     if (runDialog(setupDialog) != QDialog::Accepted)
         return false;
     const PrintSetup setup = setupDialog.setup();

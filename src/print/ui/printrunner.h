@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace quor {
@@ -11,6 +13,10 @@ class PrintJob;
 // then the preview, the printer or a PDF file, with "状态" showing the page
 // being produced. Failures are shown through "messages". True when the report
 // was previewed, printed or written; false when cancelled or failed.
+// Where a PDF of a document is proposed: "工资单_202611.pdf" in the user's
+// documents folder (the home folder where there is none).
+QString proposedPdfPath(const QString &documentName);
+
 bool runReport(PrintJob &job, Messages &messages, QWidget *parent = nullptr);
 
 } // namespace quor
