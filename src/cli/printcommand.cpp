@@ -7,6 +7,7 @@
 #include "print/printinput.h"
 #include "print/tablepreview.h"
 #include "print/wagebills.h"
+#include "print/wagesheet.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -96,6 +97,8 @@ int printBills(const CommandContext &context, Messages &messages, const PrintReq
             return 1;
         }
     }
+    if (const auto *sheet = dynamic_cast<const WageSheetPrint *>(job.get()); sheet && sheet->billTallerThanPage())
+        context.err << "纸张高度小于一张工资单的高度，每张工资单都会被截断。\n";
     if (!job->renderPdf(request.pdf)) {
         messages.showMessage(job->errorString(), MessageIcon::Error);
         return 1;

@@ -187,6 +187,14 @@ bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
     return true;
 }
 
+bool WageSheetPrint::billTallerThanPage() const
+{
+    const RavComponent *page = ravPage(project());
+    const RavComponent *region = page ? page->find(u"Region1"_s, RavKind::Region) : nullptr;
+    const RavComponent *band = region ? region->find(u"DataBand1"_s, RavKind::DataBand) : nullptr;
+    return band && band->height > region->height + 1e-6;
+}
+
 bool WageSheetPrint::reorient(RavOrientation orientation)
 {
     if (!m_month)

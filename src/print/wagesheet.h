@@ -36,6 +36,9 @@ public:
     bool reorient(RavOrientation orientation) override;
     bool turnsPaper() const override { return true; }
 
+    // The page's region is shorter than one bill: every bill would be cut.
+    bool billTallerThanPage() const;
+
     int earnings() const { return m_earnings; }
     int deductions() const { return m_deductions; }
     bool isCompact() const { return sheetIsCompact(m_earnings, m_deductions); }

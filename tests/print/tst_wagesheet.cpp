@@ -42,6 +42,7 @@ private Q_SLOTS:
     void selectedRowsOnly();
     void missingTemplate();
     void pdfOfAMonth();
+    void pageShorterThanABill();
 };
 
 void TestWageSheet::initTestCase()
@@ -476,6 +477,18 @@ void TestWageSheet::pdfOfAMonth()
         QVERIFY(bill.contains(formatFixed(values.gzTotal, 2)));
         QVERIFY(!bill.contains(printfixture::kEarningNames.at(6))); // disabled item 7
     }
+}
+
+// A form shorter than one bill would cut every bill: the print commands warn of it.
+void TestWageSheet::pageShorterThanABill()
+{
+    PrintMonth month = printfixture::month(8, 3, 2);
+    WageSheetPrint job(m_folder.folder());
+    QVERIFY(job.prepare(month));
+    QVERIFY(!job.billTallerThanPage());
+    month.billHeight = u"20"_s;
+    QVERIFY(job.prepare(month));
+    QVERIFY(job.billTallerThanPage());
 }
 
 QTEST_MAIN(TestWageSheet)

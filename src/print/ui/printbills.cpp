@@ -43,6 +43,12 @@ bool printWageBills(Session &session, const WageListView &list, BillKind kind, P
             return false;
         }
     }
+    // A page (BillHeight) shorter than one bill cuts every bill.
+    if (const auto *sheet = dynamic_cast<const WageSheetPrint *>(job.get()); sheet && sheet->billTallerThanPage()
+        && !session.messages.askYesNo(u"纸张高度（工资单高度 %1 毫米）小于一张工资单的高度，每张工资单都会被截断。\n"
+                                      "是否仍然打印？"_s.arg(month->billHeight.trimmed().isEmpty() ? u"296.78"_s
+                                                                                           : month->billHeight)))
+        return false;
     return runReport(*job, session.messages, parent);
 }
 

@@ -6,6 +6,10 @@
 #include "common/ui/dialogrunner.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -176,13 +180,30 @@ bool TablePreviewWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// "工资明细_202611.pdf" in the user's documents for the detail list of a month,
+// the caption for any other table.
+QString proposedListPdf(const QString &caption)
+{
+    static const QRegularExpression month(u"月度\\[([^\\]]*)\\]"_s);
+    const QRegularExpressionMatch match = month.match(caption);
+    QString name = match.hasMatch() ? u"工资明细_"_s + match.captured(1) : caption;
+    name.replace(QRegularExpression(u"[\\\\/:*?\"<>|]"_s), u"_"_s);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath((name.isEmpty() ? u"列表"_s : name) + u".pdf"_s);
+}
+
+} // namespace
+
 void TablePreviewWidget::printPages()
 {
     if (!m_pages)
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_pages->layout());
-    printer.setDocName(m_table.pCaption());
+    printer.setDocName(QFileInfo(proposedListPdf(m_table.pCaption())).completeBaseName());
+    printer.setOutputFileName(proposedListPdf(m_table.pCaption()));
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(u"PrintDialog"_s);
     dialog.setMinMax(1, pageCount());
@@ -204,6 +225,7 @@ void TablePreviewWidget::savePdf()
     options.title = u"保存PDF文件"_s;
     options.filter = u"PDF文件(*.pdf)|*.pdf"_s;
     options.defaultSuffix = u"pdf"_s;
+    options.fileName = proposedListPdf(m_table.pCaption());
     const std::optional<QString> path = m_messages.saveFileName(options);
     if (!path)
         return;
