@@ -1,7 +1,11 @@
 #include "recordgrid.h"
 
+#include "print/pdftext.h"
+
 #include "data/recordlistmodel.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -34,6 +38,33 @@ protected:
             mark.setAlpha(60);
             option->backgroundBrush = mark;
         }
+    }
+
+public:
+    // A text too long for its cell breaks onto a second line and is set smaller
+    // (down to 60 %) instead of being cut or elided: 高级工程师 stays whole.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect textRect =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(margin, 0, -margin, 0);
+        if (opt.text.isEmpty() || opt.fontMetrics.horizontalAdvance(opt.text) <= textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QString text = opt.text;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                               : QPalette::Text));
+        painter->setClipRect(opt.rect);
+        drawFittedText(*painter, textRect, opt.displayAlignment & Qt::AlignHorizontal_Mask, text);
+        painter->restore();
     }
 
 private:
@@ -138,6 +169,23 @@ void RecordGrid::fitColumns()
         }
         const int width = std::max(titles.horizontalAdvance(title), values.horizontalAdvance(widest)) + pad;
         m_header->resizeSection(column, std::clamp(width, m_minItemWidth, cap));
+    }
+    fitTextColumns();
+}
+
+void RecordGrid::fitTextColumns()
+{
+    // Department, name, code and title as wide as their longest value, up to
+    // ten characters; a longer one wraps in its cell.
+    const QFontMetrics values = m_view->fontMetrics();
+    const int base = values.horizontalAdvance(u"职员编码编码"_s) + 12;
+    const int cap = values.horizontalAdvance(QString(10, u'工')) + 12;
+    for (int column : {int(RecordListModel::ColDepartName), int(RecordListModel::ColEmpName),
+                       int(RecordListModel::ColZWName), int(RecordListModel::ColEmpCode)}) {
+        int widest = 0;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            widest = std::max(widest, values.horizontalAdvance(m_model->index(row, column).data().toString()));
+        m_header->resizeSection(column, std::clamp(widest + 12, base, cap));
     }
 }
 

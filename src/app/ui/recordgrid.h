@@ -32,6 +32,8 @@ public:
 private:
     static constexpr int kMaxTitleChars = 16;
 
+    void fitTextColumns();
+
     RecordListModel *m_model;
     QTableView *m_view;
     TwoLevelHeaderView *m_header;
