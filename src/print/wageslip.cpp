@@ -77,6 +77,11 @@ bool WageSlipPrint::prepare(const PrintMonth &month, PrintRows rows)
     }
     SetRavDataText(rv, u"DataTextYFTotal"_s, u"GZTotal"_s, 0, 0, false);
 
+    // A slip handed out is signed for: the first free slot, where there is one,
+    // becomes the 签收 cell with an empty box below it.
+    if (p < templateRoom(rv, u"TextA"_s, kSlots))
+        SetRavTextOnly(rv, u"TextA"_s + QString::number(p + 1), u"签收"_s);
+
     // An arrow over no item of its side would point at the other side's items.
     int earnings = 0;
     for (const WageListColumn &column : month.list.columns)

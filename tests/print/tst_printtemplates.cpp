@@ -3,6 +3,7 @@
 #include "print/ravops.h"
 #include "print/wagesheet.h"
 #include "print/wageslip.h"
+#include "support/pdftools.h"
 
 #include <memory>
 
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void sheetsFitAtCapacity_data();
     void sheetsFitAtCapacity();
     void slipsFitAtCapacity();
+    void hiddenNumberColumnLeavesNoBox_data();
+    void hiddenNumberColumnLeavesNoBox();
     void shortfallNamesTheItemsLeftOff_data();
     void shortfallNamesTheItemsLeftOff();
 };
@@ -248,6 +251,43 @@ void TestPrintTemplates::slipsFitAtCapacity()
     if (pdf.isEmpty())
         pdf = m_dir.filePath(u"slip.pdf"_s);
     QVERIFY2(job.renderPdf(pdf), qPrintable(job.errorString()));
+}
+
+void TestPrintTemplates::hiddenNumberColumnLeavesNoBox_data()
+{
+    QTest::addColumn<int>("showXH");
+    QTest::addColumn<bool>("inked");
+    QTest::newRow("number column hidden") << 0 << false;
+    QTest::newRow("number column shown") << 1 << true;
+}
+
+// Without the number column its frames go too: no empty shaded box.
+void TestPrintTemplates::hiddenNumberColumnLeavesNoBox()
+{
+    QFETCH(int, showXH);
+    QFETCH(bool, inked);
+    PrintMonth month = fullMonth(8, 3, 1);
+    month.state.showXH = showXH;
+    WageSheetPrint job(folder());
+    QVERIFY2(job.prepare(month, PrintRows::All), qPrintable(job.errorString()));
+    const RavComponent *page = ravPage(job.project());
+    const RavComponent *region = page->find(u"Region1"_s, RavKind::Region);
+    const RavComponent *title = page->find(u"Text2"_s, RavKind::Text);
+    const RavComponent *value = page->find(u"DataText3"_s, RavKind::DataText);
+    QVERIFY(region && title && value);
+    const QString pdf = m_dir.filePath(u"number.pdf"_s);
+    QVERIFY2(job.renderPdf(pdf), qPrintable(job.errorString()));
+    const int dpi = 100;
+    const QImage image = pdfPageImage(pdf, 1, dpi);
+    QVERIFY(!image.isNull());
+    const double left = region->left + title->left;
+    const double top = region->top + title->top;
+    const double bottom = region->top + value->top + value->height;
+    int dark = 0;
+    for (int y = int((top + 0.02) * dpi); y < int((bottom - 0.02) * dpi); ++y)
+        for (int x = int((left - 0.01) * dpi); x < int((left + title->width - 0.03) * dpi); ++x)
+            dark += qGray(image.pixel(x, y)) < 200 ? 1 : 0;
+    QCOMPARE(dark > 0, inked);
 }
 
 void TestPrintTemplates::shortfallNamesTheItemsLeftOff_data()

@@ -71,7 +71,8 @@ void TestWageSlip::slotFilling()
             QCOMPARE(text->text, printfixture::kDeductionNames.at(slot - earnings - 1));
             QCOMPARE(data->field, u"KK%1"_s.arg(slot - earnings));
         } else {
-            QCOMPARE(text->text, u" "_s);
+            // The first free slot is the cell to sign for the slip.
+            QCOMPARE(text->text, slot == earnings + deductions + 1 ? u"签收"_s : u" "_s);
             QCOMPARE(data->field, u" "_s);
         }
     }
