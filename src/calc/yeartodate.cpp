@@ -8,6 +8,7 @@
 #include "data/storedialect.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -169,15 +170,20 @@ std::optional<CumulativeFigures> YearToDateReader::storedFigures(int recordId)
     QSqlQuery query(m_dm.ADOLocal());
     if (!runQuery(query, u"Select * from TGZ where ID=?"_s, {recordId}) || !query.next())
         return std::nullopt;
-    const QString month = query.value(u"GZMonth"_s).toString();
+    return storedFigures(query.record());
+}
+
+std::optional<CumulativeFigures> YearToDateReader::storedFigures(const QSqlRecord &stored)
+{
+    const QString month = stored.value(u"GZMonth"_s).toString();
     const std::optional<YearMonth> ym = parseYearMonth(month);
     const MonthColumns *set = ym ? columns(month) : nullptr;
     if (!set || !set->cumulative)
         return std::nullopt;
-    const long double taxable = set->taxablePay([&query](const QString &column) { return query.value(column).toDouble(); });
-    const double tax = query.value(set->tax).toDouble();
-    const CumulativeRecord record{month, query.value(u"EmpCode"_s).toString(), query.value(u"EmpName"_s).toString(),
-                                  recordId};
+    const long double taxable = set->taxablePay([&stored](const QString &column) { return stored.value(column).toDouble(); });
+    const double tax = stored.value(set->tax).toDouble();
+    const CumulativeRecord record{month, stored.value(u"EmpCode"_s).toString(), stored.value(u"EmpName"_s).toString(),
+                                  stored.value(u"ID"_s).toInt()};
     const std::optional<YearToDate> earlier = read(record, *ym);
     if (!earlier || !earlier->problem.isEmpty())
         return std::nullopt;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QSqlRecord;
+
 namespace quor {
 
 class StoreDialect;
@@ -38,6 +40,9 @@ public:
     // CumulativeFigures::tax), for slips: no value when its month does not
     // compute "[&累计个税]" or is not yyyyMM, or on a read failure.
     std::optional<CumulativeFigures> storedFigures(int recordId);
+    // The same of a record read with all its fields ("Select * from TGZ"):
+    // a month that does not compute "[&累计个税]" costs no query.
+    std::optional<CumulativeFigures> storedFigures(const QSqlRecord &record);
 
 private:
     struct MonthColumns

@@ -1,5 +1,6 @@
 #include "pdftext.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -348,6 +349,25 @@ bool writePdfFile(const QString &path, const QString &title,
             return false;
     }
     return repairCjkTextMap(path, error);
+}
+
+std::optional<QByteArray> writePdfData(const QString &title,
+                                       const std::function<bool(QPagedPaintDevice &device, QString *error)> &paint,
+                                       QString *error)
+{
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(600);
+        writer.setCreator(u"QUOR"_s);
+        writer.setTitle(title);
+        if (!paint(writer, error))
+            return std::nullopt;
+    }
+    repairCjkTextMap(pdf);
+    return pdf;
 }
 
 } // namespace quor

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QPagedPaintDevice;
 class QPaintDevice;
@@ -57,6 +58,11 @@ void drawFittedText(QPainter &painter, const QRectF &box, Qt::Alignment align, c
 bool writePdfFile(const QString &path, const QString &title,
                   const std::function<bool(QPagedPaintDevice &device, QString *error)> &paint,
                   QString *error = nullptr);
+
+// The same into memory, for a PDF that is encrypted or sent before it is stored.
+std::optional<QByteArray> writePdfData(const QString &title,
+                                       const std::function<bool(QPagedPaintDevice &device, QString *error)> &paint,
+                                       QString *error = nullptr);
 
 // Qt writes the text map of an embedded font (its ToUnicode table) by taking,
 // for every glyph, the lowest code point that shows it. CJK fonts draw a radical

@@ -3,7 +3,6 @@
 #include "ravdata.h"
 #include "pdftext.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -523,22 +522,9 @@ std::optional<QByteArray> RavProject::renderPdfData(const RavData &data)
         m_error = u"没有打开报表模板"_s;
         return std::nullopt;
     }
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(600);
-        writer.setCreator(u"QUOR"_s);
-        writer.setTitle(QFileInfo(m_file).completeBaseName());
-        if (!render(writer, data))
-            return std::nullopt;
-    }
-    QStringList families;
-    for (const auto &page : m_report->pages)
-        collectFamilies(*page, families);
-    repairCjkTextMap(pdf, families);
-    return pdf;
+    return writePdfData(QFileInfo(m_file).completeBaseName(), [&](QPagedPaintDevice &device, QString *) {
+        return render(device, data);
+    });
 }
 
 } // namespace quor

@@ -250,7 +250,7 @@ void TestPrintCli::refusesItemsTheTemplateCannotHold()
             "where GZMonth='202401'"_s.arg(earnings).arg(deductions));
     const QString pdf = tf.path(u"bills.pdf"_s);
     const QStringList arguments{u"print"_s, u"--what"_s, what, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf};
-    const Run refused = cli(tf, arguments);
+    const Run refused = runCli(tf, arguments);
     if (warning.isEmpty()) {
         QVERIFY2(refused.status == 0, qPrintable(refused.err));
         QVERIFY(!refused.err.contains(u"不会打印"_s));
@@ -259,7 +259,7 @@ void TestPrintCli::refusesItemsTheTemplateCannotHold()
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains(warning), qPrintable(refused.err));
     QVERIFY(!QFile::exists(pdf));
-    const Run allowed = cli(tf, arguments + QStringList{u"--allow-missing-items"_s});
+    const Run allowed = runCli(tf, arguments + QStringList{u"--allow-missing-items"_s});
     QVERIFY2(allowed.status == 0, qPrintable(allowed.err));
     QVERIFY(allowed.err.contains(warning));
     QVERIFY(QFile::exists(pdf));

@@ -88,9 +88,13 @@ std::map<QStringList, QList<double>> groupedInMemory(const TDM &dm, const QStrin
     return groups;
 }
 
-QString cents(double value)
+// An empty value shows as an empty cell, except a sum over an item empty in
+// every record of its group, which is 0.00.
+QString cents(double value, bool sum = false)
 {
-    return std::isnan(value) ? QString() : QString::number(value, 'f', 2);
+    if (std::isnan(value))
+        return sum ? u"0.00"_s : QString();
+    return QString::number(value, 'f', 2);
 }
 
 } // namespace
@@ -172,7 +176,9 @@ private Q_SLOTS:
             const auto group = expected.find(key);
             QVERIFY2(group != expected.end(), qPrintable(key.join(u',')));
             for (int i = 0; i < columns.size(); ++i) {
-                QCOMPARE(model.cellText(row, columns.at(i)), cents(group->second.at(i)));
+                // The day rate of page 3 is shown as stored, not summed.
+                const bool sum = fields.at(i).compare(u"OneDayMOney"_s, Qt::CaseInsensitive) != 0;
+                QCOMPARE(model.cellText(row, columns.at(i)), cents(group->second.at(i), sum));
                 if (!std::isnan(group->second.at(i)))
                     footer[i] += group->second.at(i);
             }
