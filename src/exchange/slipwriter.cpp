@@ -82,8 +82,7 @@ std::optional<QString> slipPasswordOf(const QSqlRecord &record, SlipPassword rul
     case SlipPassword::None:
         return QString();
     case SlipPassword::IdCard6: {
-        // The records keep no ID number yet; a column of that name is used when present.
-        const QString id = record.value(u"IDCard"_s).toString().trimmed();
+        const QString id = record.value(u"IDNo"_s).toString().trimmed();
         if (id.size() < 6)
             return lacking(u"没有身份证号码"_s);
         return id.right(6).toUpper();

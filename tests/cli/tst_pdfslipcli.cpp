@@ -136,7 +136,8 @@ void TestPdfSlipCli::passwordRules_data()
     QTest::newRow("mobile6: last six digits, no mobile no slip") << u"mobile6"_s << u"MobileCode"_s
                                                                    << u"没有手机号码"_s;
     QTest::newRow("empcode: the code, no code no slip") << u"empcode"_s << u"EmpCode"_s << u"没有员工编号"_s;
-    QTest::newRow("idcard6: the records keep no ID number") << u"idcard6"_s << QString() << u"没有身份证号码"_s;
+    QTest::newRow("idcard6: last six of the ID number, no ID no slip") << u"idcard6"_s << u"IDNo"_s
+                                                                        << u"没有身份证号码"_s;
 }
 
 void TestPdfSlipCli::passwordRules()
@@ -146,6 +147,8 @@ void TestPdfSlipCli::passwordRules()
     QFETCH(QString, missing);
     const TestFolder &tf = *m_tf;
     setComm(tf, u"pdfpassword"_s, rule);
+    // The demo company keeps no ID numbers; a resident ID ending in X, written in lower case.
+    execute(tf, u"update TGZ set IDNo='11010519491231002x'"_s, {});
     QList<quor::SlipRecipient> staff = people(tf);
     QCOMPARE(staff.size(), 4);
     if (!clearedField.isEmpty())
@@ -161,8 +164,9 @@ void TestPdfSlipCli::passwordRules()
         const QString path = slipPath(m_out->path(), n, person.name);
         const QString password = rule == u"mobile6"_s ? lastDigits(person.record.value(u"MobileCode"_s).toString(), 6)
                                : rule == u"empcode"_s ? person.code
+                               : rule == u"idcard6"_s ? u"31002X"_s
                                                       : QString();
-        const bool lacking = rule == u"idcard6"_s || (!clearedField.isEmpty() && n == 3);
+        const bool lacking = !clearedField.isEmpty() && n == 3;
         if (lacking) {
             QVERIFY2(!QFile::exists(path), qPrintable(path));
             QVERIFY2(run.err.contains(quor::slipFileName(n, person.name, u"pdf"_s) + u"："_s + missing),
@@ -176,10 +180,7 @@ void TestPdfSlipCli::passwordRules()
         }
         const std::optional<QString> text = pdfTextWithPassword(path, rule == u"none"_s ? QString() : password);
         QVERIFY2(text, qPrintable(path));
-        // The code is drawn but not looked for: Qt's text map of the embedded font
-        // leaves out the digits of a Latin run ("JS003" reads "JS"), in every
-        // PDF the report engine writes.
-        QStringList expected{u"示例科技有限公司"_s, u"2024年1月"_s, person.name, u"编号："_s,
+        QStringList expected{u"示例科技有限公司"_s, u"2024年1月"_s, person.name, u"编号："_s + person.code,
                              person.record.value(u"DepartName"_s).toString(), u"应发合计"_s, u"扣款合计"_s,
                              u"实发工资"_s};
         for (const QString &field : {u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s})
