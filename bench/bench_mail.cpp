@@ -4,7 +4,7 @@
 #include "exchange/slipgenerator.h"
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
-#include "demosession.h"
+#include "demoprogram.h"
 #include "median.h"
 
 #include <QDir>
@@ -70,8 +70,8 @@ private:
 
 int main()
 {
-    DemoSession demo;
-    if (!demo.open(kMonth, kMails))
+    DemoProgram demo(kMonth, kMails);
+    if (!demo.session)
         return 1;
     quor::Session &session = *demo.session;
     QTemporaryDir &dir = demo.dir;

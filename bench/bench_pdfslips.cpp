@@ -2,7 +2,7 @@
 // 1,000 slips drawn into one PDF (the floor of the drawing itself); and the
 // slips encrypted beside unencrypted. Medians of 3 runs.
 #include "exchange/slipgenerator.h"
-#include "demosession.h"
+#include "demoprogram.h"
 #include "benchtarget.h"
 #include "median.h"
 #include "slippdf/pdfslipwriter.h"
@@ -27,8 +27,8 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts
-    DemoSession demo;
-    if (!demo.open(kMonth, kSlips))
+    DemoProgram demo(kMonth, kSlips);
+    if (!demo.session)
         return 1;
     quor::Session &session = *demo.session;
     QTemporaryDir &dir = demo.dir;
