@@ -1,7 +1,7 @@
 #include "yeartodate.h"
 
 #include "detailrecord.h"
-#include "specialdeductions.h"
+#include "additionaldeductions.h"
 #include "wagecalc.h"
 
 #include "data/datamodule.h"

@@ -1,5 +1,5 @@
 #include "calc/cumulativetax.h"
-#include "calc/specialdeductions.h"
+#include "calc/additionaldeductions.h"
 #include "calc/taxmonths.h"
 #include "calc/yeartodate.h"
 #include "calc/monthrecalc.h"

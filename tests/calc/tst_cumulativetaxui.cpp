@@ -1,4 +1,4 @@
-#include "calc/specialdeductions.h"
+#include "calc/additionaldeductions.h"
 #include "calc/monthrecalc.h"
 #include "calc/ui/frmgsbaseset.h"
 #include "calc/ui/frmgzdetailedit.h"

@@ -1,6 +1,6 @@
 #include "frmzxkcset.h"
 
-#include "calc/specialdeductionsheet.h"
+#include "calc/additionaldeductionsheet.h"
 #include "common/messages.h"
 #include "common/numtext.h"
 #include "common/ui/dialogrunner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/specialdeductions.h"
+#include "calc/additionaldeductions.h"
 
 #include "common/ui/dialogwidgets.h"
 

@@ -1,4 +1,4 @@
-#include "specialdeductionsheet.h"
+#include "additionaldeductionsheet.h"
 
 #include <cmath>
 
