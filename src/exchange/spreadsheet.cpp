@@ -176,7 +176,7 @@ qsizetype WorkbookFile::indexOf(const QString &name) const
 }
 
 std::optional<SheetTable> WorkbookFile::readSheet(qsizetype index, QString *error,
-                                                  const std::atomic<bool> *stop) const
+                                                  const StopFlag *stop) const
 {
     if (index < 0 || index >= sheetNames().size()) {
         if (error)

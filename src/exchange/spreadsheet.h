@@ -1,12 +1,13 @@
 #pragma once
 
+#include "common/stopflag.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,7 +104,7 @@ public:
     // "stop", when given, may be set from another thread to cut the reading
     // short: no table comes back then.
     std::optional<SheetTable> readSheet(qsizetype index, QString *error = nullptr,
-                                        const std::atomic<bool> *stop = nullptr) const;
+                                        const StopFlag *stop = nullptr) const;
     // Every sheet, all of them within one set of limits.
     std::optional<Workbook> readAll(QString *error = nullptr) const;
 

@@ -2,7 +2,6 @@
 
 #include "spreadsheet.h"
 
-#include <atomic>
 
 namespace quor {
 
@@ -12,9 +11,9 @@ struct ReadBudget
     qint64 cells = kMaxWorkbookCells;
     qint64 bytes = kMaxWorkbookBytes;
     // Set from another thread to stop the reading: nothing more is granted.
-    const std::atomic<bool> *stop = nullptr;
+    const StopFlag *stop = nullptr;
 
-    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
+    bool stopped() const { return stop && stop->requested(); }
     // False (and nothing taken) when that much is more than is left.
     bool takeBytes(qint64 n)
     {

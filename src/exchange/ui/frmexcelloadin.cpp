@@ -217,7 +217,7 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
 TfrmExcelLoadIn::~TfrmExcelLoadIn()
 {
     if (m_reader) {
-        m_stop->store(true);
+        m_stop->request();
         m_reader->wait();
     }
 }
@@ -286,7 +286,7 @@ void TfrmExcelLoadIn::startReading(const QString &path, int index)
 {
     if (m_reader)
         return;
-    m_stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = std::make_shared<StopFlag>();
     m_read = std::make_shared<ReadResult>();
     m_read->path = path;
     m_read->index = index;
@@ -317,7 +317,7 @@ void TfrmExcelLoadIn::readingDone()
     m_reader = nullptr;
     setBusy(false);
     const std::shared_ptr<ReadResult> read = std::move(m_read);
-    if (m_stop->load())
+    if (m_stop->requested())
         return; // stopped: the window stays as it was before the reading
     if (read->openFailed) {
         m_session.messages.showMessage(u"确认选择的数据文件是正确的数据文件！"_s
@@ -354,7 +354,7 @@ void TfrmExcelLoadIn::setBusy(bool busy)
 void TfrmExcelLoadIn::stopReading()
 {
     if (m_stop)
-        m_stop->store(true);
+        m_stop->request();
 }
 
 bool TfrmExcelLoadIn::mayClose()
@@ -363,7 +363,7 @@ bool TfrmExcelLoadIn::mayClose()
         return true;
     if (!m_session.messages.askYesNo(u"正在读取工作表，停止读取并关闭窗口吗？"_s))
         return false;
-    m_stop->store(true);
+    m_stop->request();
     m_reader->wait();
     return true;
 }

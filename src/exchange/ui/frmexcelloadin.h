@@ -2,9 +2,9 @@
 
 #include "exchange/recordimport.h"
 
+#include "common/stopflag.h"
 #include "common/ui/dialogwidgets.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -71,7 +71,7 @@ private:
     int m_sheet = -1;
     bool m_imported = false;
     QThread *m_reader = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_stop;
+    std::shared_ptr<StopFlag> m_stop;
     std::shared_ptr<ReadResult> m_read;
 
     QPushButton *m_button6;
