@@ -7,7 +7,7 @@
 
 #include "benchtarget.h"
 #include "demoprogram.h"
-#include "benchtiming.h"
+#include "median.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

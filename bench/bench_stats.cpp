@@ -9,7 +9,7 @@
 #include "stats/statistics.h"
 
 #include "benchtarget.h"
-#include "benchtiming.h"
+#include "median.h"
 #include "quietmessages.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,13 @@
 #include <functional>
 #include <vector>
 
+// The median of measured times.
+inline double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // The median time of "runs" runs of a step, in milliseconds.
 inline double medianMs(const std::function<void()> &step, int runs = 5)
 {
@@ -14,6 +21,11 @@ inline double medianMs(const std::function<void()> &step, int runs = 5)
         step();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
+}
+
+// The same with the number of runs first.
+inline double medianMs(int runs, const std::function<void()> &step)
+{
+    return medianMs(step, runs);
 }
