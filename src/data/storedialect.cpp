@@ -40,6 +40,10 @@ QString failureReason(StoreFailure failure)
         return u"数据库文件已损坏"_s;
     case StoreFailure::MissingObject:
         return u"数据库缺少程序需要的表或字段"_s;
+    case StoreFailure::ConnectionLost:
+        return u"无法连接数据库服务器，请检查网络和服务器后重试"_s;
+    case StoreFailure::Conflict:
+        return u"该记录已被其他用户修改"_s;
     case StoreFailure::None:
     case StoreFailure::Other:
         break;

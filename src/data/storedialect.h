@@ -26,6 +26,8 @@ enum class StoreFailure {
     DiskError,     // reading or writing the disk failed
     Damaged,       // the database is malformed or not a database
     MissingObject, // a table or column the program needs is missing
+    ConnectionLost, // the database server cannot be reached
+    Conflict,      // another user changed the row since it was read
     Other,         // nothing the user can act on
 };
 
