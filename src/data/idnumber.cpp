@@ -9,6 +9,18 @@ QString residentIdType()
     return u"居民身份证"_s;
 }
 
+QStringList idDocumentTypes()
+{
+    return {residentIdType(),
+            u"中国护照"_s,
+            u"港澳居民来往内地通行证"_s,
+            u"台湾居民来往大陆通行证"_s,
+            u"外国护照"_s,
+            u"外国人永久居留身份证"_s,
+            u"港澳居民居住证"_s,
+            u"台湾居民居住证"_s};
+}
+
 bool isValidResidentId(const QString &number)
 {
     if (number.size() != 18)
@@ -31,7 +43,9 @@ QString idNumberWarning(const QString &type, const QString &number)
     const bool resident = type.trimmed().isEmpty() || type.trimmed() == residentIdType();
     if (!resident || trimmed.isEmpty() || isValidResidentId(trimmed))
         return {};
-    return u"证件号码["_s + trimmed + u"]不是有效的居民身份证号码（应为18位，末位校验码不符），请核对。"_s;
+    const QString why = trimmed.size() != 18 ? u"应为18位，现为%1位"_s.arg(trimmed.size())
+                                             : u"前17位应为数字，末位校验码应相符"_s;
+    return u"证件号码["_s + trimmed + u"]不是有效的居民身份证号码（"_s + why + u"），请核对。"_s;
 }
 
 QString maskedIdNumber(const QString &number)

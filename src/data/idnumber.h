@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quor {
 
 // The document type of a record without one: the resident identity card.
 QString residentIdType();
+
+// The document types the tax bureau's withholding client accepts, the
+// resident identity card first.
+QStringList idDocumentTypes();
 
 // Whether a resident identity card number is well formed: 18 characters, 17
 // digits and the check digit of GB 11643 (0-9 or X, either case).

@@ -838,7 +838,7 @@ void TestDetailEdit::enterFollowsTheTabOrder()
         + edits({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 55, 54, 53, 52, 51, 56, 57,
                  58, 59, 60, 11, 12, 13, 14, 15, 45, 44, 43, 42, 41, 71, 72, 73, 74, 75})
         + QStringList{u"EditYF"_s,     u"EditKK"_s, u"EditSF"_s, u"EditMobileCode"_s, u"EditBankNo"_s,
-                      u"EditQM"_s,     u"EditEMail"_s, u"EditIDNo"_s, u"Button1"_s};
+                      u"EditQM"_s,     u"EditEMail"_s, u"cmbIDType"_s, u"EditIDNo"_s, u"Button1"_s};
     QStringList visited{QApplication::focusWidget()->objectName()};
     while (visited.size() < expected.size()) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -104,6 +104,8 @@ private:
     const Position &position(ItemSide side, int index) const;
 
     void applyAttendanceMode();
+    // The document type in its drop-down; none stored is the resident identity card.
+    void showIdType(const QString &type);
     void showReadOnly(const QString &month);
     void fillLists(const QString &month);
     void showItems(ItemSide side, const QList<WageItem> &items);
@@ -151,6 +153,7 @@ private:
     QLineEdit *m_editBankNo = nullptr;
     QLineEdit *m_editQM = nullptr;
     QLineEdit *m_editEMail = nullptr;
+    QComboBox *m_cmbIDType = nullptr;
     QLineEdit *m_editIDNo = nullptr;
     QPushButton *m_button1 = nullptr;
     QPushButton *m_button2 = nullptr;
