@@ -167,8 +167,13 @@ ExportList wageExportList(const WageListView &view)
 {
     ExportList list;
     list.columns.reserve(view.columns.size());
-    for (const WageListColumn &column : view.columns)
-        list.columns.append({column.caption, column.field, column.visible, {}});
+    for (const WageListColumn &column : view.columns) {
+        // The ID document goes out even where the list hides it: the sheet is
+        // what the clerk hands on for the tax declaration.
+        const bool idDocument = column.field.compare(u"IDType"_s, Qt::CaseInsensitive) == 0
+                             || column.field.compare(u"IDNo"_s, Qt::CaseInsensitive) == 0;
+        list.columns.append({column.caption, column.field, column.visible || idDocument, {}});
+    }
     // How each column reads its value, worked out once rather than per cell.
     enum Source { Id, RowNumber, Text, Amount, LogTime, Other };
     struct Reader

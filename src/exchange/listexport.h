@@ -58,6 +58,7 @@ SheetOutput styledExportSheet(const ExportList &list, const QString &title);
 
 // The record list as an export sees it: every column with its caption and
 // visibility, the row number for "SortIdx", empty cells for NULL amounts.
+// 证件类型 and 证件号码 are shown whether or not the list shows them, as text.
 ExportList wageExportList(const WageListView &view);
 
 enum class ListExportKind {

@@ -1,5 +1,6 @@
 #include "exchange/exportsave.h"
 #include "exchange/listexport.h"
+#include "data/recordlistmodel.h"
 #include "exchangetest.h"
 
 #include <QJsonArray>
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void styledMergesPastColumnZ();
     void styledGroupWithoutTotalNotMerged();
     void styledReadBackFromXlsx();
+    void idDocumentAlwaysExportedAsText_data();
+    void idDocumentAlwaysExportedAsText();
     void fileNames_data();
     void fileNames();
 
@@ -182,6 +185,66 @@ void TestListExport::styledReadBackFromXlsx()
     QCOMPARE(page.value(u"fitToHeight"_s).toVariant().toInt(), 0);
     QCOMPARE(page.value(u"titleRows"_s).toString(), u"$1:$2"_s);
     QCOMPARE(page.value(u"frozen"_s).toString(), u"A3"_s);
+}
+
+Q_DECLARE_METATYPE(quor::ListExportKind)
+
+void TestListExport::idDocumentAlwaysExportedAsText_data()
+{
+    QTest::addColumn<quor::ListExportKind>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<int>("headerRows");
+    QTest::newRow("quick export, .xls") << quor::ListExportKind::Quick << u"quick.xls"_s << u"xlrd"_s << 1;
+    QTest::newRow("plain export, .xlsx") << quor::ListExportKind::Plain << u"plain.xlsx"_s << u"openpyxl"_s << 1;
+    QTest::newRow("styled export, .xlsx") << quor::ListExportKind::Styled << u"styled.xlsx"_s << u"openpyxl"_s << 2;
+    QTest::newRow("styled export, .xls") << quor::ListExportKind::Styled << u"styled.xls"_s << u"xlrd"_s << 2;
+}
+
+// The list hides 证件类型 and 证件号码 by default; the export carries them all
+// the same, an all-digit number as text (a number cell would show 4.40524E+17
+// and lose the last digits).
+void TestListExport::idDocumentAlwaysExportedAsText()
+{
+    QFETCH(quor::ListExportKind, kind);
+    QFETCH(QString, file);
+    QFETCH(QString, reader);
+    QFETCH(int, headerRows);
+    quor::WageListView view = quor::RecordListModel().listView();
+    QVERIFY(!view.columns.at(view.columnOf(u"IDNo"_s)).visible);
+    QVERIFY(!view.columns.at(view.columnOf(u"IDType"_s)).visible);
+    quor::WageRecord resident;
+    resident.empName = u"张三"_s;
+    resident.idType = u"居民身份证"_s;
+    resident.idNo = u"440524188001010014"_s;
+    quor::WageRecord passport;
+    passport.empName = u"John"_s;
+    passport.idType = u"外国护照"_s;
+    passport.idNo = u"0012345678"_s;
+    view.records = {resident, passport};
+
+    const QString path = m_dir.filePath(file);
+    QString error;
+    QVERIFY2(quor::writeListExport(quor::wageExportList(view), kind, u"工资明细"_s, path, &error), qPrintable(error));
+    const QJsonObject read = readWith(reader, path);
+    QVERIFY2(!read.contains(u"error"_s), qPrintable(read.value(u"error"_s).toString()));
+    const QJsonArray rows = read.value(u"sheets"_s).toArray().at(0).toObject().value(u"rows"_s).toArray();
+    const QJsonArray captions = rows.at(0).toArray();
+    int type = -1;
+    int number = -1;
+    for (int c = 0; c < captions.size(); ++c) {
+        type = captions.at(c).toString() == u"证件类型"_s ? c : type;
+        number = captions.at(c).toString() == u"证件号码"_s ? c : number;
+    }
+    QVERIFY(type >= 0 && number == type + 1);
+    QCOMPARE(rows.size(), headerRows + 2);
+    const QJsonArray first = rows.at(headerRows).toArray();
+    const QJsonArray second = rows.at(headerRows + 1).toArray();
+    QCOMPARE(first.at(type).toString(), u"居民身份证"_s);
+    QVERIFY(first.at(number).isString());
+    QCOMPARE(first.at(number).toString(), u"440524188001010014"_s);
+    QCOMPARE(second.at(type).toString(), u"外国护照"_s);
+    QCOMPARE(second.at(number).toString(), u"0012345678"_s); // the leading zeros kept
 }
 
 void TestListExport::fileNames_data()
