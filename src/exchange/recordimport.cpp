@@ -5,6 +5,7 @@
 #include "calc/detailrecord.h"
 #include "common/numtext.h"
 #include "data/bulkinsert.h"
+#include "data/idnumber.h"
 #include "data/monthclose.h"
 #include "data/datamodule.h"
 #include "data/session.h"
@@ -182,6 +183,30 @@ bool RecordImport::isTotalsRow(const SheetTable &sheet, qsizetype tableRow, cons
                        [&](int column) { return isTotalsText(sheet.cell(tableRow, column)); });
 }
 
+namespace {
+
+// The ID document of a row as the tax declaration wants it: without blanks
+// around, the resident identity card for an empty type or its short name, and
+// a resident number that is not well formed named for the clerk to check.
+void checkIdDocument(const QStringList &fields, QVariantList &values, ImportedRow &row)
+{
+    const qsizetype typeAt = fields.indexOf(u"IDType"_s);
+    const qsizetype numberAt = fields.indexOf(u"IDNo"_s);
+    QString type = typeAt < 0 ? QString() : values.at(typeAt).toString().trimmed();
+    // An empty cell takes the column's default, as a sheet without the column does.
+    if (type.isEmpty() || type == u"身份证"_s)
+        type = residentIdType();
+    if (typeAt >= 0)
+        values[typeAt] = type;
+    if (numberAt < 0 || values.at(numberAt).isNull())
+        return;
+    const QString number = values.at(numberAt).toString().trimmed();
+    values[numberAt] = number;
+    row.warning = idNumberWarning(type, number);
+}
+
+} // namespace
+
 ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const
 {
     ImportedRow result;
@@ -238,6 +263,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
     if (values.at(plan.jobAt).toString().isEmpty())
         values[plan.jobAt] = u" "_s;
     values[plan.timeAt] = m_now;
+    checkIdDocument(plan.fields, values, result);
     // Summed in item order with empty items as 0, as the statement does.
     const auto sum = [&](const QList<qsizetype> &slots) {
         double total = 0;
@@ -455,6 +481,8 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
             if (insert->isValid() && insert->insert(row.values.values())) {
                 ++outcome.imported;
                 sheetRows.append(row.sheetRow);
+                if (!row.warning.isEmpty())
+                    outcome.idWarnings.append(u"第 %1 行：%2"_s.arg(row.sheetRow).arg(row.warning));
             } else if (!insert->isValid() || !insert->rowRefused()) {
                 // The store may have rolled the transaction back already (a full
                 // disk does): going on would store the later rows one by one.
@@ -508,6 +536,7 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
         outcome.duplicates = 0;
         outcome.computedColumns.clear();
         outcome.problems.clear();
+        outcome.idWarnings.clear();
         const WriteResult failed = insertFailure.isValid() ? dm.failedWrite(insertFailure) : stored;
         outcome.failure =
             !failed.error.isValid() && !computeFailure.isEmpty() ? computeFailure : failed.failureText();
@@ -545,6 +574,10 @@ ImportReport importReport(const ImportOutcome &outcome)
     }
     if (outcome.emptyRows > 0)
         report.summary += u"\n跳过空行 %1 行。"_s.arg(outcome.emptyRows);
+    if (!outcome.idWarnings.isEmpty()) {
+        report.summary += u"\n%1 条记录的证件号码有误，已照样导入，请核对（见下表）。"_s.arg(outcome.idWarnings.size());
+        report.lines += outcome.idWarnings;
+    }
     if (!outcome.computedColumns.isEmpty()) {
         report.lines.append(u"以下列对应的工资项目有计算公式，表中的数值没有采用，已按公式计算："_s);
         report.lines += outcome.computedColumns;

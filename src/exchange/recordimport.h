@@ -68,6 +68,7 @@ struct ImportedRow
     int sheetRow = 0;     // the row number the user sees, counted from 1 with the captions
     RowValues values;     // for an imported row
     QString reason;       // why a dropped or skipped row was left out
+    QString warning;      // what to check in an imported row: an ID number not well formed
 };
 
 // Turns the data rows of a worksheet (below its captions, findCaptions) into
@@ -164,6 +165,9 @@ struct ImportOutcome
     QStringList computedColumns;
     // What the calculation of the imported records found; the row is the sheet's.
     QList<RecalcProblem> problems;
+    // The imported rows whose ID number is not well formed, by the sheet's row
+    // ("第 5 行：证件号码[…]…"): stored all the same, for the clerk to check.
+    QStringList idWarnings;
 };
 
 // Stores the imported rows as new TGZ records and computes them as the record

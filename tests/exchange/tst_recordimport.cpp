@@ -3,6 +3,7 @@
 #include "calc/cumulativetax.h"
 #include "calc/monthrecalc.h"
 #include "data/programstate.h"
+#include "data/recordlistmodel.h"
 #include "data/session.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void staleMappingDropsEveryRow();
     void storesRowsAndTotalsInOneGo();
     void importedRecordsArriveComputed();
+    void idDocumentImported_data();
+    void idDocumentImported();
 };
 
 namespace {
@@ -248,6 +251,72 @@ void TestRecordImport::importedRecordsArriveComputed()
     const quor::RecalcOutcome recomputed = quor::recomputeMonths(session, {u"202401"_s});
     QVERIFY2(recomputed.stored(), qPrintable(recomputed.error));
     QCOMPARE(storedFigures(session.dm), before);
+}
+
+void TestRecordImport::idDocumentImported_data()
+{
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("stored"); // IDType|IDNo
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("证件类型 and 身份证号码, blanks around")
+        << QStringList{u"姓名"_s, u"证件类型"_s, u"身份证号码"_s}
+        << QStringList{u"张三"_s, u" 居民身份证 "_s, u" 11010519491231002X "_s} << u"居民身份证|11010519491231002X"_s
+        << false;
+    QTest::newRow("身份证号 alone: the column's default type")
+        << QStringList{u"姓名"_s, u"身份证号"_s} << QStringList{u"张三"_s, u"440524188001010014"_s}
+        << u"居民身份证|440524188001010014"_s << false;
+    QTest::newRow("证件号码 with a wrong check digit: warned, imported")
+        << QStringList{u"姓名"_s, u"证件号码"_s} << QStringList{u"张三"_s, u"110101199003070012"_s}
+        << u"居民身份证|110101199003070012"_s << true;
+    QTest::newRow("a number cell that lost its last digits: warned")
+        << QStringList{u"姓名"_s, u"身份证号码"_s} << QStringList{u"张三"_s, u"1.10105194912310E+17"_s}
+        << u"居民身份证|1.10105194912310E+17"_s << true;
+    QTest::newRow("身份证 as the type: the full name")
+        << QStringList{u"姓名"_s, u"证件类型"_s, u"证件号码"_s}
+        << QStringList{u"张三"_s, u"身份证"_s, u"11010519491231002x"_s} << u"居民身份证|11010519491231002x"_s << false;
+    QTest::newRow("empty type cell: the resident identity card")
+        << QStringList{u"姓名"_s, u"证件类型"_s, u"证件号码"_s} << QStringList{u"张三"_s, QString(), u"440524188001010014"_s}
+        << u"居民身份证|440524188001010014"_s << false;
+    QTest::newRow("foreign passport: not checked")
+        << QStringList{u"姓名"_s, u"证件类型"_s, u"证件号码"_s} << QStringList{u"张三"_s, u"外国护照"_s, u"0012345678"_s}
+        << u"外国护照|0012345678"_s << false;
+}
+
+// The ID document comes in under the names clerks give its columns, whether or
+// not the list shows it, and is stored as text; a resident number that is not
+// well formed is imported and named in the closing report.
+void TestRecordImport::idDocumentImported()
+{
+    QFETCH(QStringList, headings);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, stored);
+    QFETCH(bool, warned);
+    TestFolder tf;
+    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    // The list as it starts: 证件类型 and 证件号码 hidden.
+    const QList<quor::ImportTarget> listTargets = quor::importTargets(quor::RecordListModel().listView());
+    const quor::SheetTable sheet(QString(), {headings, cells});
+    const QStringList mapping = quor::autoMapColumns(listTargets, sheet.columnNames(), {});
+    QCOMPARE(mapping.count(QString()), listTargets.size() - headings.size());
+    const quor::RecordImport import(listTargets, mapping, u"202401"_s, now);
+    const quor::ImportOutcome outcome = quor::storeImportedRows(session, import.convertAll(sheet), u"202401"_s);
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.imported, 1);
+    QCOMPARE(session.dm.GetDataBySQL(u"select IDType || '|' || IDNo from TGZ"_s).value, stored);
+    const quor::ImportReport report = quor::importReport(outcome);
+    QCOMPARE(outcome.idWarnings.size(), warned ? 1 : 0);
+    if (warned) {
+        QVERIFY2(report.summary.contains(u"1 条记录的证件号码有误"_s), qPrintable(report.summary));
+        QVERIFY2(report.lines.contains(outcome.idWarnings.first()) && outcome.idWarnings.first().startsWith(u"第 2 行：证件号码["_s),
+                 qPrintable(report.lines.join(u'\n')));
+    } else {
+        QVERIFY2(!report.summary.contains(u"证件号码"_s), qPrintable(report.summary));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordImport)
