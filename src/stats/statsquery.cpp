@@ -96,7 +96,10 @@ QString monthCondition(const QStringList &months, QVariantList &params)
 
 QString employeeSumSelect()
 {
-    QString sql = u"Select DepartName,EmpCode,EmpName,Sum(WorkDays) as WorkDays,Max(OneDayMOney) as OneDayMOney,"
+    // An employee's ID document is the same in every month; an empty one in
+    // some month does not hide the one entered in another.
+    QString sql = u"Select DepartName,EmpCode,EmpName,Max(IDType) as IDType,Max(IDNo) as IDNo,"
+                  "Sum(WorkDays) as WorkDays,Max(OneDayMOney) as OneDayMOney,"
                   "Sum(HourCount) as HourCount,Sum(GZTotal) as AGZTotal,"_s;
     for (int n = 1; n <= kMaxEarningItems; ++n)
         sql += u"Sum(GZ%1) as AGZ%1,"_s.arg(n);
@@ -153,6 +156,9 @@ QList<StatsColumn> statsColumns(StatsPage page, const ItemSet *items, const Atte
             textColumn(u"DepartName"_s, u"部门"_s),
             textColumn(u"EmpCode"_s, u"职员编码"_s),
             textColumn(u"EmpName"_s, u"姓名"_s, StatsFooter::Count),
+            // The year's figures per employee go with the ID document into the tax reconciliation.
+            textColumn(u"IDType"_s, u"证件类型"_s),
+            textColumn(u"IDNo"_s, u"证件号码"_s),
             numberColumn(u"WorkDays"_s, u"出勤数"_s),
             numberColumn(u"OneDayMOney"_s, u"工资标准"_s, true, StatsFooter::None),
             numberColumn(u"HourCount"_s, u"出勤小时"_s, false, StatsFooter::None),

@@ -50,7 +50,8 @@ struct StatsRow
 QString monthCondition(const QStringList &months, QVariantList &params);
 
 // The select list of the employee page: per department, code and name the
-// summed days and hours, the highest daily rate and the summed items and totals.
+// ID document, the summed days and hours, the highest daily rate and the
+// summed items and totals.
 QString employeeSumSelect();
 
 // The query of a page over the months, with the page's filter (page 2 takes

@@ -266,6 +266,33 @@ private Q_SLOTS:
         QCOMPARE(records.footerText(columnOf(records, u"GZTotal"_s)), u"4950.00"_s);
     }
 
+    // The employee page lists each employee's ID document beside the name, as the
+    // tax reconciliation of the year needs it: the one entered in any month.
+    void employeeIdDocument()
+    {
+        tf.exec(u"update TGZ set IDType='居民身份证', IDNo='440524188001010014' where EmpName='张三' and GZMonth='202402'"_s);
+        tf.exec(u"update TGZ set IDType='居民身份证', IDNo='' where EmpName='张三' and GZMonth='202401'"_s);
+        tf.exec(u"update TGZ set IDType='外国护照', IDNo='0012345678' where EmpName='李四'"_s);
+        refresh({{u"202402"_s, u"202401"_s}, {}, {}, 1});
+        tf.exec(u"update TGZ set IDType=NULL, IDNo=NULL"_s);
+        QCOMPARE(employees.rowCount(), 3);
+        const int zhang = int(columnTexts(employees, u"EmpName"_s).indexOf(u"张三"_s));
+        const int li = int(columnTexts(employees, u"EmpName"_s).indexOf(u"李四"_s));
+        QCOMPARE(cell(employees, zhang, u"IDType"_s), u"居民身份证"_s);
+        QCOMPARE(cell(employees, zhang, u"IDNo"_s), u"440524188001010014"_s);
+        QCOMPARE(cell(employees, li, u"IDType"_s), u"外国护照"_s);
+        QCOMPARE(cell(employees, li, u"IDNo"_s), u"0012345678"_s);
+        QCOMPARE(columnOf(employees, u"IDType"_s), columnOf(employees, u"EmpName"_s) + 1);
+        QVERIFY(employees.column(columnOf(employees, u"IDNo"_s)).visible);
+        QCOMPARE(employees.column(columnOf(employees, u"IDNo"_s)).title, u"证件号码"_s);
+        // Sent to Excel as text: the digits whole, the leading zeros kept.
+        const ExportList list = employees.exportList();
+        const int number = columnOf(employees, u"IDNo"_s);
+        QCOMPARE(list.columns.at(number).caption, u"证件号码"_s);
+        QCOMPARE(list.rows.at(zhang).at(number), QVariant(u"440524188001010014"_s));
+        QCOMPARE(exportCellValue(list.columns.at(number), list.rows.at(li).at(number)), QVariant(u"0012345678"_s));
+    }
+
     void monthsCaption_data()
     {
         QTest::addColumn<QStringList>("months");

@@ -200,6 +200,10 @@ void TfrmGZTJ::applyColumns(StatsPage page)
         int width = fm.horizontalAdvance(u"000000.00"_s) + 16;
         if (c.kind == StatsColumn::RowNumber)
             width = fm.horizontalAdvance(u"00000"_s) + 16;
+        else if (c.field == u"IDNo"_s)
+            width = fm.horizontalAdvance(u"00000000000000000X"_s) + 12; // a resident ID number whole
+        else if (c.field == u"IDType"_s)
+            width = fm.horizontalAdvance(u"居民身份证证"_s) + 12;
         else if (c.kind == StatsColumn::Text)
             width = fm.horizontalAdvance(u"职员编码编码"_s) + 12;
         // The own caption stays whole; later captions only widen a column the user may have sized.
