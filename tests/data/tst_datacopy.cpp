@@ -44,6 +44,9 @@ void addSourceMonth(const TestFolder &tf, const QString &month)
                               {u"MobileCode"_s, u"13800000000"_s},
                               {u"BankNo"_s, u"6222"_s},
                               {u"EMail"_s, u"z@example.com"_s},
+                              // Not the column's default: a copy that dropped it would show.
+                              {u"IDType"_s, u"港澳居民来往内地通行证"_s},
+                              {u"IDNo"_s, u"H01234567"_s},
                               {u"LOGTime"_s, u"2025-01-02 03:04:05"_s},
                               {u"SelectStu"_s, 1}}});
     addRecord(tf, {.month = month, .name = u"李四"_s, .gz = {100}, .fields = {{u"ZWName"_s, u""_s}}});
@@ -127,6 +130,7 @@ void TestDataCopy::monthCopyIntoNewMonth()
     }
     QCOMPARE(target[0][zw].toString(), u"经理"_s);
     QCOMPARE(target[1][zw].toString(), u" "_s);
+    QCOMPARE(target[0][column(session.dm, u"IDNo"_s)].toString(), u"H01234567"_s);
     // The item set is the source's, replacing the target's own.
     QCOMPARE(itemNames(session.dm, u"202612"_s), QStringList{u"GZ1=基本工资"_s});
     QCOMPARE(session.dm.GetDataBySQL(u"select '[' || CalcStr || ']' from TGZSet where GZMonth='202612'"_s).value,
@@ -250,6 +254,7 @@ void TestDataCopy::employeeCopy()
                 QCOMPARE(target[r][c], source[r][c]); // the empty job title stays empty
         }
     }
+    QCOMPARE(target[0][column(session.dm, u"IDType"_s)].toString(), u"港澳居民来往内地通行证"_s);
     QCOMPARE(rowsOf(session.dm, u"202611"_s).size(), 3);
 }
 
