@@ -1,6 +1,7 @@
 #include "recordlistmodel.h"
 
 #include "common/collation.h"
+#include "common/inifile.h"
 #include "common/listroles.h"
 #include "common/numtext.h"
 #include "datamodule.h"
@@ -87,6 +88,42 @@ RecordListModel::RecordListModel(QObject *parent)
         for (int n = 0; n < maxItems(side); ++n)
             m_visible.reset(firstItemColumn(side) + n);
     }
+}
+
+bool RecordListModel::isChoosableColumn(int column)
+{
+    return column == ColZWName || (column >= ColQM && column <= ColLOGTime);
+}
+
+void RecordListModel::setColumnVisible(int column, bool visible)
+{
+    if (!isChoosableColumn(column) || m_visible.test(column) == visible)
+        return;
+    m_visible.set(column, visible);
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+namespace {
+const QString kChosenSection = u"RecordList"_s;
+}
+
+void RecordListModel::recallChosenColumns(const QString &file)
+{
+    const IniFile ini(file);
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (isChoosableColumn(column) && ini.hasKey(kChosenSection, fieldName(column)))
+            setColumnVisible(column, ini.value(kChosenSection, fieldName(column)) == u"1"_s);
+    }
+}
+
+bool RecordListModel::rememberChosenColumns(const QString &file) const
+{
+    IniFile ini(file);
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (isChoosableColumn(column))
+            ini.setValue(kChosenSection, fieldName(column), m_visible.test(column) ? u"1"_s : u"0"_s);
+    }
+    return ini.save();
 }
 
 Qt::Alignment RecordListModel::columnAlignment(int column)

@@ -63,6 +63,17 @@ public:
     // columns then keep what they had.
     bool ReadyGrid(const TDM &dm, const QString &month, int printDays);
     bool isColumnVisible(int column) const { return m_visible.test(column); }
+    // The columns whose showing is the user's choice (the list's column
+    // chooser): job title, remark, contacts, ID document and entry time. The
+    // others follow the item set and the attendance mode, or always show.
+    static bool isChoosableColumn(int column);
+    // Shows or hides a choosable column; any other is left as it is.
+    void setColumnVisible(int column, bool visible);
+    // The choice of the chooser's columns, kept between sessions in an INI
+    // file ("DB/ListColumns.ini"): one key per field, 1 shown, 0 hidden. A
+    // column the file does not name keeps its default.
+    void recallChosenColumns(const QString &file);
+    bool rememberChosenColumns(const QString &file) const;
     QString columnTitle(int column) const { return m_titles.at(column); }
 
     // Loads the month's records with the filters, every print mark cleared; on

@@ -452,7 +452,7 @@ void TestMainWindow::recordBoxCommands()
     }
     QCOMPARE(popup, (QStringList{u"增加明细"_s, u"修改明细"_s, u"删除明细"_s, u"发送到&Excel"_s,
                                  u"发送到Exce&l（临时文件方式）"_s, u"批量删除-先鼠标拖选"_s,
-                                 u"列表打印-打印选定行"_s}));
+                                 u"列表打印-打印选定行"_s, u"显示的列"_s}));
 }
 
 void TestMainWindow::helpCommandOpensGuide()

@@ -162,6 +162,12 @@ QWidget *TfrmMainGZT::buildRecordBox()
     connect(m_filters, &FilterBar::filtersChanged, this, &TfrmMainGZT::applyFilters);
 
     m_grid = new RecordGrid(m_records, m_recordBox);
+    // The columns the clerk chose stay chosen; a file that cannot be written
+    // only costs the choice at the next start.
+    const QString chosenColumns = m_session.folder.path(u"DB/ListColumns.ini"_s);
+    m_records->recallChosenColumns(chosenColumns);
+    connect(m_grid, &RecordGrid::columnsChosen, this,
+            [this, chosenColumns] { m_records->rememberChosenColumns(chosenColumns); });
     QTableView *view = m_grid->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
@@ -177,6 +183,8 @@ QWidget *TfrmMainGZT::buildRecordBox()
     QMenu *popup = newMenu(this, u"PopupDetail"_s,
                            {add, edit, remove, nullptr, m_exchange->sendList(), m_exchange->sendListTemporary(),
                             nullptr, removeSelected, m_listPrint->printSelected()});
+    popup->addSeparator();
+    popup->addMenu(m_grid->columnMenu());
     connect(view, &QWidget::customContextMenuRequested, this,
             [view, popup](const QPoint &pos) { popup->popup(view->viewport()->mapToGlobal(pos)); });
 

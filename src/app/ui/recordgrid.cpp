@@ -5,6 +5,7 @@
 #include "data/recordlistmodel.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -79,6 +80,7 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     , m_view(new QTableView(this))
     , m_header(new TwoLevelHeaderView(m_view))
     , m_footer(nullptr)
+    , m_columnMenu(new QMenu(u"显示的列"_s, this))
 {
     setObjectName(u"RecordGrid"_s);
     m_view->setObjectName(u"DBGridEh2"_s);
@@ -138,6 +140,31 @@ RecordGrid::RecordGrid(RecordListModel *model, QWidget *parent)
     }
     connect(model, &QAbstractItemModel::headerDataChanged, this, &RecordGrid::applyColumnVisibility);
     applyColumnVisibility();
+
+    m_columnMenu->setObjectName(u"ColumnChooser"_s);
+    connect(m_columnMenu, &QMenu::aboutToShow, this, &RecordGrid::fillColumnMenu);
+    fillColumnMenu();
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_columnMenu->popup(m_header->mapToGlobal(pos)); });
+}
+
+void RecordGrid::fillColumnMenu()
+{
+    m_columnMenu->clear();
+    for (int column = 0; column < RecordListModel::ColumnCount; ++column) {
+        if (!RecordListModel::isChoosableColumn(column))
+            continue;
+        QAction *tick = m_columnMenu->addAction(m_model->columnTitle(column));
+        tick->setCheckable(true);
+        tick->setChecked(m_model->isColumnVisible(column));
+        connect(tick, &QAction::toggled, this, [this, column](bool on) {
+            m_model->setColumnVisible(column, on);
+            Q_EMIT columnsChosen();
+            if (on)
+                m_view->scrollTo(m_model->index(std::max(0, m_view->currentIndex().row()), column));
+        });
+    }
 }
 
 namespace {

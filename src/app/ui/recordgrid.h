@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QMenu;
 class QTableView;
 
 namespace quor {
@@ -25,19 +26,28 @@ public:
 
     // Hides and shows the columns as the model says.
     void applyColumnVisibility();
+    // "显示的列": a tick for each column whose showing is the user's choice;
+    // opened by a right click on the column titles.
+    QMenu *columnMenu() const { return m_columnMenu; }
     // Widths of the item and total columns from their titles, the first few
     // hundred rows' values and the footer sums.
     void fitColumns();
+
+Q_SIGNALS:
+    // The user showed or hid a column through the chooser.
+    void columnsChosen();
 
 private:
     static constexpr int kMaxTitleChars = 16;
 
     void fitTextColumns();
+    void fillColumnMenu();
 
     RecordListModel *m_model;
     QTableView *m_view;
     TwoLevelHeaderView *m_header;
     FooterBar *m_footer;
+    QMenu *m_columnMenu;
     int m_minItemWidth = 0;
 };
 
