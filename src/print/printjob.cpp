@@ -103,6 +103,16 @@ bool PrintJob::render(QPagedPaintDevice &device, int fromPage, int toPage,
     return true;
 }
 
+std::optional<RecordedPages> PrintJob::record(int fromPage, int toPage, double dpiX, double dpiY,
+                                              const RavProject::PageProgress &progress, const StopFlag *stop)
+{
+    m_error.clear();
+    std::optional<RecordedPages> pages = m_rv.record(data(), fromPage, toPage, dpiX, dpiY, progress, stop);
+    if (!pages)
+        m_error = m_rv.errorString();
+    return pages;
+}
+
 bool PrintJob::renderPdf(const QString &fileName, int fromPage, int toPage,
                          const RavProject::PageProgress &progress)
 {

@@ -45,6 +45,10 @@ public:
                 const RavProject::PageProgress &progress = {});
     bool renderPdf(const QString &fileName, int fromPage = 0, int toPage = 0,
                    const RavProject::PageProgress &progress = {});
+    // The pages recorded for playing on a device of the resolution, off the
+    // window's thread (RavProject::record()).
+    std::optional<RecordedPages> record(int fromPage, int toPage, double dpiX, double dpiY,
+                                        const RavProject::PageProgress &progress, const StopFlag *stop);
     QString errorString() const { return m_error; }
     // What prepare() found the template cannot hold.
     const ItemShortfall &shortfall() const { return m_shortfall; }

@@ -2,6 +2,9 @@
 
 #include "ravdata.h"
 #include "pdftext.h"
+#include "recordedpages.h"
+
+#include "common/stopflag.h"
 
 #include <QDir>
 #include <QFile>
@@ -438,6 +441,23 @@ int RavProject::pageCount(const RavData &data) const
 bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int fromPage, int toPage,
                         const PageProgress &progress)
 {
+    DeviceOutput out(device);
+    return renderTo(out, data, fromPage, toPage, progress, nullptr);
+}
+
+std::optional<RecordedPages> RavProject::record(const RavData &data, int fromPage, int toPage, double dpiX,
+                                                double dpiY, const PageProgress &progress, const StopFlag *stop)
+{
+    RecordedPages pages(dpiX, dpiY);
+    PageRecorder recorder(pages);
+    if (!renderTo(recorder, data, fromPage, toPage, progress, stop))
+        return std::nullopt;
+    return pages;
+}
+
+bool RavProject::renderTo(PageOutput &out, const RavData &data, int fromPage, int toPage,
+                          const PageProgress &progress, const StopFlag *stop)
+{
     m_error.clear();
     if (!m_report) {
         m_error = u"没有打开报表模板"_s;
@@ -447,53 +467,29 @@ bool RavProject::render(QPagedPaintDevice &device, const RavData &data, int from
     QPainter painter;
     Painter draw(painter, data);
     int number = 0;
-    bool started = false;
     for (const PageRun &run : runs) {
         for (const std::vector<Placement> &sheet : run.sheets) {
             ++number;
             if ((fromPage > 0 && number < fromPage) || (toPage > 0 && number > toPage))
                 continue;
+            if (stop && stop->requested()) {
+                if (painter.isActive())
+                    painter.end();
+                return false;
+            }
             if (progress)
                 progress(number);
-            const QPageLayout layout = layoutOf(*run.page);
-            if (!started) {
-                device.setPageLayout(layout);
-                if (!painter.begin(&device)) {
-                    m_error = u"无法开始输出（打印机或文件不可用）"_s;
-                    return false;
-                }
-                painter.setRenderHint(QPainter::Antialiasing);
-                painter.setRenderHint(QPainter::TextAntialiasing);
-                started = true;
-            } else {
-                // Pages of another template page only: a printer refuses a new
-                // layout while it prints.
-                if (!device.pageLayout().isEquivalentTo(layout))
-                    device.setPageLayout(layout);
-                if (!device.newPage()) {
-                    m_error = u"无法输出新页面"_s;
-                    return false;
-                }
-            }
-            const double dpiX = device.logicalDpiX();
-            const double dpiY = device.logicalDpiY();
-            const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
-            draw.setPage(dpiX, dpiY, QPointF(paint.topLeft()));
+            if (!out.startPage(painter, layoutOf(*run.page), &m_error))
+                return false;
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            draw.setPage(out.dpiX(), out.dpiY(), out.origin());
             draw.drawChildren(*run.page, 0, 0, -1);
             for (const Placement &p : sheet)
                 draw.drawChildren(*p.band, p.region->left, p.region->top + p.top, p.record);
         }
     }
-    if (!started) {
-        // A page range past the end still leaves a valid, empty document.
-        device.setPageLayout(layoutOf(*runs.front().page));
-        if (!painter.begin(&device)) {
-            m_error = u"无法开始输出（打印机或文件不可用）"_s;
-            return false;
-        }
-    }
-    painter.end();
-    return true;
+    return out.finish(painter, layoutOf(*runs.front().page), &m_error);
 }
 
 bool RavProject::renderPdf(const QString &fileName, const RavData &data, int fromPage, int toPage,

@@ -8,10 +8,15 @@
 #include <memory>
 #include <optional>
 
-class QPagedPaintDevice;
+#include "recordedpages.h"
+
 #include <vector>
 
+class QPagedPaintDevice;
+
 namespace quor {
+
+class StopFlag;
 
 // A banded report template ("RPT\GZBill.RAV", "RPT\GZTiao.RAV"): a report holding
 // pages; a page holds regions and loose components; a region stacks bands; a
@@ -141,6 +146,11 @@ public:
     // False with errorString() when nothing is open or painting fails.
     bool render(QPagedPaintDevice &device, const RavData &data, int fromPage = 0, int toPage = 0,
                 const PageProgress &progress = {});
+    // Runs the report into pages recorded at the resolution of the device they
+    // will be played on, on any thread. No value when it fails (errorString())
+    // or when "stop" was requested meanwhile (errorString() empty).
+    std::optional<RecordedPages> record(const RavData &data, int fromPage, int toPage, double dpiX, double dpiY,
+                                        const PageProgress &progress = {}, const StopFlag *stop = nullptr);
     // Runs the report into a PDF file.
     bool renderPdf(const QString &fileName, const RavData &data, int fromPage = 0, int toPage = 0,
                    const PageProgress &progress = {});
@@ -151,6 +161,9 @@ public:
     static std::unique_ptr<RavReport> parse(const QByteArray &xml, QString *error);
 
 private:
+    bool renderTo(PageOutput &out, const RavData &data, int fromPage, int toPage, const PageProgress &progress,
+                  const StopFlag *stop);
+
     QString m_file;
     RavOrientation m_orientation = RavOrientation::Portrait;
     std::unique_ptr<RavReport> m_report;

@@ -5,6 +5,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/messages.h"
+#include "print/pagerunner.h"
 #include "print/pdftext.h"
 #include "print/printjob.h"
 
@@ -14,9 +15,6 @@
 #include <QStandardPaths>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QThread>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,26 +37,22 @@ static void fitPrinter(QPrinter &printer, const PrintJob &job)
     printer.setOutputFileName(proposedPdfPath(job.documentName()));
 }
 
-// Renders on a thread of its own while "状态" shows each page, so that the
-// windows repaint meanwhile. QPainter may draw on a printer or a PDF writer
-// outside the window's thread; the job is touched by nothing else until it ends.
-static bool renderWithStatus(const QString &format, QWidget *parent,
-                             const std::function<bool(const RavProject::PageProgress &)> &render)
+bool renderWithStatus(const QString &format, QWidget *parent,
+                      const std::function<bool(const RavProject::PageProgress &)> &render)
 {
     TfrmPrintStatus status(format, parent);
     status.setModal(true);
     status.show();
+    PageRunner runner;
+    QObject::connect(&runner, &PageRunner::page, &status, &TfrmPrintStatus::setPage);
     bool ok = false;
-    const std::unique_ptr<QThread> thread(QThread::create([&ok, &status, &render] {
-        ok = render([&status](int page) {
-            QMetaObject::invokeMethod(&status, [&status, page] { status.setPage(page); }, Qt::QueuedConnection);
-        });
-    }));
     QEventLoop loop;
-    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
+    QObject::connect(&runner, &PageRunner::finished, &loop, [&ok, &loop](bool done) {
+        ok = done;
+        loop.quit();
+    });
+    runner.start([&render](const RavProject::PageProgress &progress, const StopFlag &) { return render(progress); });
     loop.exec();
-    thread->wait();
     status.hide();
     return ok;
 }
