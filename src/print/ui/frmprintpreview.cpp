@@ -112,7 +112,7 @@ TfrmPrintPreview::TfrmPrintPreview(PrintJob &job, QPrinter &printer, QWidget *pa
     m_progress->setFixedWidth(240);
     m_stop->setObjectName(u"btnStop"_s);
     auto *row = new QHBoxLayout(m_progressRow);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(8, 2, 8, 6);
     row->addWidget(m_progressText, 1);
     row->addWidget(m_progress);
     row->addWidget(m_stop);
