@@ -3,9 +3,11 @@
 #include "print/ui/frmposprint.h"
 
 #include "data/recordlistmodel.h"
+#include "data/wageitems.h"
 #include "common/gbk.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/pdftools.h"
 #include "support/testfolder.h"
@@ -32,12 +34,11 @@ struct Fixture
 {
     Fixture()
     {
-        tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-        tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-                "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, 1 from TGZSet where GZMonth='BASE'"_s);
+        addMonth(tf, u"202401"_s);
+        copyBaseItems(tf, u"202401"_s);
+        updateItems(tf, u"202401"_s, {{u"ShowStu"_s, 1}});
         const auto item = [this](const QString &field, const QString &name, int enabled) {
-            tf.exec(u"update TGZSet set GZName=?, ShowStu=? where GZMonth='202401' and GZField1=?"_s,
-                    {name, enabled ? 0 : 1, field});
+            updateItems(tf, u"202401"_s, {{u"GZName"_s, name}, {u"ShowStu"_s, enabled ? 0 : 1}}, {field});
         };
         item(u"GZ1"_s, u"基本工资"_s, true);
         item(u"GZ2"_s, u"奖"_s, true);
@@ -45,20 +46,29 @@ struct Fixture
         item(u"KK1"_s, u"所得税"_s, true);
         item(u"KK2"_s, u"住房公积"_s, true);
         // Every other item keeps the 4-character name 工资项目: 22 bytes with its group.
-        tf.exec(u"update TGZSet set GZName='工资项目' where GZMonth='202401' and GZName not in "
-                "('基本工资','奖','加班','所得税','住房公积')"_s);
-        tf.exec(u"update TPara set PrintDays=1"_s);
-        tf.exec(u"insert into TGZ (ID, GZMonth, DepartName, EmpCode, EmpName, ZWName, WorkDays, OneDayMOney, GZ1, GZ2, "
-                "GZ3, YFTotal, KK1, KK2, KKTotal, GZTotal, QM, MobileCode, BankNo, EMail) values "
-                "(7, '202401', '财务部', 'C01', '李四', '会计', 21.5, 200, 4000, 512.5, 100, 4512.5, 100, 200, 300, "
-                "4212.5, '', '13900000001', '6222000011112222', 'li@example.com'), "
-                "(9, '202401', '财务部', 'C02', '王五', NULL, 20, 180, 3000, 0, 0, 3000, 0, NULL, 0, 3000, '好', "
-                "NULL, '6222000033334444', NULL)"_s);
+        QStringList others;
+        for (quor::ItemSide side : quor::kItemSides) {
+            for (int n = 1; n <= quor::maxItems(side); ++n) {
+                const QString field = quor::itemColumnName(side, n);
+                if (!QStringList{u"GZ1"_s, u"GZ2"_s, u"GZ3"_s, u"KK1"_s, u"KK2"_s}.contains(field))
+                    others.append(field);
+            }
+        }
+        updateItems(tf, u"202401"_s, {{u"GZName"_s, u"工资项目"_s}}, others);
+        setParameters(tf, {{u"PrintDays"_s, 1}});
+        NewRecord li{u"202401"_s, u"财务部"_s, u"C01"_s, u"李四"_s, {4000, 512.5, 100}, {100, 200}, 4512.5, 300, 4212.5, {}};
+        li.fields = {{u"ID"_s, 7}, {u"ZWName"_s, u"会计"_s}, {u"WorkDays"_s, 21.5}, {u"OneDayMOney"_s, 200},
+                     {u"QM"_s, u""_s}, {u"MobileCode"_s, u"13900000001"_s}, {u"BankNo"_s, u"6222000011112222"_s},
+                     {u"EMail"_s, u"li@example.com"_s}};
+        NewRecord wang{u"202401"_s, u"财务部"_s, u"C02"_s, u"王五"_s, {3000, 0, 0}, {0, QVariant()}, 3000, 0, 3000, {}};
+        wang.fields = {{u"ID"_s, 9}, {u"WorkDays"_s, 20}, {u"OneDayMOney"_s, 180}, {u"QM"_s, u"好"_s},
+                       {u"BankNo"_s, u"6222000033334444"_s}};
+        addRecords(tf, {li, wang});
     }
 
     WageListView list(int showFloat, const QList<int> &selected = {}, int current = -1)
     {
-        tf.exec(u"update TPara set ShowFloat=?"_s, {showFloat});
+        setParameters(tf, {{u"ShowFloat"_s, showFloat}});
         quor::loadParameters(session.dm, session.state);
         model.setShowDecimals(session.state.showDecimals());
         if (!model.ReadyGrid(session.dm, u"202401"_s, session.state.printDays)
@@ -186,7 +196,7 @@ void TestPosSlip::headingWidth()
     QFETCH(QString, longName);
     QFETCH(int, blanks);
     Fixture f;
-    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='202401' and GZField1='KK9'"_s, {longName});
+    updateItems(f.tf, u"202401"_s, {{u"GZName"_s, longName}}, {u"KK9"_s});
     const WageListView list = f.list(0);
     const QStringList lines = quor::posSlipLines(list, list.records);
     QCOMPARE(lines.first(), QString(blanks, u' ') + u"工资条"_s);
@@ -195,7 +205,7 @@ void TestPosSlip::headingWidth()
 void TestPosSlip::emptyListWritesEmptyFile()
 {
     Fixture f;
-    f.tf.exec(u"delete from TGZ"_s);
+    removeRecords(f.tf);
     QVERIFY(f.tf.write(u"tmp.Txt"_s, "old"));
     QCOMPARE(quor::writePosSlips(f.tf.folder(), f.list(0), false), PosSlipResult::Written);
     QCOMPARE(f.slipFile(), QByteArray());

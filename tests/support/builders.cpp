@@ -3,6 +3,7 @@
 #include "data/monthkey.h"
 #include "data/wagerecord.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -21,6 +22,33 @@ const QSet<QString> &recordColumns()
         return names;
     }();
     return columns;
+}
+
+// A column name given by a test: letters, digits and "_" only ever enter the statement.
+QString column(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!plain.match(name).hasMatch())
+        qFatal("builders: no column %s", qPrintable(name));
+    return name;
+}
+
+// "A=?, B=?" over the names of "values", their values appended to "params".
+QString assignments(const QVariantMap &values, QVariantList &params)
+{
+    QStringList parts;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        parts.append(column(it.key()) + QStringLiteral("=?"));
+        params.append(it.value());
+    }
+    if (parts.isEmpty())
+        qFatal("builders: nothing to set");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString placeholders(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
 }
 
 } // namespace
@@ -69,8 +97,8 @@ void addRecord(const TestFolder &tf, const NewRecord &record)
     }
     for (auto it = record.fields.cbegin(); it != record.fields.cend(); ++it)
         set(it.key(), it.value());
-    const QString placeholders = QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    tf.exec(QStringLiteral("insert into TGZ (%1) values (%2)").arg(columns.join(QStringLiteral(", ")), placeholders),
+    tf.exec(QStringLiteral("insert into TGZ (%1) values (%2)")
+                .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size())),
             values);
 }
 
@@ -97,4 +125,70 @@ void copyBaseItems(const TestFolder &tf, const QString &month)
                            "select ?, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet "
                            "where GZMonth=?"),
             {month, quor::baseMonthKey()});
+}
+
+void updateItems(const TestFolder &tf, const QString &month, const QVariantMap &values, const QStringList &fields)
+{
+    QVariantList params;
+    QString sql = QStringLiteral("update TGZSet set %1 where GZMonth=?").arg(assignments(values, params));
+    params.append(month);
+    if (!fields.isEmpty()) {
+        sql += QStringLiteral(" and GZField1 in (%1)").arg(placeholders(fields.size()));
+        for (const QString &field : fields)
+            params.append(field);
+    }
+    tf.exec(sql, params);
+}
+
+void removeItems(const TestFolder &tf, const QString &month)
+{
+    tf.exec(QStringLiteral("delete from TGZSet where GZMonth=?"), {month});
+}
+
+void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        qFatal("updateRecords: no record named");
+    QVariantList params;
+    const QString set = assignments(values, params);
+    for (int id : ids)
+        params.append(id);
+    tf.exec(QStringLiteral("update TGZ set %1 where ID in (%2)").arg(set, placeholders(ids.size())), params);
+}
+
+void updateMonthRecords(const TestFolder &tf, const QString &month, const QVariantMap &values)
+{
+    QVariantList params;
+    const QString set = assignments(values, params);
+    params.append(month);
+    tf.exec(QStringLiteral("update TGZ set %1 where GZMonth=?").arg(set), params);
+}
+
+void removeRecords(const TestFolder &tf, const QString &month)
+{
+    if (month.isEmpty())
+        tf.exec(QStringLiteral("delete from TGZ"));
+    else
+        tf.exec(QStringLiteral("delete from TGZ where GZMonth=?"), {month});
+}
+
+void setParameters(const TestFolder &tf, const QVariantMap &values)
+{
+    QVariantList params;
+    tf.exec(QStringLiteral("update TPara set %1").arg(assignments(values, params)), params);
+}
+
+void addSpecialDeductions(const TestFolder &tf, const QList<NewSpecialDeduction> &rows)
+{
+    for (const NewSpecialDeduction &row : rows) {
+        QStringList columns = {QStringLiteral("EmpCode"), QStringLiteral("GZYear"), QStringLiteral("FromMonth")};
+        QVariantList values = {row.code, row.year, row.fromMonth};
+        for (auto it = row.amounts.cbegin(); it != row.amounts.cend(); ++it) {
+            columns.append(column(it.key()));
+            values.append(it.value());
+        }
+        tf.exec(QStringLiteral("insert into TZXKC (%1) values (%2)")
+                    .arg(columns.join(QStringLiteral(", ")), placeholders(columns.size())),
+                values);
+    }
 }

@@ -48,3 +48,31 @@ struct NewItem
 void addItems(const TestFolder &tf, const QList<NewItem> &items);
 // The base set's items copied under "month": a month with an item set of its own.
 void copyBaseItems(const TestFolder &tf, const QString &month);
+
+// Changes columns of items of a month's item set (TGZSet): "GZName", "ShowStu",
+// "CalcStr", "SortIdx"; those of "fields" only, every item of the month when empty.
+void updateItems(const TestFolder &tf, const QString &month, const QVariantMap &values,
+                 const QStringList &fields = {});
+// Drops a month's own items.
+void removeItems(const TestFolder &tf, const QString &month);
+
+// Changes columns of wage records, by name as in NewRecord::fields; of the
+// records with the IDs, or of every record of "month" when no ID is given.
+void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<int> &ids);
+void updateMonthRecords(const TestFolder &tf, const QString &month, const QVariantMap &values);
+// Removes every wage record of "month", or every record when it is empty.
+void removeRecords(const TestFolder &tf, const QString &month = {});
+
+// Sets parameters (the TPara row) by column name: "EntName", "PrintDays", "ShowFloat" …
+void setParameters(const TestFolder &tf, const QVariantMap &values);
+
+// One employee's special deductions of a year from a month on (a TZXKC row):
+// columns by name, "ZNJY", "JXJY", "ZFDK", "ZFZJ", "SYLR", "DBYL", "YYEZH" …
+struct NewSpecialDeduction
+{
+    QString code; // EmpCode
+    int year = 0; // GZYear
+    int fromMonth = 1;
+    QVariantMap amounts;
+};
+void addSpecialDeductions(const TestFolder &tf, const QList<NewSpecialDeduction> &rows);
