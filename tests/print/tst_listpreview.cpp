@@ -5,6 +5,7 @@
 #include "common/headerlayout.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -26,14 +27,13 @@ struct Fixture
 {
     explicit Fixture(int records)
     {
-        tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-        tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-                "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-        tf.exec(u"update TGZSet set GZName='奖' where GZMonth='202401' and GZField1='GZ6'"_s);
+        addMonth(tf, u"202401"_s);
+        copyBaseItems(tf, u"202401"_s);
+        updateItems(tf, u"202401"_s, {{u"GZName"_s, u"奖"_s}}, {u"GZ6"_s});
         for (int i = 1; i <= records; ++i) {
-            tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, GZ6, GZ7, YFTotal, GZTotal) "
-                    "values ('202401', '部门', ?, ?, 1000, 10, 55, 1010, 1010)"_s,
-                    QVariantList{QString(u"E"_s + QString::number(1000 + i).mid(1)), QString(u"职员"_s + QString::number(1000 + i).mid(1))});
+            const QString number = QString::number(1000 + i).mid(1);
+            addRecord(tf, {u"202401"_s, u"部门"_s, u"E"_s + number, u"职员"_s + number,
+                           {1000, QVariant(), QVariant(), QVariant(), QVariant(), 10, 55}, {}, 1010, {}, 1010, {}});
         }
         if (!model.ReadyGrid(session.dm, u"202401"_s, session.state.printDays)
             || !model.load(session.dm, u"202401"_s, {}))
