@@ -1,3 +1,4 @@
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -41,7 +42,7 @@ private Q_SLOTS:
 void TestPrintInput::monthWithoutItemsUsesBase()
 {
     TestFolder folder;
-    folder.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
+    addMonth(folder, u"202611"_s);
     FakeMessages messages;
     TDM dm(folder.folder(), messages);
     const std::optional<PrintMonth> month = loadPrintMonth(dm, ProgramState(), listOf(u"202611"_s, 0));
@@ -56,10 +57,10 @@ void TestPrintInput::monthWithoutItemsUsesBase()
 void TestPrintInput::monthItems()
 {
     TestFolder folder;
-    folder.exec(u"INSERT INTO TGZMonth (GZMonth) VALUES ('202611')"_s);
-    folder.exec(u"INSERT INTO TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-                "VALUES ('202611', 'GZ2', '岗位', 0, 2, 0), ('202611', 'GZ1', '底薪', 0, 1, 0), "
-                "('202611', 'KK1', '社保', 1, 1, 1)"_s);
+    addMonth(folder, u"202611"_s);
+    addItems(folder, {{u"202611"_s, u"GZ2"_s, u"岗位"_s, {}, 2, 0},
+                      {u"202611"_s, u"GZ1"_s, u"底薪"_s, {}, 1, 0},
+                      {u"202611"_s, u"KK1"_s, u"社保"_s, {}, 1, 1}});
     FakeMessages messages;
     TDM dm(folder.folder(), messages);
     WageListView list = listOf(u"202611"_s, 3);
@@ -76,7 +77,8 @@ void TestPrintInput::monthItems()
 void TestPrintInput::parameterTexts()
 {
     TestFolder folder;
-    folder.exec(u"UPDATE TPara SET EntName='东方纺织厂', BillHeight=NULL, Paragraph=5, PrintDays=NULL"_s);
+    setParameters(folder, {{u"EntName"_s, u"东方纺织厂"_s}, {u"BillHeight"_s, QVariant()}, {u"Paragraph"_s, 5},
+                           {u"PrintDays"_s, QVariant()}});
     FakeMessages messages;
     TDM dm(folder.folder(), messages);
     ProgramState state;
