@@ -1,9 +1,11 @@
 #include "print/posslip.h"
 
 #include "data/recordlistmodel.h"
+#include "data/wageitems.h"
 #include "data/session.h"
 
 #include "cli/clirun.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/pdftools.h"
 #include "support/testfolder.h"
@@ -27,15 +29,18 @@ QByteArray readFile(const QString &path)
 }
 
 // Month 202401 with three records (IDs 11, 12, 13) and the base items.
-void addMonth(const TestFolder &tf)
+void addSampleMonth(const TestFolder &tf)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) select "
-            "'202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-    tf.exec(u"insert into TGZ (ID, GZMonth, DepartName, EmpCode, EmpName, GZ1, YFTotal, KK1, KKTotal, GZTotal) values "
-            "(11, '202401', '甲', 'A1', '张一', 1000.5, 1000.5, 80, 80, 920.5), "
-            "(12, '202401', '甲', 'A2', '李二', 2000, 2000, 160, 160, 1840), "
-            "(13, '202401', '乙', 'B1', '王三', 3000, 3000, 240, 240, 2760)"_s);
+    addMonth(tf, u"202401"_s);
+    copyBaseItems(tf, u"202401"_s);
+    const auto record = [&tf](int id, const QString &depart, const QString &code, const QString &name, double gz,
+                              double kk) {
+        NewRecord r{u"202401"_s, depart, code, name, {gz}, {kk}, gz, kk, gz - kk, {{u"ID"_s, id}}};
+        addRecord(tf, r);
+    };
+    record(11, u"甲"_s, u"A1"_s, u"张一"_s, 1000.5, 80);
+    record(12, u"甲"_s, u"A2"_s, u"李二"_s, 2000, 160);
+    record(13, u"乙"_s, u"B1"_s, u"王三"_s, 3000, 240);
 }
 
 // The report templates in the folder.
@@ -101,7 +106,7 @@ void TestPrintCli::posWritesWhatTheWindowWrites()
     QFETCH(QStringList, ids);
     QFETCH(QList<int>, selectedIds);
     TestFolder tf;
-    addMonth(tf);
+    addSampleMonth(tf);
 
     // The window's path: the list loaded by the list model, the selection marked.
     QByteArray expected;
@@ -151,7 +156,7 @@ void TestPrintCli::posRefusesWhatItCannotPrint()
     QFETCH(int, status);
     QFETCH(QString, message);
     TestFolder tf;
-    addMonth(tf);
+    addSampleMonth(tf);
     QVERIFY(tf.write(u"tmp.Txt"_s, "earlier slips"));
     const Run run = runCli(tf, QStringList{u"pos"_s} + arguments);
     QCOMPARE(run.status, status);
@@ -162,7 +167,7 @@ void TestPrintCli::posRefusesWhatItCannotPrint()
 void TestPrintCli::posPrintsOnRoll()
 {
     TestFolder tf;
-    addMonth(tf);
+    addSampleMonth(tf);
     const QString pdf = tf.path(u"roll.pdf"_s);
     const Run run = runCli(tf, {u"pos"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
     QCOMPARE(run.status, 0);
@@ -176,8 +181,8 @@ void TestPrintCli::posPrintsOnRoll()
 void TestPrintCli::printListPdf()
 {
     TestFolder tf;
-    addMonth(tf);
-    tf.exec(u"update TPara set EntName='星光公司'"_s);
+    addSampleMonth(tf);
+    setParameters(tf, {{u"EntName"_s, u"星光公司"_s}});
     const QString pdf = tf.path(u"list.pdf"_s);
     const Run run = runCli(tf, {u"print"_s, u"--what"_s, u"list"_s, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
     QCOMPARE(run.status, 0);
@@ -212,7 +217,7 @@ void TestPrintCli::printDispatchesOnWhat()
     QFETCH(int, status);
     QFETCH(QString, message);
     TestFolder tf;
-    addMonth(tf);
+    addSampleMonth(tf);
     const Run run = runCli(tf, QStringList{u"print"_s} + arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
@@ -243,11 +248,18 @@ void TestPrintCli::refusesItemsTheTemplateCannotHold()
     QFETCH(QString, warning);
     TestFolder tf;
     copyTemplates(tf);
-    addMonth(tf);
-    tf.exec(u"update TPara set PrintDays='%1'"_s.arg(printDays));
-    tf.exec(u"update TGZSet set GZName=(case GZType when 0 then '应' else '扣' end) || SortIdx, "
-            "ShowStu=(case when (GZType=0 and SortIdx<=%1) or (GZType=1 and SortIdx<=%2) then 0 else 1 end) "
-            "where GZMonth='202401'"_s.arg(earnings).arg(deductions));
+    addSampleMonth(tf);
+    setParameters(tf, {{u"PrintDays"_s, printDays}});
+    // The base items sort by their number: 应1 … and 扣1 …, the first of each side enabled.
+    for (quor::ItemSide side : quor::kItemSides) {
+        const bool earning = side == quor::ItemSide::Earning;
+        for (int n = 1; n <= quor::maxItems(side); ++n) {
+            updateItems(tf, u"202401"_s,
+                        QVariantMap{{u"GZName"_s, QString((earning ? u"应"_s : u"扣"_s) + QString::number(n))},
+                                    {u"ShowStu"_s, n <= (earning ? earnings : deductions) ? 0 : 1}},
+                        {quor::itemColumnName(side, n)});
+        }
+    }
     const QString pdf = tf.path(u"bills.pdf"_s);
     const QStringList arguments{u"print"_s, u"--what"_s, what, u"--month"_s, u"202401"_s, u"--pdf"_s, pdf};
     const Run refused = runCli(tf, arguments);
@@ -290,11 +302,12 @@ void TestPrintCli::everyPdfCarriesTheStoredText()
     QFETCH(QStringList, captions);
     TestFolder tf;
     copyTemplates(tf);
-    addMonth(tf);
-    tf.exec(u"update TPara set EntName='示范马业'"_s);
-    tf.exec(u"update TGZ set DepartName='研究开发部第一项目组', EmpCode='CW006', EmpName='阿依古丽·买买提江', "
-            "ZWName='高级工程师' where ID=11"_s);
-    tf.exec(u"update TGZ set DepartName='门诊部', EmpCode='MZ012', EmpName='黄高马', ZWName='月结工' where ID=12"_s);
+    addSampleMonth(tf);
+    setParameters(tf, {{u"EntName"_s, u"示范马业"_s}});
+    updateRecords(tf, {{u"DepartName"_s, u"研究开发部第一项目组"_s}, {u"EmpCode"_s, u"CW006"_s},
+                       {u"EmpName"_s, u"阿依古丽·买买提江"_s}, {u"ZWName"_s, u"高级工程师"_s}}, {11});
+    updateRecords(tf, {{u"DepartName"_s, u"门诊部"_s}, {u"EmpCode"_s, u"MZ012"_s}, {u"EmpName"_s, u"黄高马"_s},
+                       {u"ZWName"_s, u"月结工"_s}}, {12});
     const QString pdf = tf.path(u"out.pdf"_s);
     const Run run = runCli(tf, arguments + QStringList{u"--month"_s, u"202401"_s, u"--pdf"_s, pdf});
     QVERIFY2(run.status == 0, qPrintable(run.err));
