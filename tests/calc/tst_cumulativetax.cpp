@@ -8,6 +8,7 @@
 #include "data/monthclose.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -25,11 +26,11 @@ using Amounts = QList<double>;
 // social insurance typed (KK1) and the income tax (KK2) with the formula given.
 void setItems(const TestFolder &tf, const QString &month, const QString &taxFormula)
 {
-    tf.exec(u"delete from TGZSet where GZMonth=?"_s, {month});
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) values "
-            "(?, 'GZ1', '工资', null, 0, 1, 0), (?, 'GZ2', '奖金', null, 0, 2, 0), "
-            "(?, 'KK1', '社会保险', null, 1, 1, 0), (?, 'KK2', '个人所得税', ?, 1, 2, 0)"_s,
-            {month, month, month, month, taxFormula});
+    removeItems(tf, month);
+    addItems(tf, {{month, u"GZ1"_s, u"工资"_s, {}, 1, 0},
+                  {month, u"GZ2"_s, u"奖金"_s, {}, 2, 0},
+                  {month, u"KK1"_s, u"社会保险"_s, {}, 1, 0},
+                  {month, u"KK2"_s, u"个人所得税"_s, taxFormula, 2, 0}});
 }
 
 QString key(int month)
@@ -41,14 +42,7 @@ QString key(int month)
 void addRecord(const TestFolder &tf, const QString &month, const QString &code, const QString &name, double salary,
                double insurance)
 {
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, KK1, KK2) values (?, '财务部', ?, ?, ?, ?, 0)"_s,
-            {month, code, name, salary, insurance});
-}
-
-void addMonths(const TestFolder &tf, const QStringList &months)
-{
-    for (const QString &month : months)
-        tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {month});
+    addRecord(tf, NewRecord{month, u"财务部"_s, code, name, {salary}, {insurance, 0}, {}, {}, {}, {}});
 }
 
 QStringList yearKeys()
@@ -262,8 +256,8 @@ void TestCumulativeTax::namesakesWithoutCode()
     QCOMPARE(problems(key(3)), QStringList{quor::sameNameProblem(key(2), u"王芳"_s, 2)});
 
     // With codes they are two people.
-    tf.exec(u"update TGZ set EmpCode='E008' where EmpName='王芳 '"_s);
-    tf.exec(u"update TGZ set EmpCode='E007' where EmpName='王芳'"_s);
+    updateRecordsWhere(tf, {{u"EmpCode"_s, u"E008"_s}}, {{u"EmpName"_s, u"王芳 "_s}});
+    updateRecordsWhere(tf, {{u"EmpCode"_s, u"E007"_s}}, {{u"EmpName"_s, u"王芳"_s}});
     QVERIFY2(quor::recalcMonths(session, {key(2), key(3)}, &error), qPrintable(error));
     QCOMPARE(session.dm.GetDataBySQL(u"select printf('%.2f', KK2) from TGZ where GZMonth=? and EmpCode='E007'"_s,
                                      {key(2)}).value,
@@ -379,7 +373,7 @@ void TestCumulativeTax::changeInMarchThenLaterMonths()
     QVERIFY(quor::recalcMonths(session, yearKeys(), nullptr));
 
     // March's salary becomes 30,000 and only March is recomputed: the later months are stale.
-    QVERIFY(session.dm.ExecSQL(u"update TGZ set GZ1=30000 where GZMonth=? and EmpCode='E001'"_s, {key(3)}));
+    updateRecordsWhere(tf, {{u"GZ1"_s, 30000}}, {{u"GZMonth"_s, key(3)}, {u"EmpCode"_s, u"E001"_s}});
     QVERIFY(quor::recalcMonth(session, key(3), nullptr));
     const Amounts stale = {420, 420, 1840, 1400, 1400, 1400, 1400, 1400, 1400, 1400, 2400, 2800};
     QCOMPARE(taxes(session.dm), stale);

@@ -156,12 +156,18 @@ void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<
     tf.exec(QStringLiteral("update TGZ set %1 where ID in (%2)").arg(set, placeholders(ids.size())), params);
 }
 
-void updateMonthRecords(const TestFolder &tf, const QString &month, const QVariantMap &values)
+void updateRecordsWhere(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match)
 {
     QVariantList params;
     const QString set = assignments(values, params);
-    params.append(month);
-    tf.exec(QStringLiteral("update TGZ set %1 where GZMonth=?").arg(set), params);
+    QStringList conditions;
+    for (auto it = match.cbegin(); it != match.cend(); ++it) {
+        conditions.append(column(it.key()) + QStringLiteral("=?"));
+        params.append(it.value());
+    }
+    if (conditions.isEmpty())
+        qFatal("updateRecordsWhere: no condition");
+    tf.exec(QStringLiteral("update TGZ set %1 where %2").arg(set, conditions.join(QStringLiteral(" and "))), params);
 }
 
 void removeRecords(const TestFolder &tf, const QString &month)

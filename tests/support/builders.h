@@ -56,10 +56,10 @@ void updateItems(const TestFolder &tf, const QString &month, const QVariantMap &
 // Drops a month's own items.
 void removeItems(const TestFolder &tf, const QString &month);
 
-// Changes columns of wage records, by name as in NewRecord::fields; of the
-// records with the IDs, or of every record of "month" when no ID is given.
+// Changes columns of wage records, by name as in NewRecord::fields: of the
+// records with the IDs, or of those whose columns hold the values of "match".
 void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<int> &ids);
-void updateMonthRecords(const TestFolder &tf, const QString &month, const QVariantMap &values);
+void updateRecordsWhere(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match);
 // Removes every wage record of "month", or every record when it is empty.
 void removeRecords(const TestFolder &tf, const QString &month = {});
 
