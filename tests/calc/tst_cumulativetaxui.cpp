@@ -6,10 +6,12 @@
 #include "calc/ui/yearrecalc.h"
 
 #include "common/ui/dialogrunner.h"
+#include "data/monthkey.h"
 #include "data/monthclose.h"
 #include "data/session.h"
 #include "exchange/spreadsheet.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -35,16 +37,15 @@ QString key(int month)
 // months of 20,000 and 1,000 for E001, computed.
 void prepareYear(const TestFolder &tf)
 {
-    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='BASE'"_s);
-    tf.exec(u"update TGZSet set GZName='工资', ShowStu=0 where GZMonth='BASE' and GZField1='GZ1'"_s);
-    tf.exec(u"update TGZSet set GZName='社会保险', CalcStr=null, ShowStu=0 where GZMonth='BASE' and GZField1='KK1'"_s);
-    tf.exec(u"update TGZSet set GZName='个人所得税', CalcStr='[&累计个税]', ShowStu=0 "
-            "where GZMonth='BASE' and GZField1='KK2'"_s);
+    const QString base = quor::baseMonthKey();
+    updateItems(tf, base, {{u"ShowStu"_s, 1}});
+    updateItems(tf, base, {{u"GZName"_s, u"工资"_s}, {u"ShowStu"_s, 0}}, {u"GZ1"_s});
+    updateItems(tf, base, {{u"GZName"_s, u"社会保险"_s}, {u"CalcStr"_s, QVariant()}, {u"ShowStu"_s, 0}}, {u"KK1"_s});
+    updateItems(tf, base, {{u"GZName"_s, u"个人所得税"_s}, {u"CalcStr"_s, u"[&累计个税]"_s}, {u"ShowStu"_s, 0}},
+                {u"KK2"_s});
     for (int m = 1; m <= 12; ++m) {
-        tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {key(m)});
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, KK1, KK2) "
-                "values (?, '财务部', 'E001', '张三', 20000, 1000, 0)"_s,
-                {key(m)});
+        addMonth(tf, key(m));
+        addRecord(tf, {key(m), u"财务部"_s, u"E001"_s, u"张三"_s, {20000}, {1000, 0}, {}, {}, {}, {}});
     }
 }
 
@@ -318,7 +319,7 @@ void TestCumulativeTaxUi::changedDeductionsOfferTheYear()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)).value(), nullptr));
-    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values ('E001', 2026, 1, 2000)"_s);
+    addSpecialDeductions(tf, {{u"E001"_s, 2026, 1, {{u"ZNJY"_s, 2000}}}});
 
     messages.yesNo = {answer};
     QCOMPARE(quor::offerYearRecalcForDeductions(session, 2026), answer);
@@ -348,7 +349,7 @@ void TestCumulativeTaxUi::changedDeductionsLeaveClosedMonths()
     QVERIFY(quor::recalcMonths(session, quor::monthsThroughYear(session, key(1)).value(), nullptr));
     for (int m = 1; m <= 6; ++m)
         QCOMPARE(quor::closeMonth(session.dm, key(m)), quor::MonthCloseResult::Done);
-    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values ('E001', 2026, 1, 2000)"_s);
+    addSpecialDeductions(tf, {{u"E001"_s, 2026, 1, {{u"ZNJY"_s, 2000}}}});
 
     messages.yesNo = {true};
     QVERIFY(quor::offerYearRecalcForDeductions(session, 2026));
