@@ -2,12 +2,17 @@
 #include "calc/monthrecalc.h"
 #include "calc/taxrules.h"
 
+#include "data/monthkey.h"
 #include "data/session.h"
+#include "data/wageitems.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 using quor::WageRecord;
@@ -19,13 +24,17 @@ namespace {
 const QString kMonth = u"202401"_s;
 const QDateTime kNow(QDate(2024, 1, 31), QTime(9, 30, 5));
 
-// Gives a month its own item set, a copy of BASE.
-void copyBase(const TestFolder &tf, const QString &month)
+// The fields of one side's items: GZ1 … GZ30 or KK1 … KK15.
+QStringList sideFields(quor::ItemSide side)
 {
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "select ?, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s,
-            {month});
+    QStringList fields;
+    for (int n = 1; n <= quor::maxItems(side); ++n)
+        fields.append(quor::itemColumnName(side, n));
+    return fields;
 }
+
+// What a case does to a folder whose month has a copy of BASE's set.
+using Setup = std::function<void(const TestFolder &)>;
 
 // "name:field:formula" of each item, joined with "|".
 QString describe(const QList<WageItem> &items)
@@ -59,22 +68,23 @@ QString row(const Program &p, int id, const QString &columns)
 {
     QStringList parts;
     for (const QString &c : columns.split(u','))
-        parts.append(u"ifnull("_s + c + u",'NULL')"_s);
+        parts.append(u"coalesce("_s + c + u",'NULL')"_s);
     return p.sql(u"select "_s + parts.join(u" || '|' || "_s) + u" from TGZ where ID=?"_s, {id});
 }
 
-int insertRecord(const TestFolder &tf, const QString &extraColumns = {}, const QString &extraValues = {})
+int insertRecord(const TestFolder &tf)
 {
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, ZWName, WorkDays, HourCount, OneDayMOney, "
-            "GZ1, GZ2, GZ7, KK1, YFTotal, KKTotal, GZTotal, QM, MobileCode, BankNo, EMail, LOGTime"_s
-            + extraColumns
-            + u") values ('202401', '生产部', 'E01', '张三', '技工', 21.5, 8, 200, 3000, 500, 55, 100, 3555, 100, "
-              "3455, '备注', '13800000000', '6222', 'zs@example.com', '2023-12-01 08:00:00'"_s
-            + extraValues + u')');
+    NewRecord r{kMonth, u"生产部"_s, u"E01"_s, u"张三"_s, {3000, 500, {}, {}, {}, {}, 55}, {100}, 3555, 100, 3455, {}};
+    r.fields = {{u"ZWName"_s, u"技工"_s}, {u"WorkDays"_s, 21.5}, {u"HourCount"_s, 8}, {u"OneDayMOney"_s, 200},
+                {u"QM"_s, u"备注"_s}, {u"MobileCode"_s, u"13800000000"_s}, {u"BankNo"_s, u"6222"_s},
+                {u"EMail"_s, u"zs@example.com"_s}, {u"LOGTime"_s, u"2023-12-01 08:00:00"_s}};
+    addRecord(tf, r);
     return 1;
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Setup)
 
 class TestDetailRecord : public QObject
 {
@@ -128,46 +138,58 @@ void TestDetailRecord::itemColumn()
 
 void TestDetailRecord::displayedItems_data()
 {
-    QTest::addColumn<QStringList>("setup"); // SQL run on a folder where the month has BASE's set
+    QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("ownSet");
     QTest::addColumn<QString>("earnings");
     QTest::addColumn<QString>("deductions");
+    const QStringList earnings = sideFields(quor::ItemSide::Earning);
+    const QStringList deductions = sideFields(quor::ItemSide::Deduction);
 
-    QTest::newRow("month without item rows uses BASE") << QStringList() << false << kBaseEarnings << kBaseDeductions;
+    QTest::newRow("month without item rows uses BASE") << Setup() << false << kBaseEarnings << kBaseDeductions;
     QTest::newRow("own set, enabled only, SortIdx order")
-        << QStringList{u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1 in ('GZ2','GZ3','GZ4','GZ5')"_s,
-                       u"update TGZSet set ShowStu=0, GZName='补发', CalcStr='[奖金]*2' where GZMonth='202401' "
-                       "and GZField1='GZ9'"_s,
-                       u"update TGZSet set SortIdx=40-SortIdx where GZMonth='202401' and GZType=0"_s,
-                       u"update TGZSet set GZField1='kk1' where GZMonth='202401' and GZField1='KK1'"_s}
+        << Setup([](const TestFolder &tf) {
+               updateItems(tf, kMonth, {{u"ShowStu"_s, 1}}, {u"GZ2"_s, u"GZ3"_s, u"GZ4"_s, u"GZ5"_s});
+               updateItems(tf, kMonth, {{u"ShowStu"_s, 0}, {u"GZName"_s, u"补发"_s}, {u"CalcStr"_s, u"[奖金]*2"_s}},
+                           {u"GZ9"_s});
+               for (int n = 1; n <= quor::kMaxEarningItems; ++n) // BASE sorts GZn as n
+                   updateItems(tf, kMonth, {{u"SortIdx"_s, 40 - n}}, {quor::itemColumnName(quor::ItemSide::Earning, n)});
+               updateItems(tf, kMonth, {{u"GZField1"_s, u"kk1"_s}}, {u"KK1"_s});
+           })
         << true << u"补发:GZ9:[奖金]*2|奖金:GZ6:|基本工资:GZ1:"_s << kBaseDeductions;
     // A side whose items are all switched off has none: the base set never
     // computes its insurances into a month that switched them off.
     QTest::newRow("no enabled deduction: none")
-        << QStringList{u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZType=1"_s,
-                       u"update TGZSet set GZName='底薪' where GZMonth='202401' and GZField1='GZ1'"_s}
+        << Setup([deductions](const TestFolder &tf) {
+               updateItems(tf, kMonth, {{u"ShowStu"_s, 1}}, deductions);
+               updateItems(tf, kMonth, {{u"GZName"_s, u"底薪"_s}}, {u"GZ1"_s});
+           })
         << true << QString(kBaseEarnings).replace(u"基本工资"_s, u"底薪"_s) << QString();
     QTest::newRow("no enabled earning: none")
-        << QStringList{u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZType=0"_s,
-                       u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1<>'KK2'"_s}
+        << Setup([earnings, deductions](const TestFolder &tf) {
+               QStringList allButKK2 = earnings + deductions;
+               allButKK2.removeAll(u"KK2"_s);
+               updateItems(tf, kMonth, {{u"ShowStu"_s, 1}}, allButKK2);
+           })
         << true << QString() << u"医疗保险:KK2:([基本工资]+[岗位工资])*0.02"_s;
     QTest::newRow("other month's set is not used")
-        << QStringList{u"update TGZSet set GZMonth='202312' where GZMonth='202401'"_s,
-                       u"update TGZSet set ShowStu=1 where GZMonth='202312'"_s}
+        << Setup([](const TestFolder &tf) {
+               updateItems(tf, kMonth, {{u"GZMonth"_s, u"202312"_s}});
+               updateItems(tf, u"202312"_s, {{u"ShowStu"_s, 1}});
+           })
         << true << kBaseEarnings << kBaseDeductions;
 }
 
 void TestDetailRecord::displayedItems()
 {
-    QFETCH(QStringList, setup);
+    QFETCH(Setup, setup);
     QFETCH(bool, ownSet);
     QFETCH(QString, earnings);
     QFETCH(QString, deductions);
     TestFolder tf;
     if (ownSet)
-        copyBase(tf, kMonth);
-    for (const QString &sql : setup)
-        tf.exec(sql);
+        copyBaseItems(tf, kMonth);
+    if (setup)
+        setup(tf);
     Program p(tf);
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
     QVERIFY(items);
@@ -179,22 +201,26 @@ void TestDetailRecord::displayedItems()
 
 void TestDetailRecord::displayedItemsUnreadable_data()
 {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("readable");
-    QTest::newRow("item names no TGZ column") << u"update TGZSet set GZField1='GZ31' where GZField1='GZ2'"_s << false;
-    QTest::newRow("item names a total column") << u"update TGZSet set GZField1='YFTotal' where GZField1='KK1'"_s
-                                               << false;
-    QTest::newRow("bad field of a disabled item is not read") << u"update TGZSet set GZField1='x' where GZField1='GZ9'"_s
-                                                              << true;
-    QTest::newRow("no item table") << u"drop table TGZSet"_s << false;
+    const auto renamed = [](const QString &field, const QString &to) {
+        return Setup([field, to](const TestFolder &tf) {
+            updateItems(tf, quor::baseMonthKey(), {{u"GZField1"_s, to}}, {field});
+        });
+    };
+    QTest::newRow("item names no TGZ column") << renamed(u"GZ2"_s, u"GZ31"_s) << false;
+    QTest::newRow("item names a total column") << renamed(u"KK1"_s, u"YFTotal"_s) << false;
+    QTest::newRow("bad field of a disabled item is not read") << renamed(u"GZ9"_s, u"x"_s) << true;
+    // A damaged file: no statement of the program's makes one.
+    QTest::newRow("no item table") << Setup([](const TestFolder &tf) { tf.exec(u"drop table TGZSet"_s); }) << false;
 }
 
 void TestDetailRecord::displayedItemsUnreadable()
 {
-    QFETCH(QString, setup);
+    QFETCH(Setup, setup);
     QFETCH(bool, readable);
     TestFolder tf;
-    tf.exec(setup);
+    setup(tf);
     Program p(tf);
     QCOMPARE(quor::loadDisplayedItems(p.session.dm, kMonth).has_value(), readable);
 }
@@ -302,13 +328,13 @@ void TestDetailRecord::recordGoneIsStoredAsNewRow()
     const int id = insertRecord(tf);
     Program p(tf);
     if (goneBeforeLoading)
-        tf.exec(u"delete from TGZ"_s);
+        removeRecords(tf);
     std::optional<WageRecord> record = quor::loadWageRecord(p.session.dm, id);
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
     QVERIFY(record && items);
     QCOMPARE(record->found, !goneBeforeLoading);
     if (!goneBeforeLoading)
-        tf.exec(u"delete from TGZ"_s);
+        removeRecords(tf);
     record->month = kMonth;
     record->empName = u"王五"_s;
     record->setAmount(u"GZ2"_s, 600);
@@ -388,11 +414,10 @@ void TestDetailRecord::calculationWithNonNumber()
 void TestDetailRecord::switchedOffDeductionsComputeNothing()
 {
     TestFolder tf;
-    copyBase(tf, kMonth);
-    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth=? and GZType=1"_s, {kMonth});
-    tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {kMonth});
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1, KK1) values (?, '生产部', '张三', 10000, 30)"_s,
-            {kMonth});
+    copyBaseItems(tf, kMonth);
+    updateItems(tf, kMonth, {{u"ShowStu"_s, 1}}, sideFields(quor::ItemSide::Deduction));
+    addMonth(tf, kMonth);
+    addRecord(tf, {kMonth, u"生产部"_s, {}, u"张三"_s, {10000}, {30}, {}, {}, {}, {}});
     Program p(tf);
     QVERIFY(quor::loadParameters(p.session.dm, p.session.state));
     const quor::RecalcOutcome outcome = quor::recomputeMonths(p.session, {kMonth});
