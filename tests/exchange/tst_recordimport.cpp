@@ -5,6 +5,7 @@
 #include "data/programstate.h"
 #include "data/recordlistmodel.h"
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -144,8 +145,9 @@ void TestRecordImport::storesRowsAndTotalsInOneGo()
 {
     TestFolder tf;
     // A record of the month that no list shows, with totals out of date.
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ30, KK1, KK15, YFTotal, KKTotal, GZTotal) "
-            "values ('202401', '旧记录', 100, 50, 30, 5, 0, 0, 0)"_s);
+    NewRecord old{u"202401"_s, {}, {}, u"旧记录"_s, {100}, {30}, 0, 0, 0, {}};
+    old.fields = {{u"GZ30"_s, 50}, {u"KK15"_s, 5}};
+    addRecord(tf, old);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(session.dm.isOpen());
@@ -214,10 +216,9 @@ QList<QVariantList> storedFigures(const quor::TDM &dm)
 void TestRecordImport::importedRecordsArriveComputed()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-    tf.exec(u"update TGZSet set CalcStr=? where GZMonth='202401' and GZField1='KK5'"_s, {quor::cumulativeTaxFormula()});
+    addMonth(tf, u"202401"_s);
+    copyBaseItems(tf, u"202401"_s);
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, quor::cumulativeTaxFormula()}}, {u"KK5"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
