@@ -7,6 +7,7 @@
 #include "exchangetest.h"
 
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -162,21 +163,26 @@ void TestSlipGenerator::templatesHoldTheirPlaceholders()
 
 void TestSlipGenerator::addRecords(TestFolder &tf)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
+    addMonth(tf, u"202611"_s);
     // The month's own item set, BASE's with GZ2 hidden.
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "select '202611', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202611' and GZField1='GZ2'"_s);
-    const QString insert = u"insert into TGZ (GZMonth, DepartName, EmpName, EmpCode, QM, WorkDays, HourCount, "
-                           "OneDayMOney, GZ1, GZ2, KK1, YFTotal, KKTotal, GZTotal) "
-                           "values ('202611',?,?,?,?,?,?,?,?,?,?,?,?,?)"_s;
+    copyBaseItems(tf, u"202611"_s);
+    updateItems(tf, u"202611"_s, {{u"ShowStu"_s, 1}}, {u"GZ2"_s});
+    const auto record = [&tf](const QString &depart, const QString &name, const QVariant &code, const QVariant &qm,
+                              const QVariant &workDays, const QVariant &hours, const QVariant &dayRate,
+                              const QVariantList &gz, const QVariant &kk1, const QVariantList &totals) {
+        NewRecord r{u"202611"_s, depart, {}, name, gz, {kk1}, totals.at(0), totals.at(1), totals.at(2), {}};
+        const std::pair<QString, QVariant> fields[] = {{u"EmpCode"_s, code}, {u"QM"_s, qm}, {u"WorkDays"_s, workDays},
+                                                       {u"HourCount"_s, hours}, {u"OneDayMOney"_s, dayRate}};
+        for (const auto &[column, value] : fields) {
+            if (!value.isNull())
+                r.fields.insert(column, value);
+        }
+        addRecord(tf, r);
+    };
     // Two people of one name: the first stored comes first.
-    tf.exec(insert, {u"销售部"_s, u"张三"_s, u"A001"_s, u"已核对"_s, 21.5, 8, 36.6, 5000.5, 300, 120.25, 5300.5,
-                     120.25, 5180.25});
-    tf.exec(insert, {u"销售部"_s, u"张三"_s, QVariant(), QVariant(), 22, QVariant(), 36.4, 4000, 0, 0, 4000, 0,
-                     4000});
-    tf.exec(insert, {u"技术部"_s, u"A/B 组"_s, u"A003"_s, u"  "_s, QVariant(), QVariant(), QVariant(), 0, 0, 0, 0, 0,
-                     0});
+    record(u"销售部"_s, u"张三"_s, u"A001"_s, u"已核对"_s, 21.5, 8, 36.6, {5000.5, 300}, 120.25, {5300.5, 120.25, 5180.25});
+    record(u"销售部"_s, u"张三"_s, {}, {}, 22, {}, 36.4, {4000, 0}, 0, {4000, 0, 4000});
+    record(u"技术部"_s, u"A/B 组"_s, u"A003"_s, u"  "_s, {}, {}, {}, {0, 0}, 0, {0, 0, 0});
 }
 
 quor::SlipGenerationReport TestSlipGenerator::generate(TestFolder &tf, const QString &templateFile,
@@ -353,7 +359,7 @@ void TestSlipGenerator::itemWithoutPlaceIsReported()
 {
     TestFolder tf;
     addRecords(tf);
-    tf.exec(u"update TGZSet set ShowStu=0, GZName='年终奖' where GZMonth='202611' and GZField1='GZ12'"_s);
+    updateItems(tf, u"202611"_s, {{u"ShowStu"_s, 0}, {u"GZName"_s, u"年终奖"_s}}, {u"GZ12"_s});
     QTemporaryDir out;
     const quor::SlipGenerationReport report = generate(tf, templatePath(u"GZBill.xls"_s), out.path());
     QCOMPARE(report.written, 3);
