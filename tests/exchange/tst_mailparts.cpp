@@ -5,7 +5,9 @@
 #include "exchange/slipnames.h"
 
 #include "common/gbk.h"
+#include "data/monthkey.h"
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -321,13 +323,12 @@ void TestMailParts::slipTemplateForMonth()
     QFETCH(QStringList, monthItems);
     QFETCH(QString, name);
     TestFolder tf;
-    tf.exec(u"delete from TGZSet"_s);
-    tf.exec(u"update TPara set PrintDays=?"_s, {printDays});
-    const QString insert = u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) values (?,?,?,?,?,?)"_s;
+    removeItems(tf, quor::baseMonthKey());
+    setParameters(tf, {{u"PrintDays"_s, printDays}});
     auto add = [&](const QString &month, const QStringList &items) {
         for (const QString &item : items) {
             const QString field = item.section(u':', 0, 0);
-            tf.exec(insert, {month, field, field, field.startsWith(u"KK"_s) ? 1 : 0, 1, item.section(u':', 1).toInt()});
+            addItems(tf, {{month, field, field, {}, 1, item.section(u':', 1).toInt()}});
         }
     };
     QStringList base; // 3 deductions and 12 earnings shown, one of each hidden
@@ -347,12 +348,18 @@ void TestMailParts::slipTemplateForMonth()
 void TestMailParts::recipientsInSlipOrder()
 {
     TestFolder tf;
-    const QString insert = u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, EMail) values (?,?,?,?,?)"_s;
-    tf.exec(insert, {u"202611"_s, u"销售部"_s, u"S02"_s, u"张伟"_s, u"zhang.wei2@example.com"_s});
-    tf.exec(insert, {u"202611"_s, u"财务部"_s, u"F01"_s, u"王芳"_s, u"wangfang@example.com"_s});
-    tf.exec(insert, {u"202610"_s, u"财务部"_s, u"F01"_s, u"王芳"_s, u"old@example.com"_s});
-    tf.exec(insert, {u"202611"_s, u"销售部"_s, u"S01"_s, u"张伟"_s, u"zhang.wei1@example.com"_s});
-    tf.exec(insert, {u"202611"_s, u"财务部"_s, u"F02"_s, u"李娜"_s, QVariant()});
+    const auto insert = [&tf](const QString &month, const QString &depart, const QString &code, const QString &name,
+                              const QString &mail) {
+        NewRecord r{month, depart, code, name, {}, {}, {}, {}, {}, {}};
+        if (!mail.isNull())
+            r.fields.insert(u"EMail"_s, mail);
+        addRecord(tf, r);
+    };
+    insert(u"202611"_s, u"销售部"_s, u"S02"_s, u"张伟"_s, u"zhang.wei2@example.com"_s);
+    insert(u"202611"_s, u"财务部"_s, u"F01"_s, u"王芳"_s, u"wangfang@example.com"_s);
+    insert(u"202610"_s, u"财务部"_s, u"F01"_s, u"王芳"_s, u"old@example.com"_s);
+    insert(u"202611"_s, u"销售部"_s, u"S01"_s, u"张伟"_s, u"zhang.wei1@example.com"_s);
+    insert(u"202611"_s, u"财务部"_s, u"F02"_s, u"李娜"_s, QString());
 
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
