@@ -1,7 +1,9 @@
 #include "exchange/slipmailer.h"
 #include "exchange/slipplaceholders.h"
 
+#include "data/monthkey.h"
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -41,10 +43,12 @@ QString valueOf(const QList<quor::SlipReplacement> &list, const QString &placeho
 
 QSqlRecord TestSlipPlaceholders::record(TestFolder &tf, const QString &columns, const QVariantList &values)
 {
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i)
-        marks.append(u"?"_s);
-    tf.exec(u"insert into TGZ (GZMonth,"_s + columns + u") values ('202611',"_s + marks.join(u',') + u')', values);
+    NewRecord r;
+    r.month = u"202611"_s;
+    const QStringList names = columns.split(u',');
+    for (int i = 0; i < names.size(); ++i)
+        r.fields.insert(names.at(i).trimmed(), values.at(i));
+    addRecord(tf, r);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QSqlQuery query(session.dm.ADOLocal());
@@ -158,12 +162,12 @@ void TestSlipPlaceholders::replaceFirst()
 void TestSlipPlaceholders::itemsOfMonthOrBase()
 {
     TestFolder tf;
-    tf.exec(u"delete from TGZSet"_s);
-    const QString insert = u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) values (?,?,?,?,?,?)"_s;
-    tf.exec(insert, {u"BASE"_s, u"KK1"_s, u"养老保险"_s, 1, 1, 0});
-    tf.exec(insert, {u"BASE"_s, u"GZ2"_s, u"岗位工资"_s, 0, 2, 1});
-    tf.exec(insert, {u"BASE"_s, u"GZ1"_s, u"基本工资"_s, 0, 1, 0});
-    tf.exec(insert, {u"202611"_s, u"GZ5"_s, u"加班费"_s, 0, 1, 0});
+    const QString baseKey = quor::baseMonthKey();
+    removeItems(tf, baseKey);
+    addItems(tf, {{baseKey, u"KK1"_s, u"养老保险"_s, {}, 1, 0},
+                  {baseKey, u"GZ2"_s, u"岗位工资"_s, {}, 2, 1},
+                  {baseKey, u"GZ1"_s, u"基本工资"_s, {}, 1, 0},
+                  {u"202611"_s, u"GZ5"_s, u"加班费"_s, {}, 1, 0}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
 
