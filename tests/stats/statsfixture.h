@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/monthkey.h"
+
 #include "support/builders.h"
 #include "support/testfolder.h"
 
@@ -11,14 +13,13 @@ inline void addStatsMonths(const TestFolder &tf)
 {
     using namespace Qt::Literals::StringLiterals;
     for (const QString &month : {u"202401"_s, u"202402"_s}) {
-        tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {month});
-        tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) select "
-                "?, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s,
-                {month});
+        addMonth(tf, month);
+        copyBaseItems(tf, month);
     }
-    tf.exec(u"update TGZSet set GZName='旧工资' where GZMonth='202401' and GZField1='GZ1'"_s);
-    tf.exec(u"update TGZSet set GZName='新工资' where GZMonth='202402' and GZField1='GZ1'"_s);
-    tf.exec(u"update TGZSet set ShowStu=0 where GZField1 in ('GZ1', 'KK1')"_s);
+    updateItems(tf, u"202401"_s, {{u"GZName"_s, u"旧工资"_s}}, {u"GZ1"_s});
+    updateItems(tf, u"202402"_s, {{u"GZName"_s, u"新工资"_s}}, {u"GZ1"_s});
+    for (const QString &month : {quor::baseMonthKey(), u"202401"_s, u"202402"_s})
+        updateItems(tf, month, {{u"ShowStu"_s, 0}}, {u"GZ1"_s, u"KK1"_s});
     addRecords(tf, {{.month = u"202401"_s, .depart = u"生产部"_s, .code = u"E1"_s, .name = u"张三"_s, .gz = {1000},
                      .kk = {100}, .yfTotal = 1000, .kkTotal = 100, .gzTotal = 900,
                      .fields = {{u"WorkDays"_s, 20}, {u"HourCount"_s, 160}, {u"OneDayMOney"_s, 100}}},

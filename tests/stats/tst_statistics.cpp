@@ -44,17 +44,40 @@ QStringList columnTexts(const StatsListModel &model, const QString &field)
 // employee in two departments, amounts whose sums carry binary noise.
 void addGroupingMonths(const TestFolder &tf)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202501'), ('202502'), ('202503')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, WorkDays, HourCount, OneDayMOney, GZ1, GZ2, "
-            "GZ30, YFTotal, KK1, KK15, KKTotal, GZTotal) values "
-            "('202501', '生产部', 'E1', '张三', 20, 160, 100, 1000.1, NULL, NULL, 1000.1, 100, NULL, 100, 900.1), "
-            "('202502', '生产部', 'E1', '张三', 22, 176, 120, 2000.2, 0.1, NULL, 2000.3, 200, NULL, 200, 1800.3), "
-            "('202503', '生产部', 'E1', '张三', NULL, NULL, NULL, NULL, 0.2, NULL, 0.2, NULL, NULL, NULL, 0.2), "
-            "('202502', '财务部', 'E2', '李四', 21, 168, 90, 1500, NULL, 3.3, 1503.3, 50, 0.01, 50.01, 1453.29), "
-            "('202503', '财务部', 'E2', '李四', 21, 168, 95, 1500, NULL, 3.3, 1503.3, 50, 0.02, 50.02, 1453.28), "
-            "('202503', '销售部', 'E1', '张三', 5, 40, 80, 400, NULL, NULL, 400, NULL, NULL, NULL, 400), "
-            "('202503', '销售部', 'E4', '王五', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "
-            "('202503', '销售部', 'E5', '赵六', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"_s);
+    addMonths(tf, {u"202501"_s, u"202502"_s, u"202503"_s});
+    // Days, hours and day rate; GZ1, GZ2 and GZ30; KK1 and KK15. An empty value stays NULL.
+    const auto row = [](const QString &month, const QString &depart, const QString &code, const QString &name,
+                        const QVariantList &days, const QVariantList &gz, const QVariant &yf, const QVariantList &kk,
+                        const QVariant &kkTotal, const QVariant &gzTotal) {
+        NewRecord r{.month = month, .depart = depart, .code = code, .name = name, .gz = {gz.at(0), gz.at(1)},
+                    .kk = {kk.at(0)}, .yfTotal = yf, .kkTotal = kkTotal, .gzTotal = gzTotal, .fields = {}};
+        const std::pair<QString, QVariant> fields[] = {{u"WorkDays"_s, days.at(0)}, {u"HourCount"_s, days.at(1)},
+                                                       {u"OneDayMOney"_s, days.at(2)}, {u"GZ30"_s, gz.at(2)},
+                                                       {u"KK15"_s, kk.at(1)}};
+        for (const auto &[column, value] : fields) {
+            if (!value.isNull())
+                r.fields.insert(column, value);
+        }
+        return r;
+    };
+    addRecords(tf, {
+        row(u"202501"_s, u"生产部"_s, u"E1"_s, u"张三"_s, {20, 160, 100}, {1000.1, {}, {}}, 1000.1,
+            {100, {}}, 100, 900.1),
+        row(u"202502"_s, u"生产部"_s, u"E1"_s, u"张三"_s, {22, 176, 120}, {2000.2, 0.1, {}}, 2000.3,
+            {200, {}}, 200, 1800.3),
+        row(u"202503"_s, u"生产部"_s, u"E1"_s, u"张三"_s, {{}, {}, {}}, {{}, 0.2, {}}, 0.2,
+            {{}, {}}, {}, 0.2),
+        row(u"202502"_s, u"财务部"_s, u"E2"_s, u"李四"_s, {21, 168, 90}, {1500, {}, 3.3}, 1503.3,
+            {50, 0.01}, 50.01, 1453.29),
+        row(u"202503"_s, u"财务部"_s, u"E2"_s, u"李四"_s, {21, 168, 95}, {1500, {}, 3.3}, 1503.3,
+            {50, 0.02}, 50.02, 1453.28),
+        row(u"202503"_s, u"销售部"_s, u"E1"_s, u"张三"_s, {5, 40, 80}, {400, {}, {}}, 400,
+            {{}, {}}, {}, 400),
+        row(u"202503"_s, u"销售部"_s, u"E4"_s, u"王五"_s, {0, 0, 0}, {0, 0, 0}, 0,
+            {0, 0}, 0, 0),
+        row(u"202503"_s, u"销售部"_s, u"E5"_s, u"赵六"_s, {{}, {}, {}}, {{}, {}, {}}, {},
+            {{}, {}}, {}, {})
+    });
 }
 
 // The old way of counting, kept as the reference: every record of the months
@@ -384,14 +407,17 @@ private Q_SLOTS:
     // Disabled items hide their columns; with no deduction shown the deduction total goes too.
     void itemVisibility()
     {
-        tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202402' and GZType=1"_s);
+        QStringList deductions;
+        for (int n = 1; n <= quor::kMaxDeductionItems; ++n)
+            deductions.append(quor::itemColumnName(quor::ItemSide::Deduction, n));
+        updateItems(tf, u"202402"_s, {{u"ShowStu"_s, 1}}, deductions);
         refresh({{u"202402"_s}, {}, {}, 1});
         QVERIFY(records.column(columnOf(records, u"GZ1"_s)).visible);
         QVERIFY(!records.column(columnOf(records, u"KK1"_s)).visible);
         QVERIFY(!records.column(columnOf(records, u"KKTotal"_s)).visible);
         QVERIFY(!employees.column(columnOf(employees, u"AKKTotal"_s)).visible);
         QVERIFY(records.column(columnOf(records, u"YFTotal"_s)).visible);
-        tf.exec(u"update TGZSet set ShowStu=0 where GZMonth='202402' and GZField1='KK1'"_s);
+        updateItems(tf, u"202402"_s, {{u"ShowStu"_s, 0}}, {u"KK1"_s});
         refresh({{u"202402"_s}, {}, {}, 1});
         QVERIFY(records.column(columnOf(records, u"KKTotal"_s)).visible);
     }
@@ -447,16 +473,16 @@ private Q_SLOTS:
     // A sum of stored amounts carries binary noise (0.1 + 0.2); the workbook gets the cents shown.
     void exportedSumsToTheCent()
     {
-        tf.exec(u"insert into TGZMonth (GZMonth) values ('202403')"_s);
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZTotal) values "
-                "('202403', '生产部', 'E1', '张三', 0.1), ('202403', '生产部', 'E9', '王五', 0.2)"_s);
+        addMonth(tf, u"202403"_s);
+        addRecords(tf, {{.month = u"202403"_s, .depart = u"生产部"_s, .code = u"E1"_s, .name = u"张三"_s, .gzTotal = 0.1},
+                        {.month = u"202403"_s, .depart = u"生产部"_s, .code = u"E9"_s, .name = u"王五"_s, .gzTotal = 0.2}});
         refresh({{u"202403"_s}, {}, {}, 1});
         const ExportList list = departments.exportList();
         QCOMPARE(list.rows.size(), 1);
         const double total = list.rows.at(0).constLast().toDouble();
         QVERIFY2(total == 0.3, qPrintable(QString::number(total, 'g', 17)));
-        tf.exec(u"delete from TGZ where GZMonth='202403'"_s);
-        tf.exec(u"delete from TGZMonth where GZMonth='202403'"_s);
+        removeRecords(tf, u"202403"_s);
+        removeMonth(tf, u"202403"_s);
     }
 };
 

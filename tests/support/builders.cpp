@@ -64,6 +64,11 @@ void addMonths(const TestFolder &tf, const QStringList &keys)
         addMonth(tf, key);
 }
 
+void removeMonth(const TestFolder &tf, const QString &key)
+{
+    tf.exec(QStringLiteral("delete from TGZMonth where GZMonth=?"), {key});
+}
+
 void addRecord(const TestFolder &tf, const NewRecord &record)
 {
     QStringList columns;

@@ -13,6 +13,8 @@
 // Months of the month list, open, without items of their own.
 void addMonth(const TestFolder &tf, const QString &key);
 void addMonths(const TestFolder &tf, const QStringList &keys);
+// Drops a month from the month list (its records and items stay).
+void removeMonth(const TestFolder &tf, const QString &key);
 
 // One wage record (a TGZ row). What is not given stays empty (NULL), as in a
 // row written by hand.
