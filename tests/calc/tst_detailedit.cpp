@@ -4,7 +4,9 @@
 #include "common/ui/dialogrunner.h"
 #include "common/gbk.h"
 #include "common/numtext.h"
+#include "data/monthkey.h"
 #include "data/session.h"
+#include "data/wageitems.h"
 
 #include "support/builders.h"
 #include "support/fakemessages.h"
@@ -39,15 +41,14 @@ const QString kMonth = u"202401"_s;
 void defineItems(const TestFolder &tf, const QStringList &earnings, const QStringList &deductions,
                  const QString &month = kMonth)
 {
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "select ?, GZField1, GZName, CalcStr, GZType, SortIdx, 1 from TGZSet where GZMonth='BASE'"_s,
-            {month});
+    copyBaseItems(tf, month);
+    updateItems(tf, month, {{u"ShowStu"_s, 1}});
     for (const auto &[prefix, items] : {std::pair{u"GZ"_s, earnings}, std::pair{u"KK"_s, deductions}}) {
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QString name = items.at(i).section(u'=', 0, 0);
             const QString formula = items.at(i).section(u'=', 1);
-            tf.exec(u"update TGZSet set GZName=?, CalcStr=?, ShowStu=0 where GZMonth=? and GZField1=?"_s,
-                    {name, formula, month, QString(prefix + QString::number(i + 1))});
+            updateItems(tf, month, {{u"GZName"_s, name}, {u"CalcStr"_s, formula}, {u"ShowStu"_s, 0}},
+                        {QString(prefix + QString::number(i + 1))});
         }
     }
 }
@@ -64,11 +65,13 @@ QStringList numbered(const QString &stem, int count)
 // it is disabled in the BASE set.
 int insertRecord(const TestFolder &tf, const QString &month = kMonth)
 {
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, ZWName, WorkDays, HourCount, OneDayMOney, "
-            "GZ1, GZ2, GZ7, KK1, KK5, YFTotal, KKTotal, GZTotal, QM, MobileCode, BankNo, EMail, LOGTime) values "
-            "(?, '生产部', 'E01', '张三', '技工', 21.5, 8, 200, 3000, 500.5, 55, 100, 12.345, 1, 2, 3, '备注', "
-            "'13800000000', '6222', 'zs@example.com', '2023-12-01 08:00:00')"_s,
-            {month});
+    addRecord(tf, {.month = month, .depart = u"生产部"_s, .code = u"E01"_s, .name = u"张三"_s,
+                   .gz = {3000, 500.5, {}, {}, {}, {}, 55}, .kk = {100, {}, {}, {}, 12.345}, .yfTotal = 1,
+                   .kkTotal = 2, .gzTotal = 3,
+                   .fields = {{u"ZWName"_s, u"技工"_s}, {u"WorkDays"_s, 21.5}, {u"HourCount"_s, 8},
+                              {u"OneDayMOney"_s, 200}, {u"QM"_s, u"备注"_s}, {u"MobileCode"_s, u"13800000000"_s},
+                              {u"BankNo"_s, u"6222"_s}, {u"EMail"_s, u"zs@example.com"_s},
+                              {u"LOGTime"_s, u"2023-12-01 08:00:00"_s}}});
     return 1;
 }
 
@@ -303,7 +306,7 @@ void TestDetailEdit::attendanceModes()
     QFETCH(bool, hoursEnabled);
     QFETCH(QString, daysTaken);
     TestFolder tf;
-    tf.exec(u"update TPara set PrintDays=?, JJUnit='套'"_s, {printDays});
+    setParameters(tf, {{u"PrintDays"_s, printDays}, {u"JJUnit"_s, u"套"_s}});
     Editor e(tf);
     QVERIFY(e.open());
     QCOMPARE(e.find<QLabel>(u"lblOneDayMOney"_s)->text(), rateLabel);
@@ -369,8 +372,12 @@ void TestDetailEdit::dropDownLists()
 void TestDetailEdit::longItemNamesTellApart()
 {
     TestFolder tf;
-    tf.exec(u"update TGZSet set ShowStu=0, GZName='超长工资项目名称第' || substr('0' || SortIdx, -2) || '项' "
-            "where GZMonth='BASE' and GZType=0"_s);
+    for (int n = 1; n <= quor::kMaxEarningItems; ++n) { // BASE sorts GZn as n
+        updateItems(tf, quor::baseMonthKey(),
+                    {{u"ShowStu"_s, 0},
+                     {u"GZName"_s, QString(u"超长工资项目名称第"_s + QString::number(n).rightJustified(2, u'0') + u"项"_s)}},
+                    {quor::itemColumnName(quor::ItemSide::Earning, n)});
+    }
     Editor e(tf);
     QVERIFY(e.open());
     QSet<QString> shown;
@@ -405,7 +412,7 @@ void TestDetailEdit::unreadableDatabaseShowsNoDialog()
 void TestDetailEdit::wholeUnitsRoundAndStore()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set ShowFloat=0"_s);
+    setParameters(tf, {{u"ShowFloat"_s, 0}});
     addRecord(tf, {.month = u"202401"_s, .depart = u"生产部"_s, .name = u"张三"_s, .gz = {12.56, 0, 2.4}, .kk = {0.5},
                    .fields = {{u"OneDayMOney"_s, 12.5}}});
     Editor e(tf);
@@ -508,7 +515,7 @@ void TestDetailEdit::recordDeletedMeanwhile()
 {
     TestFolder tf;
     insertRecord(tf);
-    tf.exec(u"delete from TGZ"_s);
+    removeRecords(tf);
     Editor e(tf);
     QVERIFY(e.open(1));
     typeInto(e.find(u"cmbDepart"_s), u"生产部"_s);
@@ -670,10 +677,8 @@ void TestDetailEdit::formulaErrorShownOncePerItem()
 void TestDetailEdit::incomeTaxExample()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set GSLimit=3500"_s);
-    tf.exec(u"delete from TGSModel"_s);
-    tf.exec(u"insert into TGSModel (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) values "
-            "(1, 1500, 1500, 3, 0), (2, 4500, 4500, 10, 105), (3, 9000, 9000, 20, 555)"_s);
+    setParameters(tf, {{u"GSLimit"_s, 3500}});
+    setTaxBrackets(tf, {{1, 1500, 1500, 3, 0}, {2, 4500, 4500, 10, 105}, {3, 9000, 9000, 20, 555}});
     defineItems(tf, {u"基本工资"_s}, {u"社保"_s, u"个人所得税=[&个税]"_s});
     Editor e(tf);
     QVERIFY(e.open());
@@ -806,7 +811,7 @@ void TestDetailEdit::rateTimesTime()
     QFETCH(int, printDays);
     QFETCH(QString, first);
     TestFolder tf;
-    tf.exec(u"update TPara set PrintDays=?"_s, {printDays});
+    setParameters(tf, {{u"PrintDays"_s, printDays}});
     defineItems(tf, {u"计时工资"_s, u"加班=[计时工资]*0.1"_s}, {});
     Editor e(tf);
     QVERIFY(e.open());

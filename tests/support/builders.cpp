@@ -203,3 +203,12 @@ void addSpecialDeductions(const TestFolder &tf, const QList<NewSpecialDeduction>
                 values);
     }
 }
+
+void setTaxBrackets(const TestFolder &tf, const QList<NewTaxBracket> &brackets)
+{
+    tf.exec(QStringLiteral("delete from TGSModel"));
+    for (const NewTaxBracket &b : brackets) {
+        tf.exec(QStringLiteral("insert into TGSModel (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) values (?, ?, ?, ?, ?)"),
+                {b.classIdx, b.upTo, b.upToYear, b.rate, b.quickDeduction});
+    }
+}

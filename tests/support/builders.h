@@ -78,3 +78,15 @@ struct NewSpecialDeduction
     QVariantMap amounts;
 };
 void addSpecialDeductions(const TestFolder &tf, const QList<NewSpecialDeduction> &rows);
+
+// Replaces the tax brackets (TGSModel): class, upper bound, its year's bound,
+// rate in percent and quick deduction.
+struct NewTaxBracket
+{
+    int classIdx;
+    double upTo;
+    double upToYear;
+    double rate;
+    double quickDeduction;
+};
+void setTaxBrackets(const TestFolder &tf, const QList<NewTaxBracket> &brackets);
