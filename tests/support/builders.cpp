@@ -1,5 +1,9 @@
 #include "builders.h"
 
+#include "fakemessages.h"
+
+#include "data/datamodule.h"
+#include "data/monthclose.h"
 #include "data/monthkey.h"
 #include "data/wagerecord.h"
 
@@ -67,6 +71,16 @@ void addMonths(const TestFolder &tf, const QStringList &keys)
 void removeMonth(const TestFolder &tf, const QString &key)
 {
     tf.exec(QStringLiteral("delete from TGZMonth where GZMonth=?"), {key});
+}
+
+void closeMonth(const TestFolder &tf, const QString &key)
+{
+    FakeMessages messages;
+    quor::TDM dm(tf.folder(), messages);
+    QString cause;
+    const quor::MonthCloseResult result = quor::closeMonth(dm, key, &cause);
+    if (result != quor::MonthCloseResult::Done)
+        qFatal("closeMonth: %s", qPrintable(quor::monthCloseMessage(result, key, true, cause)));
 }
 
 void addRecord(const TestFolder &tf, const NewRecord &record)

@@ -15,6 +15,8 @@ void addMonth(const TestFolder &tf, const QString &key);
 void addMonths(const TestFolder &tf, const QStringList &keys);
 // Drops a month from the month list (its records and items stay).
 void removeMonth(const TestFolder &tf, const QString &key);
+// Closes (结账) a month of the list as the program does.
+void closeMonth(const TestFolder &tf, const QString &key);
 
 // One wage record (a TGZ row). What is not given stays empty (NULL), as in a
 // row written by hand.
