@@ -4,6 +4,7 @@
 #include "app/monthlistmodel.h"
 #include "calc/ui/monthrecompute.h"
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 
 #include <QMenu>
 #include <QProgressDialog>
@@ -20,16 +21,16 @@ namespace {
 // January to March, one record each for 张三, nothing computed yet.
 void prepareQuarter(const TestFolder &tf)
 {
-    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='BASE'"_s);
-    tf.exec(u"update TGZSet set GZName='工资', ShowStu=0 where GZMonth='BASE' and GZField1='GZ1'"_s);
-    tf.exec(u"update TGZSet set GZName='社会保险', CalcStr=null, ShowStu=0 where GZMonth='BASE' and GZField1='KK1'"_s);
-    tf.exec(u"update TGZSet set GZName='个人所得税', CalcStr='[&累计个税]', ShowStu=0 "
-            "where GZMonth='BASE' and GZField1='KK2'"_s);
+    const QString base = quor::baseMonthKey();
+    updateItems(tf, base, {{u"ShowStu"_s, 1}});
+    updateItems(tf, base, {{u"GZName"_s, u"工资"_s}, {u"ShowStu"_s, 0}}, {u"GZ1"_s});
+    updateItems(tf, base, {{u"GZName"_s, u"社会保险"_s}, {u"CalcStr"_s, QVariant()}, {u"ShowStu"_s, 0}}, {u"KK1"_s});
+    updateItems(tf, base, {{u"GZName"_s, u"个人所得税"_s}, {u"CalcStr"_s, u"[&累计个税]"_s}, {u"ShowStu"_s, 0}},
+                {u"KK2"_s});
     for (const QString &month : {u"202601"_s, u"202602"_s, u"202603"_s}) {
-        tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {month});
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, KK1, KK2, YFTotal, KKTotal, GZTotal) "
-                "values (?, '财务部', 'E001', '张三', 20000, 1000, 0, 0, 0, 0)"_s,
-                {month});
+        addMonth(tf, month);
+        addRecord(tf, {.month = month, .depart = u"财务部"_s, .code = u"E001"_s, .name = u"张三"_s, .gz = {20000},
+                       .kk = {1000, 0}, .yfTotal = 0, .kkTotal = 0, .gzTotal = 0});
     }
 }
 
@@ -104,7 +105,7 @@ void TestMonthRecompute::recomputeOffersTheYear()
     TestFolder tf;
     prepareQuarter(tf);
     if (februaryClosed)
-        tf.exec(u"update TGZMonth set JZStu=1 where GZMonth='202602'"_s);
+        closeMonth(tf, u"202602"_s);
     Program p(tf);
     selectMonth(p, u"202601"_s);
     p.messages.yesNo = {answer};
@@ -120,7 +121,7 @@ void TestMonthRecompute::recomputeOffersTheYear()
     QCOMPARE(p.listed(RecordListModel::ColGZTotal), QStringList{u"18580.00"_s});
 
     // A closed month is refused as every other write.
-    tf.exec(u"update TGZMonth set JZStu=1 where GZMonth='202601'"_s);
+    closeMonth(tf, u"202601"_s);
     p.messages.clear();
     const QString before = taxes(p);
     p.click(u"btnRecalcMonth"_s);
@@ -134,8 +135,8 @@ void TestMonthRecompute::errorsListedInOneMessage()
 {
     TestFolder tf;
     addMonth(tf, u"202601"_s);
-    tf.exec(u"update TGZSet set GZName='天数', CalcStr=null where GZMonth='BASE' and GZField1='GZ2'"_s);
-    tf.exec(u"update TGZSet set GZName='日薪', CalcStr='[基本工资]/[天数]' where GZMonth='BASE' and GZField1='GZ3'"_s);
+    updateItems(tf, quor::baseMonthKey(), {{u"GZName"_s, u"天数"_s}, {u"CalcStr"_s, QVariant()}}, {u"GZ2"_s});
+    updateItems(tf, quor::baseMonthKey(), {{u"GZName"_s, u"日薪"_s}, {u"CalcStr"_s, u"[基本工资]/[天数]"_s}}, {u"GZ3"_s});
     addRecords(tf, {{.month = u"202601"_s, .depart = u"财务部"_s, .name = u"张三"_s, .gz = {3000, 0, 7}},
                     {.month = u"202601"_s, .depart = u"财务部"_s, .name = u"李四"_s, .gz = {2200, 22, 7}},
                     {.month = u"202601"_s, .depart = u"财务部"_s, .name = u"王五"_s, .gz = {4000, 0, 7}}});
@@ -158,8 +159,7 @@ void TestMonthRecompute::longMonthShowsProgress()
     TestFolder tf;
     addMonth(tf, u"202601"_s);
     for (int n = 0; n <= quor::kRecomputeProgressRecords; ++n)
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1) values ('202601', '财务部', ?, 6000)"_s,
-                {QString(u"职员"_s + QString::number(n))});
+        addRecord(tf, {.month = u"202601"_s, .depart = u"财务部"_s, .name = u"职员"_s + QString::number(n), .gz = {6000}});
     Program p(tf);
     selectMonth(p, u"202601"_s);
     // The bar is modal: while it is up the events of the program still run.
