@@ -11,6 +11,7 @@
 #include "data/monthstale.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -38,18 +39,18 @@ struct ThreeMonths
 {
     ThreeMonths()
     {
-        tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='BASE'"_s);
-        tf.exec(u"update TGZSet set GZName='基本工资', CalcStr=null, ShowStu=0 where GZMonth='BASE' and GZField1='GZ1'"_s);
-        tf.exec(u"update TGZSet set GZName='岗位工资', CalcStr=null, ShowStu=0 where GZMonth='BASE' and GZField1='GZ2'"_s);
-        tf.exec(u"update TGZSet set GZName='公积金', CalcStr='[基本工资]*0.07', ShowStu=0 "
-                "where GZMonth='BASE' and GZField1='KK1'"_s);
-        tf.exec(u"update TGZSet set GZName='个人所得税', CalcStr='[&个税]', ShowStu=0 "
-                "where GZMonth='BASE' and GZField1='KK2'"_s);
+        const QString base = quor::baseMonthKey();
+        updateItems(tf, base, {{u"ShowStu"_s, 1}});
+        updateItems(tf, base, {{u"GZName"_s, u"基本工资"_s}, {u"CalcStr"_s, QVariant()}, {u"ShowStu"_s, 0}}, {u"GZ1"_s});
+        updateItems(tf, base, {{u"GZName"_s, u"岗位工资"_s}, {u"CalcStr"_s, QVariant()}, {u"ShowStu"_s, 0}}, {u"GZ2"_s});
+        updateItems(tf, base, {{u"GZName"_s, u"公积金"_s}, {u"CalcStr"_s, u"[基本工资]*0.07"_s}, {u"ShowStu"_s, 0}},
+                    {u"KK1"_s});
+        updateItems(tf, base, {{u"GZName"_s, u"个人所得税"_s}, {u"CalcStr"_s, u"[&个税]"_s}, {u"ShowStu"_s, 0}},
+                    {u"KK2"_s});
         for (const QString &month : {u"202604"_s, u"202605"_s, u"202606"_s}) {
-            tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {month});
-            tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, GZ2) "
-                    "values (?, '财务部', 'E001', '张三', 6000, 1000)"_s,
-                    {month});
+            addMonth(tf, month);
+            addRecord(tf, {.month = month, .depart = u"财务部"_s, .code = u"E001"_s, .name = u"张三"_s,
+                           .gz = {6000, 1000}});
         }
         session = std::make_unique<quor::Session>(tf.folder(), messages);
         quor::loadParameters(session->dm, session->state);
@@ -260,7 +261,7 @@ void TestRecalcOffer::markOnlyOpenMonthsAndClearByRecompute()
     QCOMPARE(m.stale(), QStringList{u"202606"_s});
 
     // A failed recompute keeps the mark.
-    m.tf.exec(u"update TGZSet set CalcStr='[基本工资]/0' where GZMonth='202606' and GZField1='KK1'"_s);
+    updateItems(m.tf, u"202606"_s, {{u"CalcStr"_s, u"[基本工资]/0"_s}}, {u"KK1"_s});
     QString error;
     QVERIFY(!quor::recalcMonth(*m.session, u"202606"_s, &error));
     QVERIFY(quor::isMonthStale(m.session->dm, u"202606"_s));
