@@ -3,11 +3,13 @@
 #include "calc/taxrules.h"
 #include "calc/wagecalc.h"
 
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/session.h"
 #include "data/structupdate.h"
 #include "data/wageitems.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -24,13 +26,18 @@ const QString kMonth = u"202601"_s;
 void setItems(const TestFolder &tf, const QString &month, const QString &taxFormula, QVariant allowanceTax,
               QVariant mealTax)
 {
-    tf.exec(u"delete from TGZSet where GZMonth=?"_s, {month});
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu, TaxStu) values "
-            "(?, 'GZ1', '工资', null, 0, 1, 0, null), (?, 'GZ2', '独生子女费', null, 0, 2, 0, ?), "
-            "(?, 'GZ3', '全年一次性奖金', null, 0, 3, 0, 2), (?, 'KK1', '社会保险', null, 1, 1, 0, 0), "
-            "(?, 'KK2', '餐费', null, 1, 2, 0, ?), (?, 'KK3', '个人所得税', ?, 1, 3, 0, null), "
-            "(?, 'KK4', '年终奖个税', '[&年终奖个税]', 1, 4, 0, 0)"_s,
-            {month, month, allowanceTax, month, month, month, mealTax, month, taxFormula, month});
+    removeItems(tf, month);
+    addItems(tf, {{month, u"GZ1"_s, u"工资"_s, {}, 1, 0},
+                  {month, u"GZ2"_s, u"独生子女费"_s, {}, 2, 0},
+                  {month, u"GZ3"_s, u"全年一次性奖金"_s, {}, 3, 0},
+                  {month, u"KK1"_s, u"社会保险"_s, {}, 1, 0},
+                  {month, u"KK2"_s, u"餐费"_s, {}, 2, 0},
+                  {month, u"KK3"_s, u"个人所得税"_s, taxFormula, 3, 0},
+                  {month, u"KK4"_s, u"年终奖个税"_s, u"[&年终奖个税]"_s, 4, 0}});
+    updateItems(tf, month, {{u"TaxStu"_s, allowanceTax}}, {u"GZ2"_s});
+    updateItems(tf, month, {{u"TaxStu"_s, 2}}, {u"GZ3"_s});
+    updateItems(tf, month, {{u"TaxStu"_s, 0}}, {u"KK1"_s, u"KK4"_s});
+    updateItems(tf, month, {{u"TaxStu"_s, mealTax}}, {u"KK2"_s});
 }
 
 QString amount(quor::TDM &dm, const QString &column)
@@ -111,11 +118,9 @@ void TestTaxTreatment::itemsOutsideTax()
     QFETCH(QString, tax);
 
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values (?)"_s, {kMonth});
+    addMonth(tf, kMonth);
     setItems(tf, kMonth, formula, allowanceTax, mealTax);
-    tf.exec(u"insert into TGZ (GZMonth, EmpCode, EmpName, GZ1, GZ2, GZ3, KK1, KK2) "
-            "values (?, 'E001', '张三', 20000, 300, 36000, 1000, 200)"_s,
-            {kMonth});
+    addRecord(tf, {.month = kMonth, .code = u"E001"_s, .name = u"张三"_s, .gz = {20000, 300, 36000}, .kk = {1000, 200}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::loadParameters(session.dm, session.state);
@@ -161,8 +166,8 @@ void TestTaxTreatment::treatmentCarriedByCopies()
 {
     TestFolder tf;
     setItems(tf, quor::baseMonthKey(), quor::cumulativeTaxFormula(), 1, 1);
-    tf.exec(u"update TGZSet set DeclareCol='企业(职业)年金' where GZMonth='BASE' and GZField1='KK1'"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values (?), ('202602')"_s, {kMonth});
+    updateItems(tf, quor::baseMonthKey(), {{u"DeclareCol"_s, u"企业(职业)年金"_s}}, {u"KK1"_s});
+    addMonths(tf, {kMonth, u"202602"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     // A month without items of its own reads the base set's; a copy takes them along.
@@ -188,7 +193,7 @@ void TestTaxTreatment::olderDatabaseGetsTheColumns()
                                 u"ALTER TABLE TGZ DROP COLUMN IDType"_s, u"ALTER TABLE TGZ DROP COLUMN IDNo"_s,
                                 u"ALTER TABLE TZXKC DROP COLUMN GRYL"_s, u"DROP TABLE TGSModelJJ"_s})
         tf.exec(drop);
-    tf.exec(u"insert into TGZ (GZMonth, EmpName) values (?, '张三')"_s, {kMonth});
+    addRecord(tf, {.month = kMonth, .name = u"张三"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::StructUpdate(session.dm);
