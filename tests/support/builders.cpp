@@ -5,6 +5,7 @@
 #include "data/datamodule.h"
 #include "data/monthclose.h"
 #include "data/monthkey.h"
+#include "data/monthstale.h"
 #include "data/wagerecord.h"
 
 #include <QRegularExpression>
@@ -81,6 +82,14 @@ void closeMonth(const TestFolder &tf, const QString &key)
     const quor::MonthCloseResult result = quor::closeMonth(dm, key, &cause);
     if (result != quor::MonthCloseResult::Done)
         qFatal("closeMonth: %s", qPrintable(quor::monthCloseMessage(result, key, true, cause)));
+}
+
+void markStale(const TestFolder &tf, const QString &key)
+{
+    FakeMessages messages;
+    quor::TDM dm(tf.folder(), messages);
+    if (!quor::markMonthsStale(dm, {key}))
+        qFatal("markStale: %s not marked", qPrintable(key));
 }
 
 void addRecord(const TestFolder &tf, const NewRecord &record)

@@ -17,6 +17,8 @@ void addMonths(const TestFolder &tf, const QStringList &keys);
 void removeMonth(const TestFolder &tf, const QString &key);
 // Closes (结账) a month of the list as the program does.
 void closeMonth(const TestFolder &tf, const QString &key);
+// Marks a month as awaiting recomputation, as a change of an earlier month does.
+void markStale(const TestFolder &tf, const QString &key);
 
 // One wage record (a TGZ row). What is not given stays empty (NULL), as in a
 // row written by hand.
