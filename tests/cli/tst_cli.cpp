@@ -1,9 +1,11 @@
 #include "clirun.h"
 
+#include "support/builders.h"
 #include "support/testfolder.h"
 #include "support/writelock.h"
 
 #include "data/datamodule.h"
+#include "data/monthkey.h"
 #include "data/session.h"
 
 #include "support/fakemessages.h"
@@ -206,7 +208,7 @@ void TestCli::demoIsOneUnit()
 void TestCli::demoCalculationErrorFails()
 {
     TestFolder tf;
-    tf.exec(u"update TGZSet set CalcStr='[基本工资]/0', ShowStu=0 where GZMonth='BASE' and GZField1='GZ3'"_s);
+    updateItems(tf, quor::baseMonthKey(), {{u"CalcStr"_s, u"[基本工资]/0"_s}, {u"ShowStu"_s, 0}}, {u"GZ3"_s});
     const Run run = runCli({u"--folder"_s, tf.path(QString()), u"demo"_s, u"--month"_s, u"202401"_s});
     QCOMPARE(run.status, 1);
     QVERIFY2(!run.err.contains(u'\r'), qPrintable(run.err));
@@ -258,7 +260,7 @@ void TestCli::recalc()
     const QString taxBefore = sql(tf, u"select Sum(KK5) from TGZ"_s);
 
     // A lower threshold: more tax, recomputed without opening the editor.
-    tf.exec(u"update TPara set GSLimit=3000"_s);
+    setParameters(tf, {{u"GSLimit"_s, 3000}});
     const Run run = runCli({u"recalc"_s, u"--month"_s, u"202401"_s, u"--folder"_s, tf.path(QString())});
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
@@ -283,7 +285,7 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
 {
     TestFolder tf;
     const QString folder = tf.path(QString());
-    tf.exec(u"update TGZSet set CalcStr='[&累计个税]' where GZMonth='BASE' and GZField1='KK5'"_s);
+    updateItems(tf, quor::baseMonthKey(), {{u"CalcStr"_s, u"[&累计个税]"_s}}, {u"KK5"_s});
     for (int m = 1; m <= 12; ++m) {
         const QString month = u"2026"_s + QString::number(m).rightJustified(2, u'0');
         QCOMPARE(runCli({u"--folder"_s, folder, u"demo"_s, u"--month"_s, month, u"--employees"_s, u"30"_s,
@@ -295,10 +297,17 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
     const QString code2 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 1"_s);
     const QString code3 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 2"_s);
     const QString code4 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 3"_s);
-    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY, YEZH, JXJY, ZFDK, ZFZJ, SYLR) values "
-            "(?, 2026, 1, 2000, 0, 0, 1000, 0, 3000), (?, 2026, 5, 0, 2000, 400, 0, 1500, 1000), "
-            "(?, 2026, 9, 0, 0, 0, 0, 0, 0), (?, 2025, 1, 9000, 0, 0, 0, 0, 0)"_s,
-            {code, code2, code2, code3});
+    const auto deductions = [](const QString &who, int year, int from, const QList<int> &amounts) {
+        const QStringList columns = {u"ZNJY"_s, u"YEZH"_s, u"JXJY"_s, u"ZFDK"_s, u"ZFZJ"_s, u"SYLR"_s};
+        NewSpecialDeduction row{who, year, from, {}};
+        for (int i = 0; i < columns.size(); ++i)
+            row.amounts.insert(columns.at(i), amounts.at(i));
+        return row;
+    };
+    addSpecialDeductions(tf, {deductions(code, 2026, 1, {2000, 0, 0, 1000, 0, 3000}),
+                              deductions(code2, 2026, 5, {0, 2000, 400, 0, 1500, 1000}),
+                              deductions(code2, 2026, 9, {0, 0, 0, 0, 0, 0}),
+                              deductions(code3, 2025, 1, {9000, 0, 0, 0, 0, 0})});
     tf.exec(u"insert into TZXKCEmp (EmpCode, GZYear, LJ6W, FirstJob) values (?, 2026, 1, 0), (?, 2026, 0, 1)"_s,
             {code3, code4});
     tf.exec(u"delete from TGZ where EmpCode=? and GZMonth < '202607'"_s, {code4});
@@ -320,7 +329,7 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
     for (const QString &month : {u"202601"_s, u"202602"_s, u"202603"_s})
         QCOMPARE(runCli({u"--folder"_s, folder, u"close"_s, u"--month"_s, month}).status, 0);
     const QString march = sql(tf, u"select group_concat(KK5) from TGZ where GZMonth <= '202603'"_s);
-    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY) values (?, 2026, 1, 2000)"_s, {code4});
+    addSpecialDeductions(tf, {{code4, 2026, 1, {{u"ZNJY"_s, 2000}}}});
     tf.exec(u"update TZXKC set ZFDK=1500 where EmpCode=? and FromMonth=1"_s, {code});
     run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202604"_s, u"--through-year"_s});
     QCOMPARE(run.status, 0);
@@ -378,7 +387,7 @@ void TestCli::closedMonth()
         QCOMPARE(records(), before);
     }
 
-    tf.exec(u"update TPara set LogPass='9527'"_s);
+    setParameters(tf, {{u"LogPass"_s, u"9527"_s}});
     run = cli({u"reopen"_s, u"--month"_s, u"202611"_s}, "1234\n");
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(u"密码错误！"_s), qPrintable(run.err));
@@ -398,8 +407,8 @@ void TestCli::recalcErrorsChangeNothing()
         return sql(tf, u"select group_concat(GZ3 || ':' || KK5 || ':' || GZTotal) from TGZ"_s);
     };
     const QString before = snapshot();
-    tf.exec(u"update TGZSet set CalcStr='[基本工资]/0', ShowStu=0 where GZMonth='202401' and GZField1='GZ3'"_s);
-    tf.exec(u"update TPara set GSLimit=3000"_s);
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, u"[基本工资]/0"_s}, {u"ShowStu"_s, 0}}, {u"GZ3"_s});
+    setParameters(tf, {{u"GSLimit"_s, 3000}});
     Run run = runCli({u"--folder"_s, tf.path(QString()), u"recalc"_s, u"--month"_s, u"202401"_s});
     QCOMPARE(run.status, 1);
     QCOMPARE(run.out, QString());
@@ -423,7 +432,7 @@ void TestCli::staleMonth()
     const QString folder = tf.path(QString());
     QCOMPARE(runCli({u"--folder"_s, folder, u"demo"_s, u"--month"_s, u"202611"_s, u"--employees"_s, u"6"_s}).status,
              0);
-    tf.exec(u"update TGZMonth set CXJSStu=1 where GZMonth='202611'"_s);
+    markStale(tf, u"202611"_s);
     const auto cli = [&](const QStringList &arguments) { return runCli(QStringList{u"--folder"_s, folder} + arguments); };
     const QString workbook = tf.path(u"list.xlsx"_s);
     const QString pdf = tf.path(u"list.pdf"_s);
