@@ -168,9 +168,16 @@ void updateItems(const TestFolder &tf, const QString &month, const QVariantMap &
     tf.exec(sql, params);
 }
 
-void removeItems(const TestFolder &tf, const QString &month)
+void removeItems(const TestFolder &tf, const QString &month, const QStringList &fields)
 {
-    tf.exec(QStringLiteral("delete from TGZSet where GZMonth=?"), {month});
+    QString sql = QStringLiteral("delete from TGZSet where GZMonth=?");
+    QVariantList params = {month};
+    if (!fields.isEmpty()) {
+        sql += QStringLiteral(" and GZField1 in (%1)").arg(placeholders(fields.size()));
+        for (const QString &field : fields)
+            params.append(field);
+    }
+    tf.exec(sql, params);
 }
 
 void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<int> &ids)

@@ -59,8 +59,8 @@ void copyBaseItems(const TestFolder &tf, const QString &month);
 // "CalcStr", "SortIdx"; those of "fields" only, every item of the month when empty.
 void updateItems(const TestFolder &tf, const QString &month, const QVariantMap &values,
                  const QStringList &fields = {});
-// Drops a month's own items.
-void removeItems(const TestFolder &tf, const QString &month);
+// Drops a month's own items: those of "fields", every one when empty.
+void removeItems(const TestFolder &tf, const QString &month, const QStringList &fields = {});
 
 // Changes columns of wage records, by name as in NewRecord::fields: of the
 // records with the IDs, or of those whose columns hold the values of "match".
