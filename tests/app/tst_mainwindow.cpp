@@ -5,6 +5,7 @@
 #include "common/ui/dialogrunner.h"
 #include "common/gbk.h"
 #include "data/maintenance.h"
+#include "data/monthkey.h"
 #include "data/session.h"
 
 #include "support/builders.h"
@@ -138,7 +139,7 @@ void TestMainWindow::login()
     QFETCH(bool, ends);
 
     TestFolder tf;
-    tf.exec(u"update TPara set LogPass=?"_s, {stored});
+    setParameters(tf, {{u"LogPass"_s, stored}});
     addMonth(tf, u"202401"_s);
     QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
     Program p(tf);
@@ -284,9 +285,10 @@ void TestMainWindow::paintsBeforeTheMonthIsRead()
 {
     TestFolder tf;
     QVERIFY(tf.write(u"NotFirst.txt"_s, {}));
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, GZ1) values ('202401', 'A部', '甲', 1234567.5), "
-            "('202401', 'A部', '乙', 2), ('202401', 'B部', '丙', 3)"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .depart = u"A部"_s, .name = u"甲"_s, .gz = {1234567.5}},
+                    {.month = u"202401"_s, .depart = u"A部"_s, .name = u"乙"_s, .gz = {2}},
+                    {.month = u"202401"_s, .depart = u"B部"_s, .name = u"丙"_s, .gz = {3}}});
     Program p(tf);
     auto *list = p.find<QTableView>(u"DBGridEh2"_s);
     FirstPaint watch(list);
@@ -319,21 +321,23 @@ void TestMainWindow::startsWithoutDatabase()
 
 void TestMainWindow::parametersWithNulls_data()
 {
-    QTest::addColumn<QString>("update");
+    QTest::addColumn<QVariantMap>("parameters");
     QTest::addColumn<QString>("format");
-    QTest::newRow("all null") << u"update TPara set EntName=NULL, LogPass=NULL, GSLimit=NULL, PrintDays=NULL, "
-                                 "ShowFloat=NULL, ShowXH=NULL, TopPos=NULL, JJUnit=NULL, PageWidth=NULL"_s
-                              << u"0"_s;
-    QTest::newRow("decimals") << u"update TPara set ShowFloat=1"_s << u"0.00"_s;
-    QTest::newRow("whole units") << u"update TPara set ShowFloat=0"_s << u"0"_s;
+    QVariantMap nulls;
+    for (const QString &name : {u"EntName"_s, u"LogPass"_s, u"GSLimit"_s, u"PrintDays"_s, u"ShowFloat"_s, u"ShowXH"_s,
+                                u"TopPos"_s, u"JJUnit"_s, u"PageWidth"_s})
+        nulls.insert(name, QVariant());
+    QTest::newRow("all null") << nulls << u"0"_s;
+    QTest::newRow("decimals") << QVariantMap{{u"ShowFloat"_s, 1}} << u"0.00"_s;
+    QTest::newRow("whole units") << QVariantMap{{u"ShowFloat"_s, 0}} << u"0"_s;
 }
 
 void TestMainWindow::parametersWithNulls()
 {
-    QFETCH(QString, update);
+    QFETCH(QVariantMap, parameters);
     QFETCH(QString, format);
     TestFolder tf;
-    tf.exec(update);
+    setParameters(tf, parameters);
     Program p(tf);
     QCOMPARE(p.window->records()->showDecimals(), format == u"0.00"_s);
     QVERIFY(p.messages.entries.isEmpty());
@@ -342,7 +346,7 @@ void TestMainWindow::parametersWithNulls()
 void TestMainWindow::completesItemSetsAtStart()
 {
     TestFolder tf;
-    tf.exec(u"delete from TGZSet where GZField1 in ('KK15', 'GZ30')"_s);
+    removeItems(tf, quor::baseMonthKey(), {u"KK15"_s, u"GZ30"_s});
     Program p(tf);
     QCOMPARE(p.session->dm.GetDataBySQL(u"select Count(*) from TGZSet where GZMonth='BASE'"_s).value, u"45"_s);
 }
