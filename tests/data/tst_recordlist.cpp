@@ -1,6 +1,7 @@
 #include "data/recordlistmodel.h"
 
 #include "data/listtotals.h"
+#include "data/monthkey.h"
 #include "data/session.h"
 
 #include "support/builders.h"
@@ -197,7 +198,7 @@ void TestRecordList::filters()
 void TestRecordList::disabledItemLeftOutOfTotals()
 {
     Fixture f;
-    f.tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1='GZ3'"_s);
+    updateItems(f.tf, u"202401"_s, {{u"ShowStu"_s, 1}}, {u"GZ3"_s});
     QVERIFY(f.load());
     QVERIFY(!f.model.isColumnVisible(RecordListModel::ColGZ1 + 2));
     QVERIFY(f.recalc());
@@ -213,9 +214,8 @@ void TestRecordList::disabledItemLeftOutOfTotals()
 void TestRecordList::totalsFollowTheItemSetNotTheColumns()
 {
     Fixture f;
-    f.tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, GZType, SortIdx, ShowStu) "
-              "values ('202402', 'GZ1', '工资', 0, 1, 0), ('202402', 'KK1', '扣款', 1, 1, 1)"_s);
-    f.tf.exec(u"update TGZ set GZ2=50, KK2=7 where EmpCode='C09'"_s);
+    addItems(f.tf, {{u"202402"_s, u"GZ1"_s, u"工资"_s, {}, 1, 0}, {u"202402"_s, u"KK1"_s, u"扣款"_s, {}, 1, 1}});
+    updateRecordsWhere(f.tf, {{u"GZ2"_s, 50}, {u"KK2"_s, 7}}, {{u"EmpCode"_s, u"C09"_s}});
     QVERIFY(f.load()); // GZ2 and KK2 shown for 202401
     QVERIFY(f.load({}, u"202402"_s));
     QVERIFY(!f.model.isColumnVisible(RecordListModel::ColGZ1 + 1));
@@ -267,7 +267,7 @@ void TestRecordList::attendanceModes()
 void TestRecordList::monthWithoutItemsUsesBase()
 {
     Fixture f;
-    f.tf.exec(u"update TGZSet set GZName='底薪' where GZMonth='BASE' and GZField1='GZ1'"_s);
+    updateItems(f.tf, quor::baseMonthKey(), {{u"GZName"_s, u"底薪"_s}}, {u"GZ1"_s});
     QVERIFY(f.load({}, u"209912"_s));
     QCOMPARE(f.model.columnTitle(RecordListModel::ColGZ1), u"应发工资|底薪"_s);
     QCOMPARE(f.model.rowCount(), 0);
@@ -278,7 +278,7 @@ void TestRecordList::sortsInMemory()
 {
     Fixture f;
     QVERIFY(f.load());
-    f.tf.exec(u"delete from TGZ"_s); // sorting does not read again
+    removeRecords(f.tf); // sorting does not read again
     f.model.sortBy(RecordListModel::ColGZ1, Qt::AscendingOrder);
     QCOMPARE(f.column(RecordListModel::ColEmpCode), (QStringList{u"S01"_s, u"C02"_s, u"C01"_s}));
     QCOMPARE(f.column(RecordListModel::ColSortIdx), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
@@ -319,7 +319,7 @@ void TestRecordList::failedWritesChangeNothing()
 void TestRecordList::listViewIsTheListAsShown()
 {
     Fixture f;
-    f.tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1='GZ2'"_s);
+    updateItems(f.tf, u"202401"_s, {{u"ShowStu"_s, 1}}, {u"GZ2"_s});
     QVERIFY(f.load());
     // Loading only reads: the list starts without print marks, the table keeps its own.
     QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s).value, u"1,1,0,1"_s);
