@@ -9,6 +9,7 @@
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/mainwindowprogram.h"
 #include "support/testfolder.h"
@@ -34,15 +35,17 @@ struct Program : MainWindowProgram
 {
     explicit Program(bool withMonth = true)
         : MainWindowProgram([withMonth](TestFolder &tf) {
-            tf.exec(u"update TPara set EntName='星光公司'"_s);
+            setParameters(tf, {{u"EntName"_s, u"星光公司"_s}});
             if (withMonth) {
-                tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-                tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) select "
-                        "'202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
-                tf.exec(u"update TGZSet set GZName='奖' where GZMonth='202401' and GZField1='GZ6'"_s);
-                tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, YFTotal, GZTotal) values "
-                        "('202401', '甲', 'A1', '张一', 1000, 1000, 1000), ('202401', '甲', 'A2', '张二', 2000, 2000, 2000), "
-                        "('202401', '甲', 'A3', '张三', 3000, 3000, 3000)"_s);
+                addMonth(tf, u"202401"_s);
+                copyBaseItems(tf, u"202401"_s);
+                updateItems(tf, u"202401"_s, {{u"GZName"_s, u"奖"_s}}, {u"GZ6"_s});
+                for (int n = 1; n <= 3; ++n) {
+                    const double pay = 1000 * n;
+                    addRecord(tf, {.month = u"202401"_s, .depart = u"甲"_s, .code = u"A"_s + QString::number(n),
+                                   .name = QStringList{u"张一"_s, u"张二"_s, u"张三"_s}.at(n - 1), .gz = {pay},
+                                   .yfTotal = pay, .gzTotal = pay});
+                }
             }
         })
     {
