@@ -1,5 +1,6 @@
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -58,7 +59,7 @@ void TestProgramState::password()
     QFETCH(QVariant, stored);
     QFETCH(QString, loaded);
     TestFolder tf;
-    tf.exec(u"update TPara set LogPass=?"_s, {stored});
+    setParameters(tf, {{u"LogPass"_s, stored}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
@@ -81,7 +82,7 @@ void TestProgramState::threshold()
     QFETCH(double, stored);
     QFETCH(int, loaded);
     TestFolder tf;
-    tf.exec(u"update TPara set GSLimit=?"_s, {stored});
+    setParameters(tf, {{u"GSLimit"_s, stored}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
@@ -91,9 +92,12 @@ void TestProgramState::threshold()
 void TestProgramState::nullRow()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set EntName=NULL, LogPass=NULL, GSLimit=NULL, PrintDays=NULL, ShowFloat=NULL, "
-            "ShowXH=NULL, NameOnTitle=NULL, PrintOrientation=NULL, TopPos=NULL, JJUnit=NULL, "
-            "BillHeight=NULL, Paragraph=NULL, StepTitleGrid=NULL, PageWidth=NULL"_s);
+    QVariantMap nulls;
+    for (const QString &name : {u"EntName"_s, u"LogPass"_s, u"GSLimit"_s, u"PrintDays"_s, u"ShowFloat"_s, u"ShowXH"_s,
+                                u"NameOnTitle"_s, u"PrintOrientation"_s, u"TopPos"_s, u"JJUnit"_s, u"BillHeight"_s,
+                                u"Paragraph"_s, u"StepTitleGrid"_s, u"PageWidth"_s})
+        nulls.insert(name, QVariant());
+    setParameters(tf, nulls);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
@@ -114,7 +118,7 @@ void TestProgramState::readingStopsAtMissingColumn()
 {
     TestFolder tf;
     tf.exec(u"alter table TPara drop column ShowXH"_s);
-    tf.exec(u"update TPara set LogPass='pw', PageWidth=180"_s);
+    setParameters(tf, {{u"LogPass"_s, u"pw"_s}, {u"PageWidth"_s, 180}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     session.state.pageWidth = 123;
@@ -128,7 +132,7 @@ void TestProgramState::readingStopsAtMissingColumn()
 void TestProgramState::readingStopsAtNonNumber()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set PrintDays='abc', JJUnit='套', ShowFloat=0"_s);
+    setParameters(tf, {{u"PrintDays"_s, u"abc"_s}, {u"JJUnit"_s, u"套"_s}, {u"ShowFloat"_s, 0}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     session.state.showFloat = 1;
