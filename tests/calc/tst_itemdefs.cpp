@@ -340,9 +340,8 @@ void TestItemDefs::longNamesWholeOrWithToolTip()
     Fixture f;
     const QString longName = u"超长工资项目名称第01项"_s;
     const QString tooLong = QString(40, u'长');
-    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='BASE' and GZField1='GZ1'"_s, {longName});
-    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='BASE' and GZField1='GZ2'"_s, {tooLong});
-    f.tf.exec(u"update TGZSet set GZName=? where GZMonth='BASE' and GZField1='KK1'"_s, {longName});
+    updateItems(f.tf, quor::baseMonthKey(), {{u"GZName"_s, longName}}, {u"GZ1"_s, u"KK1"_s});
+    updateItems(f.tf, quor::baseMonthKey(), {{u"GZName"_s, tooLong}}, {u"GZ2"_s});
     Driver driver;
     driver.onList = [&](quor::TfrmGZBaseSet &d) {
         auto *gz = find<QTableView>(d, u"DBGridEh1"_s);
