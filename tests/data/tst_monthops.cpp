@@ -51,7 +51,7 @@ private Q_SLOTS:
 void TestMonthOps::copiesItemSet()
 {
     Fixture f;
-    f.tf.exec(u"update TGZSet set CalcStr='' where GZField1='GZ2'"_s);
+    updateItems(f.tf, quor::baseMonthKey(), {{u"CalcStr"_s, u""_s}}, {u"GZ2"_s});
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
     QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='202401'"_s), u"45"_s);
     // Empty and NULL formulas arrive as one blank; others as they were.
@@ -95,7 +95,7 @@ void TestMonthOps::renameMovesRecordsAndItems()
     const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
     QVERIFY(id);
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
-    f.tf.exec(u"update TGZSet set GZName='一月底薪' where GZMonth='202401' and GZField1='GZ1'"_s);
+    updateItems(f.tf, u"202401"_s, {{u"GZName"_s, u"一月底薪"_s}}, {u"GZ1"_s});
     addRecords(f.tf, {{.month = u"202401"_s, .name = u"甲"_s},
                       {.month = u"202401"_s, .name = u"乙"_s},
                       {.month = u"202312"_s, .name = u"丙"_s}});
