@@ -1,6 +1,7 @@
 #include "data/backup.h"
 
 #include "cli/clirun.h"
+#include "support/builders.h"
 #include "support/testfolder.h"
 
 #include <QDate>
@@ -39,7 +40,7 @@ private Q_SLOTS:
 void TestCliBackup::roundTripWithDefaultName()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     QVERIFY(tf.write(u"DB/ContractFile/合同.txt"_s, "contract"));
     const QString folder = tf.path(u"."_s);
 
@@ -50,7 +51,7 @@ void TestCliBackup::roundTripWithDefaultName()
     QVERIFY2(QFileInfo(archive).isFile(), qPrintable(archive));
     QVERIFY2(backup.out.startsWith(u"数据文件备份成功！"_s), qPrintable(backup.out));
 
-    tf.exec(u"delete from TGZMonth"_s);
+    removeMonth(tf, u"202601"_s);
     QVERIFY(QFile::remove(tf.path(u"DB/ContractFile/合同.txt"_s)));
     const Run restore = runCli({u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive});
     QCOMPARE(restore.err, QString());
@@ -122,7 +123,7 @@ QString monthOf(const TestFolder &tf)
 // A folder with month 202601 backed up to a.GZBK, then renamed to 202602.
 QString backedUpThenChanged(const TestFolder &tf)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601')"_s);
+    addMonth(tf, u"202601"_s);
     const QString archive = tf.path(u"a.GZBK"_s);
     if (runCli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, archive}).status != 0)
         return {};
@@ -136,7 +137,7 @@ void TestCliBackup::restoreAsksForLoginPassword()
     const QString folder = tf.path(u"."_s);
     const QString archive = backedUpThenChanged(tf);
     QVERIFY(!archive.isEmpty());
-    tf.exec(u"update TPara set LogPass='9527'"_s);
+    setParameters(tf, {{u"LogPass"_s, u"9527"_s}});
 
     for (const QStringList &wrong : {QStringList{}, QStringList{u"--password"_s, u"1234"_s}}) {
         const Run run = runCli(QStringList{u"--folder"_s, folder, u"restore"_s, u"--from"_s, archive} + wrong,
