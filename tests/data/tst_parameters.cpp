@@ -1,6 +1,7 @@
 #include "data/parameters.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -27,8 +28,9 @@ private Q_SLOTS:
 void TestParameters::loadShipped()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set EntName='测试公司', BillHeight=209.85, TopPos=5, PrintDays=3, JJUnit='套', "
-            "ShowXH=2, NameOnTitle=1, PrintOrientation=1, Paragraph=1.5, PageWidth=190"_s);
+    setParameters(tf, {{u"EntName"_s, u"测试公司"_s}, {u"BillHeight"_s, 209.85}, {u"TopPos"_s, 5}, {u"PrintDays"_s, 3},
+                       {u"JJUnit"_s, u"套"_s}, {u"ShowXH"_s, 2}, {u"NameOnTitle"_s, 1}, {u"PrintOrientation"_s, 1},
+                       {u"Paragraph"_s, 1.5}, {u"PageWidth"_s, 190}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::ParaForm form = quor::loadParaForm(session.dm).value();
@@ -47,8 +49,9 @@ void TestParameters::loadShipped()
 void TestParameters::loadFallbacks()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set EntName=NULL, BillHeight=NULL, PageWidth=NULL, TopPos=NULL, Paragraph=NULL, "
-            "StepTitleGrid=NULL, PrintDays=NULL, ShowFloat=7, ShowXH=-1"_s);
+    setParameters(tf, {{u"EntName"_s, QVariant()}, {u"BillHeight"_s, QVariant()}, {u"PageWidth"_s, QVariant()},
+                       {u"TopPos"_s, QVariant()}, {u"Paragraph"_s, QVariant()}, {u"StepTitleGrid"_s, QVariant()},
+                       {u"PrintDays"_s, QVariant()}, {u"ShowFloat"_s, 7}, {u"ShowXH"_s, -1}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::ParaForm form = quor::loadParaForm(session.dm).value();
@@ -123,7 +126,7 @@ void TestParameters::save()
     QFETCH(QString, storedWidth);
 
     TestFolder tf;
-    tf.exec(u"update TPara set EntName='旧公司', JJUnit='吨', BillHeight=100, PageWidth=200"_s);
+    setParameters(tf, {{u"EntName"_s, u"旧公司"_s}, {u"JJUnit"_s, u"吨"_s}, {u"BillHeight"_s, 100}, {u"PageWidth"_s, 200}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
