@@ -6,6 +6,7 @@
 #include "data/session.h"
 #include "exchange/spreadsheet.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -178,7 +179,7 @@ void TestTaxRules::thresholdKeptWhenNotTyped()
 {
     QFETCH(QString, stored);
     TestFolder tf;
-    tf.exec(u"update TPara set GSLimit=?"_s, {stored.toDouble()});
+    setParameters(tf, {{u"GSLimit"_s, stored.toDouble()}});
     RulesDialog r(tf);
     r.dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&r.dialog));
@@ -301,7 +302,7 @@ void TestTaxRules::deleteLast()
     QCOMPARE(r.messages.texts(), (QStringList{u"将删除最后1条，是否继续？"_s, u"将删除最后1条，是否继续？"_s}));
     QCOMPARE(r.sql(u"select Max(ClassIdx) || '/' || Count(*) from TGSModel"_s), u"6/6"_s);
 
-    tf.exec(u"delete from TGSModel"_s);
+    setTaxBrackets(tf, {});
     r.dialog.ReadyData();
     r.messages.clear();
     r.click(u"cmdDelete"_s);
