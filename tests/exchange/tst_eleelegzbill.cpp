@@ -9,6 +9,7 @@
 #include "common/inifile.h"
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -81,13 +82,19 @@ void fillMail(QDialog &d, int port, const QString &title, const QString &content
 // A month of three employees, two with addresses; the BASE items.
 void addMonth(TestFolder &tf)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
-    tf.exec(u"update TPara set EntName='岚舟科技有限公司', PrintDays=0, ShowFloat=1"_s);
-    const QString insert =
-        u"insert into TGZ (GZMonth, DepartName, EmpName, EmpCode, EMail, GZ1, YFTotal, GZTotal) values ('202611',?,?,?,?,?,?,?)"_s;
-    tf.exec(insert, {u"销售部"_s, u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s, 5000, 5000, 5000});
-    tf.exec(insert, {u"销售部"_s, u"李四"_s, u"A002"_s, QVariant(), 4000, 4000, 4000});
-    tf.exec(insert, {u"技术部"_s, u"王五"_s, u"A003"_s, u"wangwu@example.com"_s, 4500, 4500, 4500});
+    addMonth(tf, u"202611"_s);
+    setParameters(tf, {{u"EntName"_s, u"岚舟科技有限公司"_s}, {u"PrintDays"_s, 0}, {u"ShowFloat"_s, 1}});
+    const auto insert = [&tf](const QString &depart, const QString &name, const QString &code, const QString &mail,
+                              double pay) {
+        NewRecord r{.month = u"202611"_s, .depart = depart, .code = code, .name = name, .gz = {pay}, .yfTotal = pay,
+                    .gzTotal = pay};
+        if (!mail.isNull())
+            r.fields.insert(u"EMail"_s, mail);
+        addRecord(tf, r);
+    };
+    insert(u"销售部"_s, u"张三"_s, u"A001"_s, u"zhang.san@example.com"_s, 5000);
+    insert(u"销售部"_s, u"李四"_s, u"A002"_s, QString(), 4000);
+    insert(u"技术部"_s, u"王五"_s, u"A003"_s, u"wangwu@example.com"_s, 4500);
 }
 
 } // namespace
