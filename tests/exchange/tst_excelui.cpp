@@ -5,6 +5,7 @@
 #include "exchangetest.h"
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -471,12 +472,12 @@ void TestExcelUi::readingCanBeStopped()
 void TestExcelUi::earlierTotalsLeaveDisabledItemsOut()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-            "select '202401', GZField1, GZName, '', GZType, SortIdx, ShowStu from TGZSet where GZMonth='BASE'"_s);
+    addMonth(tf, u"202401"_s);
+    copyBaseItems(tf, u"202401"_s);
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, u""_s}});
     const QString hidden = u"GZ30"_s;
-    tf.exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1=?"_s, {hidden});
-    tf.exec(u"insert into TGZ (GZMonth, EmpName, GZ1, GZ30, YFTotal) values ('202401', '旧', 1000, 100, 0)"_s);
+    updateItems(tf, u"202401"_s, {{u"ShowStu"_s, 1}}, {hidden});
+    addRecord(tf, {.month = u"202401"_s, .name = u"旧"_s, .gz = {1000}, .yfTotal = 0, .fields = {{u"GZ30"_s, 100}}});
     QTemporaryDir dir;
     quor::SheetOutput sheet;
     sheet.rows = {{u"姓名"_s, u"基本工资"_s}, {u"新"_s, 3000}};
