@@ -2,6 +2,9 @@
 
 #include "exchangetest.h"
 
+#include "data/monthkey.h"
+#include "support/builders.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -54,29 +57,46 @@ private Q_SLOTS:
 void TestDeclareCli::declarationReadBack()
 {
     TestFolder tf;
-    tf.exec(u"delete from TGZSet"_s);
+    removeItems(tf, quor::baseMonthKey());
     // Column by name for insurance and the fund, one chosen in the set-up, one to 其他;
     // the meal is after tax and the taxes are no deductions of the income.
-    tf.exec(u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu, TaxStu, DeclareCol) "
-            "values ('BASE', 'GZ1', '工资', null, 0, 1, 0, 0, null), ('BASE', 'GZ2', '独生子女费', null, 0, 2, 0, 1, null), "
-            "('BASE', 'GZ3', '年终奖', null, 0, 3, 0, 2, null), ('BASE', 'KK1', '养老保险', null, 1, 1, 0, null, null), "
-            "('BASE', 'KK2', '医疗保险', null, 1, 2, 0, 0, ''), ('BASE', 'KK3', '住房公积金', null, 1, 3, 0, 0, null), "
-            "('BASE', 'KK4', '餐费', null, 1, 4, 0, 1, null), ('BASE', 'KK5', '个人所得税', '[&累计个税]', 1, 5, 0, 0, null), "
-            "('BASE', 'KK6', '年终奖个税', '[&年终奖个税]', 1, 6, 0, 0, null), "
-            "('BASE', 'KK7', '工会会费', null, 1, 7, 0, 0, null), "
-            "('BASE', 'KK8', '年金', null, 1, 8, 0, 0, '企业(职业)年金'), "
-            "('BASE', 'KK9', '停用的扣款', null, 1, 9, 1, 0, null)"_s);
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202601'), ('202602')"_s);
-    const QString insert = u"insert into TGZ (GZMonth, EmpCode, EmpName, IDType, IDNo, GZ1, GZ2, GZ3, KK1, KK2, KK3, KK4, "
-                           "KK5, KK6, KK7, KK8, KK9) values (?, ?, ?, ?, ?, ?, ?, ?, 800, 200, 500, 200, 420, ?, ?, 100, 77)"_s;
-    tf.exec(insert, {u"202601"_s, u"E001"_s, u"张三"_s, u"居民身份证"_s, u"110101199003070012"_s, 10000, 300, 0, 0, 20});
+    const QString base = quor::baseMonthKey();
+    // Field, name, formula, enabled, TaxStu, DeclareCol.
+    const std::tuple<QString, QString, QVariant, bool, QVariant, QVariant> items[] = {
+        {u"GZ1"_s, u"工资"_s, {}, true, 0, {}},
+        {u"GZ2"_s, u"独生子女费"_s, {}, true, 1, {}},
+        {u"GZ3"_s, u"年终奖"_s, {}, true, 2, {}},
+        {u"KK1"_s, u"养老保险"_s, {}, true, {}, {}},
+        {u"KK2"_s, u"医疗保险"_s, {}, true, 0, u""_s},
+        {u"KK3"_s, u"住房公积金"_s, {}, true, 0, {}},
+        {u"KK4"_s, u"餐费"_s, {}, true, 1, {}},
+        {u"KK5"_s, u"个人所得税"_s, u"[&累计个税]"_s, true, 0, {}},
+        {u"KK6"_s, u"年终奖个税"_s, u"[&年终奖个税]"_s, true, 0, {}},
+        {u"KK7"_s, u"工会会费"_s, {}, true, 0, {}},
+        {u"KK8"_s, u"年金"_s, {}, true, 0, u"企业(职业)年金"_s},
+        {u"KK9"_s, u"停用的扣款"_s, {}, false, 0, {}},
+    };
+    for (const auto &[field, name, formula, enabled, taxStu, declareCol] : items) {
+        addItems(tf, {{base, field, name, formula, field.mid(2).toInt(), enabled ? 0 : 1}});
+        updateItems(tf, base, {{u"TaxStu"_s, taxStu}, {u"DeclareCol"_s, declareCol}}, {field});
+    }
+    addMonths(tf, {u"202601"_s, u"202602"_s});
+    const auto insert = [&tf](const QString &month, const QString &code, const QString &name, const QString &idType,
+                              const QString &idNo, double gz1, double gz2, double gz3, double kk6, double kk7) {
+        NewRecord r{.month = month, .code = code, .name = name, .gz = {gz1, gz2, gz3},
+                    .kk = {800, 200, 500, 200, 420, kk6, kk7, 100, 77}};
+        r.fields = {{u"IDType"_s, idType}, {u"IDNo"_s, idNo.isNull() ? QVariant() : QVariant(idNo)}};
+        addRecord(tf, r);
+    };
+    insert(u"202601"_s, u"E001"_s, u"张三"_s, u"居民身份证"_s, u"110101199003070012"_s, 10000, 300, 0, 0, 20);
     // Two records of one employee in the month are added together; the ID of the later one counts.
-    tf.exec(insert, {u"202602"_s, u"e001 "_s, u"张三"_s, u"居民身份证"_s, QString(), 10000, 300, 36000, 1080, 20});
-    tf.exec(insert, {u"202602"_s, u"E001"_s, u"张三"_s, u"居民身份证"_s, u"110101199003070012"_s, 5000.5, 0, 0, 0, 0});
-    tf.exec(insert, {u"202602"_s, u"E002"_s, u"李四"_s, u"护照"_s, QString(), 8000, 0, 0, 0, 0});
+    insert(u"202602"_s, u"e001 "_s, u"张三"_s, u"居民身份证"_s, QString(), 10000, 300, 36000, 1080, 20);
+    insert(u"202602"_s, u"E001"_s, u"张三"_s, u"居民身份证"_s, u"110101199003070012"_s, 5000.5, 0, 0, 0, 0);
+    insert(u"202602"_s, u"E002"_s, u"李四"_s, u"护照"_s, QString(), 8000, 0, 0, 0, 0);
     // Special deductions from January: two months by February; the pension within its cap.
-    tf.exec(u"insert into TZXKC (EmpCode, GZYear, FromMonth, ZNJY, YEZH, JXJY, ZFDK, ZFZJ, SYLR, GRYL) "
-            "values ('E001', 2026, 1, 2000, 0, 0, 0, 1500, 0, 1000)"_s);
+    addSpecialDeductions(tf, {{u"E001"_s, 2026, 1,
+                               {{u"ZNJY"_s, 2000}, {u"YEZH"_s, 0}, {u"JXJY"_s, 0}, {u"ZFDK"_s, 0}, {u"ZFZJ"_s, 1500},
+                                {u"SYLR"_s, 0}, {u"GRYL"_s, 1000}}}});
 
     const QString out = tf.path(u"申报.xlsx"_s);
     const Run run = runCli({u"--folder"_s, tf.path(QString()), u"declare"_s, u"--month"_s, u"202602"_s, u"--out"_s, out});
