@@ -200,9 +200,10 @@ void updateRecordsWhere(const TestFolder &tf, const QVariantMap &values, const Q
         conditions.append(column(it.key()) + QStringLiteral("=?"));
         params.append(it.value());
     }
-    if (conditions.isEmpty())
-        qFatal("updateRecordsWhere: no condition");
-    tf.exec(QStringLiteral("update TGZ set %1 where %2").arg(set, conditions.join(QStringLiteral(" and "))), params);
+    QString sql = QStringLiteral("update TGZ set %1").arg(set);
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    tf.exec(sql, params);
 }
 
 void removeRecords(const TestFolder &tf, const QString &month)

@@ -63,7 +63,8 @@ void updateItems(const TestFolder &tf, const QString &month, const QVariantMap &
 void removeItems(const TestFolder &tf, const QString &month, const QStringList &fields = {});
 
 // Changes columns of wage records, by name as in NewRecord::fields: of the
-// records with the IDs, or of those whose columns hold the values of "match".
+// records with the IDs, or of those whose columns hold the values of "match"
+// (every record when it is empty).
 void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<int> &ids);
 void updateRecordsWhere(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match);
 // Removes every wage record of "month", or every record when it is empty.
