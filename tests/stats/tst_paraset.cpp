@@ -4,6 +4,7 @@
 #include "common/ui/dialogrunner.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -87,7 +88,7 @@ private Q_SLOTS:
 void TestParaSet::everyControlPresent()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set TopPos=7, PrintDays=3, JJUnit='吨', StepTitleGrid=4.5"_s);
+    setParameters(tf, {{u"TopPos"_s, 7}, {u"PrintDays"_s, 3}, {u"JJUnit"_s, u"吨"_s}, {u"StepTitleGrid"_s, 4.5}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::TfrmParaSet dialog(session);
@@ -227,7 +228,7 @@ void TestParaSet::presets()
     QFETCH(QString, field);
     QFETCH(double, value);
     TestFolder tf;
-    tf.exec(u"update TPara set BillHeight=100, PageWidth=100"_s);
+    setParameters(tf, {{u"BillHeight"_s, 100}, {u"PageWidth"_s, 100}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     bool saved = false;
