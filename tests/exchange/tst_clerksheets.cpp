@@ -2,6 +2,7 @@
 #include "exchangetest.h"
 #include "data/programstate.h"
 #include "data/session.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -247,9 +248,10 @@ void TestClerkSheets::duplicates()
     QFETCH(QStringList, records);
     QFETCH(QString, summary);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202611')"_s);
-    tf.exec(u"insert into TGZ (GZMonth, EmpCode, EmpName, GZ1) values ('202611', '001', '张三', 1), "
-            "('202611', '', '李四', 2), ('202610', '003', '王五', 3)"_s);
+    addMonth(tf, u"202611"_s);
+    addRecords(tf, {{.month = u"202611"_s, .code = u"001"_s, .name = u"张三"_s, .gz = {1}},
+                    {.month = u"202611"_s, .code = u""_s, .name = u"李四"_s, .gz = {2}},
+                    {.month = u"202610"_s, .code = u"003"_s, .name = u"王五"_s, .gz = {3}}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
