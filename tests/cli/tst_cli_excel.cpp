@@ -3,6 +3,8 @@
 #include "exchange/spreadsheet.h"
 #include "exchangetest.h"
 
+#include "support/builders.h"
+
 #include <QJsonArray>
 #include <QProcess>
 #include <QJsonObject>
@@ -285,8 +287,8 @@ void TestCliExcel::earlierTotalsLeaveDisabledItemsOut()
     const QString field = sql(*m_folder, u"select GZField1 from TGZSet where GZMonth='202401' and GZType=0 "
                                          "and ShowStu=0 and trim(ifnull(CalcStr,''))='' order by SortIdx desc limit 1"_s);
     QVERIFY(!field.isEmpty());
-    m_folder->exec(u"update TGZ set %1=100"_s.arg(field));
-    m_folder->exec(u"update TGZSet set ShowStu=1 where GZMonth='202401' and GZField1=?"_s, {field});
+    updateRecordsWhere(*m_folder, {{field, 100}}, {});
+    updateItems(*m_folder, u"202401"_s, {{u"ShowStu"_s, 1}}, {field});
     quor::SheetOutput sheet;
     sheet.rows = {{u"姓名"_s, u"基本工资"_s}, {u"新来的"_s, 3000}};
     const QString path = m_folder->path(u"one.xlsx"_s);
