@@ -13,6 +13,7 @@
 #include "data/session.h"
 #include "exchange/recordimport.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -36,11 +37,10 @@ struct ClosedJune
 {
     ClosedJune()
     {
-        tf.exec(u"insert into TGZMonth (GZMonth) values ('202605'), ('202606')"_s);
-        tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpCode, EmpName, GZ1, KK1, YFTotal, KKTotal, GZTotal) values "
-                "('202605', '财务部', 'E003', '王五', 5000, 300, 5000, 300, 4700), "
-                "('202606', '财务部', 'E001', '张三', 8000, 500, 1, 1, 0), "
-                "('202606', '销售部', 'E002', '李四', 6000, 400, 1, 1, 0)"_s);
+        addMonths(tf, {kOpen, kClosed});
+        addRecords(tf, {{kOpen, u"财务部"_s, u"E003"_s, u"王五"_s, {5000}, {300}, 5000, 300, 4700, {}},
+                        {kClosed, u"财务部"_s, u"E001"_s, u"张三"_s, {8000}, {500}, 1, 1, 0, {}},
+                        {kClosed, u"销售部"_s, u"E002"_s, u"李四"_s, {6000}, {400}, 1, 1, 0, {}}});
         session = std::make_unique<quor::Session>(tf.folder(), messages);
         quor::loadParameters(session->dm, session->state);
         for (const QString &month : {kOpen, kClosed}) {
