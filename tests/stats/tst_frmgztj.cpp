@@ -8,6 +8,7 @@
 #include "exchange/exportsave.h"
 #include "exchange/spreadsheet.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         addStatsMonths(tf);
-        tf.exec(u"update TPara set PrintDays=1"_s);
+        setParameters(tf, {{u"PrintDays"_s, 1}});
         session = std::make_unique<Session>(tf.folder(), messages);
         QVERIFY(session->dm.isOpen());
         loadParameters(session->dm, session->state);
