@@ -46,7 +46,7 @@ void TestCliPrint::initTestCase()
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(m_folder.write(u"RPT/"_s + name, file.readAll()));
     }
-    m_folder.exec(u"UPDATE TPara SET EntName='东方纺织厂'"_s);
+    setParameters(m_folder, {{u"EntName"_s, u"东方纺织厂"_s}});
     addMonths(m_folder, {u"202611"_s, u"202612"_s});
     // No item set of its own: the month prints with the base set's items.
     addRecords(m_folder, {{.month = u"202611"_s, .depart = u"生产部"_s, .name = u"周强"_s, .gz = {5100}, .kk = {408},
