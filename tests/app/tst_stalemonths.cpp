@@ -22,7 +22,8 @@ const QString kQuestion = u"月度[202606]的工资需要重新计算：工资�
 
 void prepare(const TestFolder &tf)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth, CXJSStu) values ('202606', 1)"_s);
+    addMonth(tf, u"202606"_s);
+    markStale(tf, u"202606"_s);
     addRecords(tf, {{.month = u"202606"_s, .depart = u"财务部"_s, .code = u"E001"_s, .name = u"张三"_s, .gz = {8000},
                      .yfTotal = 8000, .gzTotal = 8000},
                     {.month = u"202606"_s, .depart = u"销售部"_s, .code = u"E002"_s, .name = u"李四"_s, .gz = {6000},
