@@ -26,7 +26,9 @@ const QString kRefusal = u"月度[202606]已结账，不能修改。"_s;
 // May (open, 王五) and June (张三, 李四), June closed when asked.
 void prepare(const TestFolder &tf, bool juneClosed)
 {
-    tf.exec(u"insert into TGZMonth (GZMonth, JZStu) values ('202605', 0), ('202606', ?)"_s, {int(juneClosed)});
+    addMonths(tf, {u"202605"_s, u"202606"_s});
+    if (juneClosed)
+        closeMonth(tf, u"202606"_s);
     addRecords(tf, {{.month = u"202605"_s, .depart = u"财务部"_s, .code = u"E003"_s, .name = u"王五"_s, .gz = {5000},
                      .yfTotal = 5000, .gzTotal = 5000},
                     {.month = u"202606"_s, .depart = u"财务部"_s, .code = u"E001"_s, .name = u"张三"_s, .gz = {8000},
