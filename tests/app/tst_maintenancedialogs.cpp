@@ -275,7 +275,7 @@ void TestMaintenanceDialogs::zwDictionarySaveFailureStays()
 void TestMaintenanceDialogs::aboutBox()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set ClientVer='3.2.1'"_s);
+    setParameters(tf, {{u"ClientVer"_s, u"3.2.1"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     session.state.brand = u"岚舟"_s;
