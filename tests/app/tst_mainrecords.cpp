@@ -273,7 +273,7 @@ void TestMainRecords::loadClearsPrintMarks()
     QCOMPARE(p.sql(u"select group_concat(SelectStu) from TGZ order by ID"_s), u"0,0,1"_s);
 
     // A database that refuses the reset still shows its records, unmarked.
-    tf.exec(u"update TGZ set SelectStu=1"_s);
+    updateRecordsWhere(tf, {{u"SelectStu"_s, 1}}, {});
     tf.exec(u"create trigger refuse before update of SelectStu on TGZ begin select raise(abort, 'refused'); end"_s);
     p.find<QComboBox>(u"cmbDepart"_s)->setEditText(QString());
     p.window->applyFilters();
