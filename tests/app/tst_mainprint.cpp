@@ -42,7 +42,7 @@ struct Program : MainWindowProgram
                 if (!file.open(QIODevice::ReadOnly) || !tf.write(u"RPT/"_s + name, file.readAll()))
                     qFatal("cannot copy %s", qPrintable(name));
             }
-            tf.exec(u"UPDATE TPara SET EntName='东方纺织厂'"_s);
+            setParameters(tf, {{u"EntName"_s, u"东方纺织厂"_s}});
             addMonth(tf, u"202611"_s);
             if (records)
                 addRecords(tf, {{.month = u"202611"_s, .depart = u"财务部"_s, .name = u"王芳"_s, .gz = {7300}, .kk = {584},
@@ -218,7 +218,8 @@ void TestMainPrint::toolbarEntryReachesThePreview()
             return int(QDialog::Accepted); // the preselected preview
         if (auto *preview = qobject_cast<quor::TfrmPrintPreview *>(&dialog)) {
             title = preview->windowTitle();
-            preview->refresh();
+            preview->refresh(); // the pages are drawn off the window's thread, then shown
+            (void)QTest::qWaitFor([preview] { return !preview->isRendering() && preview->pageCount() > 0; }, 10000);
             pages = preview->pageCount();
         }
         return int(QDialog::Rejected);
