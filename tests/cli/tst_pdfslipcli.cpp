@@ -8,7 +8,10 @@
 #include "clirun.h"
 #include "smtptestserver.h"
 
+#include "data/monthkey.h"
 #include "data/session.h"
+#include "data/wageitems.h"
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/pdftools.h"
 #include "support/testfolder.h"
@@ -50,6 +53,28 @@ QList<quor::SlipRecipient> people(const TestFolder &tf)
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     return quor::loadSlipRecipients(session.dm, kMonth).value_or(QList<quor::SlipRecipient>());
+}
+
+// The formula of the item 个人所得税, in the base set and the month's own.
+void setTaxFormula(const TestFolder &tf, const QString &formula)
+{
+    for (const QString &month : {quor::baseMonthKey(), kMonth}) {
+        QStringList fields;
+        {
+            FakeMessages messages;
+            quor::Session session(tf.folder(), messages);
+            const std::optional<quor::ItemSet> items = quor::loadItemSet(session.dm, month);
+            QVERIFY(items);
+            if (month != quor::baseMonthKey() && !items->hasOwnRows())
+                continue;
+            for (const quor::ItemDefinition &item : items->rows(quor::ItemSide::Deduction)) {
+                if (item.gzName == u"个人所得税"_s)
+                    fields.append(item.gzField1);
+            }
+        }
+        QVERIFY(!fields.isEmpty());
+        updateItems(tf, month, {{u"CalcStr"_s, formula}}, fields);
+    }
 }
 
 void execute(const TestFolder &tf, const QString &sql, const QVariantList &params = {})
@@ -148,11 +173,11 @@ void TestPdfSlipCli::passwordRules()
     const TestFolder &tf = *m_tf;
     setComm(tf, u"pdfpassword"_s, rule);
     // The demo company keeps no ID numbers; a resident ID ending in X, written in lower case.
-    execute(tf, u"update TGZ set IDNo='11010519491231002x'"_s, {});
+    updateRecordsWhere(tf, {{u"IDNo"_s, u"11010519491231002x"_s}}, {});
     QList<quor::SlipRecipient> staff = people(tf);
     QCOMPARE(staff.size(), 4);
     if (!clearedField.isEmpty())
-        execute(tf, u"update TGZ set %1='' where ID=?"_s.arg(clearedField), {staff.at(2).id});
+        updateRecords(tf, {{clearedField, u""_s}}, {staff.at(2).id});
     staff = people(tf);
 
     const Run run = slips(tf, m_out->path());
@@ -204,7 +229,7 @@ void TestPdfSlipCli::passwordRules()
 void TestPdfSlipCli::yearToDate()
 {
     const TestFolder &tf = *m_tf;
-    execute(tf, u"update TGZSet set CalcStr='[&累计个税]' where GZName='个人所得税'"_s);
+    setTaxFormula(tf, u"[&累计个税]"_s);
     QCOMPARE(slips(tf, m_out->path()).status, 0);
     const QList<quor::SlipRecipient> staff = people(tf);
     const std::optional<QString> text = pdfTextWithPassword(slipPath(m_out->path(), 1, staff.first().name), QString());
@@ -212,7 +237,7 @@ void TestPdfSlipCli::yearToDate()
     QVERIFY2(text->contains(u"累计应纳税所得额"_s) && text->contains(u"累计已扣税额"_s), qPrintable(*text));
 
     // Without the cumulative method the slip has no such lines.
-    execute(tf, u"update TGZSet set CalcStr='' where GZName='个人所得税'"_s);
+    setTaxFormula(tf, u""_s);
     QCOMPARE(slips(tf, m_out->path()).status, 0);
     const std::optional<QString> plain = pdfTextWithPassword(slipPath(m_out->path(), 1, staff.first().name), QString());
     QVERIFY(plain && !plain->contains(u"累计应纳税所得额"_s));
