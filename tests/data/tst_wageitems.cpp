@@ -1,16 +1,24 @@
+#include "data/monthkey.h"
 #include "data/session.h"
 #include "data/wageitems.h"
 #include "data/wagelistview.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 using quor::AttendanceMode;
 using quor::ItemDefinition;
 using quor::ItemSide;
+
+// What a case does to a new folder.
+using Setup = std::function<void(const TestFolder &)>;
+Q_DECLARE_METATYPE(Setup)
 
 namespace {
 
@@ -40,45 +48,55 @@ private Q_SLOTS:
 
 void TestWageItems::itemSetFallback_data()
 {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<Setup>("setup");
     QTest::addColumn<bool>("ownRows");
     QTest::addColumn<QString>("firstEarning");
     QTest::addColumn<int>("deductionRows");
     QTest::addColumn<QStringList>("enabledDeductions");
 
-    const QString copy = u"insert into TGZSet (GZMonth, GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu) "
-                         "select '202401', GZField1, GZName, CalcStr, GZType, SortIdx, ShowStu from TGZSet "
-                         "where GZMonth='BASE'"_s;
+    const QString month = u"202401"_s;
+    QStringList deductions;
+    for (int n = 1; n <= quor::kMaxDeductionItems; ++n)
+        deductions.append(quor::itemColumnName(ItemSide::Deduction, n));
     const QStringList baseDeductions = {u"养老保险"_s, u"医疗保险"_s, u"失业保险"_s, u"住房公积金"_s, u"个人所得税"_s};
     QTest::newRow("the month's own set")
-        << copy + u";update TGZSet set GZName='月薪' where GZMonth='202401' and GZField1='GZ1'"
-                  ";update TGZSet set GZName='社保' where GZMonth='202401' and GZField1='KK1'"_s
+        << Setup([month](const TestFolder &tf) {
+               copyBaseItems(tf, month);
+               updateItems(tf, month, {{u"GZName"_s, u"月薪"_s}}, {u"GZ1"_s});
+               updateItems(tf, month, {{u"GZName"_s, u"社保"_s}}, {u"KK1"_s});
+           })
         << true << u"月薪"_s << 15
         << QStringList{u"社保"_s, u"医疗保险"_s, u"失业保险"_s, u"住房公积金"_s, u"个人所得税"_s};
-    QTest::newRow("a month without rows uses the base set") << QString() << false << u"基本工资"_s << 15
+    QTest::newRow("a month without rows uses the base set") << Setup() << false << u"基本工资"_s << 15
                                                             << baseDeductions;
     // Once the month has rows of its own the base set never stands in for a side.
     QTest::newRow("a side without rows stays empty")
-        << copy + u";delete from TGZSet where GZMonth='202401' and GZType=1"
-                  ";update TGZSet set GZName='社保' where GZMonth='BASE' and GZField1='KK1'"_s << true << u"基本工资"_s << 0
-        << QStringList{};
+        << Setup([month, deductions](const TestFolder &tf) {
+               copyBaseItems(tf, month);
+               removeItems(tf, month, deductions);
+               updateItems(tf, quor::baseMonthKey(), {{u"GZName"_s, u"社保"_s}}, {u"KK1"_s});
+           })
+        << true << u"基本工资"_s << 0 << QStringList{};
     // Every deduction switched off: the list keeps their titles, a record shows none.
     QTest::newRow("a side whose items are all disabled shows none")
-        << copy + u";update TGZSet set ShowStu=1 where GZMonth='202401' and GZType=1"_s << true << u"基本工资"_s
-        << 15 << QStringList{};
+        << Setup([month, deductions](const TestFolder &tf) {
+               copyBaseItems(tf, month);
+               updateItems(tf, month, {{u"ShowStu"_s, 1}}, deductions);
+           })
+        << true << u"基本工资"_s << 15 << QStringList{};
 }
 
 void TestWageItems::itemSetFallback()
 {
-    QFETCH(QString, setup);
+    QFETCH(Setup, setup);
     QFETCH(bool, ownRows);
     QFETCH(QString, firstEarning);
     QFETCH(int, deductionRows);
     QFETCH(QStringList, enabledDeductions);
 
     TestFolder tf;
-    for (const QString &statement : setup.split(u';', Qt::SkipEmptyParts))
-        tf.exec(statement);
+    if (setup)
+        setup(tf);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const std::optional<quor::ItemSet> set = quor::loadItemSet(session.dm, u"202401"_s);
@@ -92,8 +110,8 @@ void TestWageItems::itemSetFallback()
 void TestWageItems::rowsInSortIdxOrder()
 {
     TestFolder tf;
-    tf.exec(u"update TGZSet set SortIdx=99 where GZMonth='BASE' and GZField1='GZ1'"_s);
-    tf.exec(u"update TGZSet set SortIdx=2 where GZMonth='BASE' and GZField1='GZ3'"_s); // ties GZ2: ID order
+    updateItems(tf, quor::baseMonthKey(), {{u"SortIdx"_s, 99}}, {u"GZ1"_s});
+    updateItems(tf, quor::baseMonthKey(), {{u"SortIdx"_s, 2}}, {u"GZ3"_s}); // ties GZ2: ID order
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const std::optional<quor::ItemSet> set = quor::loadItemSet(session.dm, u"BASE"_s);
