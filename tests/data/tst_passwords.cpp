@@ -2,6 +2,7 @@
 #include "data/passwords.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -78,7 +79,7 @@ void TestPasswords::checkPass()
     QFETCH(bool, inForce);
 
     TestFolder tf;
-    tf.exec(u"update TPara set LogPass=?"_s, {stored});
+    setParameters(tf, {{u"LogPass"_s, stored}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
@@ -95,7 +96,7 @@ void TestPasswords::checkPass()
 void TestPasswords::storeFailureStillCloses()
 {
     TestFolder tf;
-    tf.exec(u"update TPara set LogPass='Secret'"_s);
+    setParameters(tf, {{u"LogPass"_s, u"Secret"_s}});
     tf.exec(u"create trigger refuse before update on TPara begin select raise(abort, 'read-only'); end"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
