@@ -108,7 +108,7 @@ void TestMaintenance::restoreCommand()
     QFETCH(bool, ends);
 
     TestFolder tf;
-    tf.exec(u"update TPara set LogPass=?"_s, {stored});
+    setParameters(tf, {{u"LogPass"_s, stored}});
     addMonth(tf, u"202601"_s);
     const QString good = tf.path(u"good.GZBK"_s);
     {
