@@ -113,8 +113,8 @@ void TestBackup::roundTripWithSubfolder()
     QCOMPARE(QDir(tf.path(u"Bak"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"20260131.GZBK"_s});
 
     // Change everything, then restore.
-    tf.exec(u"delete from TGZ"_s);
-    tf.exec(u"delete from TGZMonth"_s);
+    removeRecords(tf);
+    removeMonth(tf, u"202601"_s);
     QVERIFY(QDir(tf.path(u"DB/ContractFile"_s)).removeRecursively());
     QVERIFY(QDir(tf.path(u"DB/Empty"_s)).removeRecursively());
     QVERIFY(tf.write(u"DB/notes.txt"_s, "changed"));
