@@ -1,6 +1,6 @@
 // PDF wage slips: 1,000 slips of a demo month, one file each, beside the same
 // 1,000 slips drawn into one PDF (the floor of the drawing itself); and the
-// slips encrypted beside unencrypted. Medians of 3 runs.
+// slips encrypted beside unencrypted. Paired runs, 3 of each.
 #include "exchange/slipgenerator.h"
 #include "demoprogram.h"
 #include "benchtarget.h"
@@ -39,11 +39,10 @@ int main(int argc, char *argv[])
     job.writer = quor::allSlipWriters()(quor::SlipFormat::Pdf);
     QDir().mkpath(job.folder);
 
-    int written = 0;
-    const double plain = medianMs([&] { written = quor::generateSlips(session.dm, job).written; }, 3);
-    job.password = quor::SlipPassword::Mobile6;
-    int encryptedWritten = 0;
-    const double encrypted = medianMs([&] { encryptedWritten = quor::generateSlips(session.dm, job).written; }, 3);
+    const auto generate = [&](quor::SlipPassword password, int &written) {
+        job.password = password;
+        return medianMs(1, [&] { written = quor::generateSlips(session.dm, job).written; });
+    };
 
     // The same pages in one report, drawn into one file.
     const QList<quor::SlipItem> items = quor::loadSlipItems(session.dm, kMonth).value();
@@ -52,23 +51,33 @@ int main(int argc, char *argv[])
     QList<QSqlRecord> records;
     while (query.next())
         records.append(query.record());
-    const double together = medianMs([&] {
-        auto report = std::make_unique<quor::RavReport>();
-        for (int n = 0; n < records.size(); ++n) {
-            std::unique_ptr<quor::RavReport> one = quor::buildPdfSlip(job.context, items, {records.at(n), n + 1, {}, {}});
-            for (auto &page : one->pages)
-                report->pages.push_back(std::move(page));
-        }
-        quor::RavProject project;
-        project.setReport(std::move(report), u"slips"_s);
-        project.renderPdf(dir.filePath(u"all.pdf"_s), quor::RavData{});
-    }, 3);
+    const auto together = [&] {
+        return medianMs(1, [&] {
+            auto report = std::make_unique<quor::RavReport>();
+            for (int n = 0; n < records.size(); ++n) {
+                std::unique_ptr<quor::RavReport> one = quor::buildPdfSlip(job.context, items, {records.at(n), n + 1, {}, {}});
+                for (auto &page : one->pages)
+                    report->pages.push_back(std::move(page));
+            }
+            quor::RavProject project;
+            project.setReport(std::move(report), u"slips"_s);
+            project.renderPdf(dir.filePath(u"all.pdf"_s), quor::RavData{});
+        });
+    };
 
-    std::printf("%d PDF slips, median of 3 runs\n", kSlips);
-    std::printf("  one file each       %8.1f ms  (%d written, %.2f ms per slip)\n", plain, written, plain / kSlips);
-    std::printf("  one PDF of all      %8.1f ms\n", together);
-    bench::atMost("ratio to one PDF of all", plain / together, 3, "x");
-    std::printf("  encrypted (AES-256) %8.1f ms  (%d written)\n", encrypted, encryptedWritten);
-    bench::atMost("ratio of encrypted to plain", encrypted / plain, 1.5, "x");
+    int written = 0;
+    int encryptedWritten = 0;
+    const bench::Paired plain = bench::paired(3, [&] { return generate(quor::SlipPassword::None, written); }, together);
+    const bench::Paired encrypted = bench::paired(
+        3, [&] { return generate(quor::SlipPassword::Mobile6, encryptedWritten); },
+        [&] { return generate(quor::SlipPassword::None, written); });
+
+    std::printf("%d PDF slips, 3 paired runs\n", kSlips);
+    std::printf("  one file each       %8.1f ms  (%d written, %.2f ms per slip)\n", plain.ours, written,
+                plain.ours / kSlips);
+    std::printf("  one PDF of all      %8.1f ms\n", plain.baseline);
+    bench::atMost("ratio to one PDF of all", plain.ratio, 3, "x");
+    std::printf("  encrypted (AES-256) %8.1f ms  (%d written)\n", encrypted.ours, encryptedWritten);
+    bench::atMost("ratio of encrypted to plain", encrypted.ratio, 1.5, "x");
     return bench::exitStatus(written == kSlips && encryptedWritten == kSlips);
 }

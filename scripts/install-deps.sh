@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n libgl-dev
   libzip-dev libxlsxwriter-dev libfreexl-dev libgsf-1-dev libcurl4-openssl-dev
-  libsqlite3-dev sqlite3 python3 python3-aiosmtpd openssl python3-xlrd python3-openpyxl libreoffice-calc-nogui
+  libssl-dev libsqlite3-dev sqlite3 python3 python3-aiosmtpd openssl python3-xlrd python3-openpyxl libreoffice-calc-nogui
   libqpdf-dev qpdf
   xvfb xauth openbox imagemagick poppler-utils fonts-noto-cjk
   dpkg-dev desktop-file-utils librsvg2-bin

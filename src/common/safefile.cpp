@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -264,6 +265,29 @@ bool SafeFile::commit()
     return true;
 }
 
+QString SafeFile::stage()
+{
+    if (!m_failed && (m_fd < 0 || m_byName))
+        fail(EBADF);
+    if (m_failed)
+        return {};
+    const int fd = m_fd;
+    // The write-out runs while the next files are made; SafeFileBatch waits for it.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    m_fd = -1;
+    struct stat written = {};
+    if (faultAt(FileFault::Close) || ::close(fd) != 0)
+        fail(errno);
+    else if (::stat(systemName(m_temporary).constData(), &written) != 0)
+        fail(errno);
+    else if (written.st_size != m_written)
+        fail(u"写入的数据不完整"_s);
+    if (m_failed)
+        return {};
+    m_committed = true; // the caller owns the temporary file now
+    return std::exchange(m_temporary, QString());
+}
+
 void SafeFile::cancel()
 {
     if (m_fd >= 0) {
@@ -274,6 +298,105 @@ void SafeFile::cancel()
         ::unlink(systemName(m_temporary).constData());
         m_temporary.clear();
     }
+}
+
+namespace {
+
+// Staged files put under their names at a time.
+constexpr qsizetype kStagedAtMost = 256;
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(systemName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = !faultAt(FileFault::Sync) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+} // namespace
+
+SafeFileBatch::~SafeFileBatch()
+{
+    for (const Staged &file : std::as_const(m_staged))
+        ::unlink(systemName(file.temporary).constData());
+}
+
+bool SafeFileBatch::add(const QString &path, QByteArrayView bytes, QString *error)
+{
+    SafeFile file(path, m_access);
+    QString temporary;
+    if (file.open() && file.write(bytes))
+        temporary = file.stage();
+    if (temporary.isEmpty()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    m_staged.append({file.path(), temporary});
+    if (m_staged.size() >= kStagedAtMost)
+        settle();
+    return true;
+}
+
+void SafeFileBatch::settle()
+{
+    if (m_staged.isEmpty())
+        return;
+    // One flush of each file system holding the files writes them all out;
+    // fsync() per file would wait for the disk once per file. syncfs() does
+    // not say which file it could not write: then each file is flushed alone.
+    QList<dev_t> devices;
+    bool flushed = true;
+    for (const Staged &file : std::as_const(m_staged)) {
+        struct stat info = {};
+        if (::stat(systemName(file.temporary).constData(), &info) != 0) {
+            flushed = false;
+            break;
+        }
+        if (devices.contains(info.st_dev))
+            continue;
+        devices.append(info.st_dev);
+        const int fd = ::open(systemName(file.temporary).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && !faultAt(FileFault::Sync) && ::syncfs(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced) {
+            flushed = false;
+            break;
+        }
+    }
+    const auto failed = [this](const Staged &file, const QString &reason) {
+        ::unlink(systemName(file.temporary).constData());
+        m_failures.append({file.path, u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(file.path), reason)});
+    };
+    for (const Staged &file : std::as_const(m_staged)) {
+        if (!flushed && !syncFile(file.temporary)) {
+            failed(file, systemErrorText(errno));
+            continue;
+        }
+        if (faultAt(FileFault::Rename)
+            || ::rename(systemName(file.temporary).constData(), systemName(file.path).constData()) != 0) {
+            failed(file, systemErrorText(errno));
+            continue;
+        }
+        const QString folder = QFileInfo(file.path).absolutePath();
+        if (!m_folders.contains(folder))
+            m_folders.append(folder);
+    }
+    m_staged.clear();
+}
+
+QList<SafeFileBatch::Failure> SafeFileBatch::commit()
+{
+    settle();
+    for (const QString &folder : std::as_const(m_folders))
+        syncFolder(folder);
+    m_folders.clear();
+    return std::exchange(m_failures, {});
 }
 
 bool writeFileSafely(const QString &path, QByteArrayView bytes, FileAccess access, QString *error)

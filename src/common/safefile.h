@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quor {
 
@@ -42,6 +44,10 @@ public:
     QString temporaryPath();
 
     bool commit();
+    // Finishes the temporary file without flushing it to the disk or renaming
+    // it, and starts its write-out: SafeFileBatch flushes many at once. Its
+    // path, which the caller then owns; empty on failure.
+    QString stage();
     // Removes the temporary file; the target is not touched.
     void cancel();
 
@@ -65,6 +71,48 @@ private:
     bool m_failed = false;
     bool m_committed = false;
     QString m_error;
+};
+
+// Many files written in a row and made durable together, at the cost of one
+// flush instead of two per file: each goes to a temporary file beside its
+// target, then one flush of the file system puts all of them on the disk, each
+// is renamed under its name, and each folder is flushed once at the end. A
+// crash leaves under a name the earlier file or the whole new one, never part
+// of one. The files of a long run are put under their names a few hundred at
+// a time, so that a crash leaves few temporary files behind.
+class SafeFileBatch
+{
+public:
+    explicit SafeFileBatch(FileAccess access) : m_access(access) {}
+    ~SafeFileBatch(); // removes the temporary files not yet renamed
+    SafeFileBatch(const SafeFileBatch &) = delete;
+    SafeFileBatch &operator=(const SafeFileBatch &) = delete;
+
+    // Writes a file's bytes to its temporary file; false with "error" (naming
+    // the file) when they could not be written.
+    bool add(const QString &path, QByteArrayView bytes, QString *error = nullptr);
+
+    struct Failure
+    {
+        QString path;
+        QString error; // "无法写入文件 X：磁盘空间不足"
+    };
+    // Puts every file added under its name and flushes the folders; the files
+    // that could not be put there (their earlier files are kept).
+    QList<Failure> commit();
+
+private:
+    struct Staged
+    {
+        QString path;
+        QString temporary;
+    };
+    void settle(); // flushes and renames what is staged
+
+    FileAccess m_access;
+    QList<Staged> m_staged;
+    QStringList m_folders; // to flush at the end
+    QList<Failure> m_failures;
 };
 
 // One call for bytes at hand. The error names the file.

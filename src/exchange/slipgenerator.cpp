@@ -5,12 +5,16 @@
 #include "slipmailer.h"
 #include "slipnames.h"
 
+#include "common/safefile.h"
 #include "common/stopflag.h"
 #include "data/datamodule.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -97,34 +101,64 @@ SlipGenerationReport writeSlips(const SlipBatch &batch, const SlipGenerationJob 
     if (prepareError.isEmpty())
         report.itemsWithoutPlace = writer->itemsWithoutPlace();
     const SlipPassword rule = writer->protects() ? job.password : SlipPassword::None;
+    const auto pathOf = [&](const SlipSheet &sheet) {
+        return slipFilePath(job.folder, sheet.number, sheet.record.value(u"EmpName"_s).toString(), writer->extension());
+    };
+    const auto fail = [&](const SlipSheet &sheet, const QString &error) {
+        const QString path = pathOf(sheet);
+        QFile::remove(path); // no outdated slip is mailed in its place
+        report.failed.append({sheet.number, QFileInfo(path).fileName(), error});
+    };
 
-    for (const SlipSheet &stored : batch.sheets) {
+    // Flushed to the disk together at the end: one wait for the disk, not two per slip.
+    SafeFileBatch files(FileAccess::OwnerOnly);
+    const qsizetype step = std::max(1, writer->batchSize());
+    for (qsizetype first = 0; first < batch.sheets.size(); first += step) {
         if (stop && stop->requested()) {
             report.stopped = true;
             break;
         }
-        const int n = stored.number;
-        const QString path = slipFilePath(job.folder, n, stored.record.value(u"EmpName"_s).toString(),
-                                          writer->extension());
-        QString error = prepareError;
-        SlipSheet sheet = stored;
-        if (error.isEmpty()) {
-            if (const std::optional<QString> password = slipPasswordOf(sheet.record, rule, &error))
-                sheet.password = *password;
+        const QList<SlipSheet> chunk = batch.sheets.mid(first, step);
+        QList<SlipSheet> ready;
+        QHash<int, QString> errors; // by number
+        for (SlipSheet sheet : chunk) {
+            QString error = prepareError;
+            if (error.isEmpty()) {
+                if (const std::optional<QString> password = slipPasswordOf(sheet.record, rule, &error))
+                    sheet.password = *password;
+            }
+            if (error.isEmpty())
+                ready.append(std::move(sheet));
+            else
+                errors.insert(sheet.number, error);
         }
-        if (error.isEmpty()) {
-            if (writer->write(sheet, path, &error))
+        const QList<SlipFileData> rendered = ready.isEmpty() ? QList<SlipFileData>() : writer->render(ready);
+        for (qsizetype i = 0; i < ready.size(); ++i) {
+            const SlipFileData file = i < rendered.size() ? rendered.at(i) : SlipFileData{};
+            QString error = file.error;
+            if (file.bytes && files.add(pathOf(ready.at(i)), *file.bytes, &error))
                 ++report.written;
-            else if (error.isEmpty())
-                error = u"无法写入文件"_s;
+            else
+                errors.insert(ready.at(i).number, error.isEmpty() ? u"无法写入文件"_s : error);
         }
-        if (!error.isEmpty()) {
-            QFile::remove(path);
-            report.failed.append({n, QFileInfo(path).fileName(), error});
+        for (const SlipSheet &sheet : chunk) {
+            if (errors.contains(sheet.number))
+                fail(sheet, errors.value(sheet.number));
+            if (progress)
+                progress(sheet.number, report.total, pathOf(sheet));
         }
-        if (progress)
-            progress(n, report.total, path);
     }
+    for (const SafeFileBatch::Failure &failure : files.commit()) {
+        for (const SlipSheet &sheet : batch.sheets) {
+            if (pathOf(sheet) == failure.path) {
+                --report.written;
+                fail(sheet, failure.error);
+                break;
+            }
+        }
+    }
+    std::sort(report.failed.begin(), report.failed.end(),
+              [](const SlipFailure &a, const SlipFailure &b) { return a.number < b.number; });
     return report;
 }
 

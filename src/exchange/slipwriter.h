@@ -43,6 +43,13 @@ struct SlipSheet
     QString password;         // empty: not protected
 };
 
+// A slip file made in memory.
+struct SlipFileData
+{
+    std::optional<QByteArray> bytes; // no value: it could not be made
+    QString error;                   // why not
+};
+
 // A slip file read back.
 struct SlipCheck
 {
@@ -71,8 +78,11 @@ public:
     virtual QString prepare(const QString &templatePath, const SlipContext &context, const QList<SlipItem> &items) = 0;
     // Visible items the slips have no place for: "奖金(GZ25)". After prepare().
     virtual QStringList itemsWithoutPlace() const { return {}; }
-    // Writes one slip; false with "error" when the file could not be made.
-    virtual bool write(const SlipSheet &sheet, const QString &path, QString *error) = 0;
+    // How many slips render() takes at a time: a writer whose files share
+    // costly work (the fonts of a PDF) makes them together.
+    virtual int batchSize() const { return 1; }
+    // The file of each sheet, in the order given; slip generation writes them.
+    virtual QList<SlipFileData> render(const QList<SlipSheet> &sheets) = 0;
 
     // Reads a slip file back as an employee would open it, with the password.
     virtual SlipCheck readBack(const QByteArray &bytes, const QString &month, const QString &password) const = 0;

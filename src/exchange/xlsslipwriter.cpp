@@ -62,16 +62,20 @@ public:
 
     QStringList itemsWithoutPlace() const override { return m_missing; }
 
-    bool write(const SlipSheet &sheet, const QString &path, QString *error) override
+    QList<SlipFileData> render(const QList<SlipSheet> &sheets) override
     {
-        XlsStringEditor slip = m_base;
-        for (const SlipReplacement &r : slipReplacements(sheet.record, m_items, m_context, sheet.number, sheet.yearToDate))
-            slip.replaceFirst(r.placeholder, placeholderValue(r.value));
-        if (slip.save(path, error))
-            return true;
-        if (error && error->isEmpty())
-            *error = u"无法写入文件"_s;
-        return false;
+        QList<SlipFileData> files;
+        for (const SlipSheet &sheet : sheets) {
+            XlsStringEditor slip = m_base;
+            for (const SlipReplacement &r : slipReplacements(sheet.record, m_items, m_context, sheet.number, sheet.yearToDate))
+                slip.replaceFirst(r.placeholder, placeholderValue(r.value));
+            SlipFileData file;
+            file.bytes = slip.saveData(&file.error);
+            if (!file.bytes && file.error.isEmpty())
+                file.error = u"无法写入文件"_s;
+            files.append(std::move(file));
+        }
+        return files;
     }
 
     SlipCheck readBack(const QByteArray &bytes, const QString &month, const QString &) const override

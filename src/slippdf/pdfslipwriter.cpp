@@ -3,10 +3,13 @@
 #include "pdfprotect.h"
 
 #include "common/numtext.h"
-#include "common/safefile.h"
 #include "exchange/slipgenerator.h"
 
+#include <QCryptographicHash>
 #include <QVariant>
+
+#include <algorithm>
+#include <future>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -24,6 +27,10 @@ constexpr double kRow = 0.32;  // a row of body text
 constexpr double kNameWidth = kContent * 0.6;
 // Characters of body text the name column holds on one line (a CJK character is one em).
 const int kNameChars = int(kNameWidth * 72 / kBody);
+
+// Slips drawn into one document before it is split: enough to spread the
+// fonts' cost, few enough that each file carries few glyphs of its neighbours.
+constexpr int kBatch = 25;
 
 const QColor kRule(0xc8, 0xc8, 0xc8);
 const QColor kSectionFill(0xee, 0xf2, 0xf7);
@@ -139,6 +146,29 @@ private:
     RavComponent *m_page = nullptr;
 };
 
+void hashComponent(QCryptographicHash &hash, const RavComponent &c)
+{
+    const double numbers[] = {double(c.kind()), c.left, c.top, c.width, c.height, double(c.visible),
+                              c.font.size, double(c.font.bold), double(c.font.italic), double(c.align),
+                              double(c.wrap), c.padding, c.penWidth, double(c.penStyle),
+                              double(c.penColor.rgba()), double(c.fill.isValid() ? c.fill.rgba() : 0),
+                              double(c.fill.isValid()), double(c.children().size()), double(c.text.size())};
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(numbers), sizeof numbers));
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(c.text.constData()), c.text.size() * 2));
+    hash.addData(c.font.family.toUtf8());
+    for (const std::unique_ptr<RavComponent> &child : c.children())
+        hashComponent(hash, *child);
+}
+
+// What a slip shows, whatever document it was drawn in: its pages as built.
+QByteArray reportDigest(const RavReport &report)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::unique_ptr<RavComponent> &page : report.pages)
+        hashComponent(hash, *page);
+    return hash.result();
+}
+
 class PdfSlipWriter final : public SlipWriter
 {
 public:
@@ -154,20 +184,58 @@ public:
         return {};
     }
 
-    bool write(const SlipSheet &sheet, const QString &path, QString *error) override
+    int batchSize() const override { return kBatch; }
+
+    QList<SlipFileData> render(const QList<SlipSheet> &sheets) override
     {
-        const QString name = sheet.record.value(u"EmpName"_s).toString();
-        const QString title = u"%1 %2 工资条"_s.arg(name, m_context.month);
+        // The slips are drawn into one document and then split, one document
+        // per employee: Qt builds the subset and text map of a font once per
+        // document, which costs many times the drawing of a slip.
+        auto report = std::make_unique<RavReport>();
+        report->name = u"Report1"_s;
+        QList<SlipPdfPart> parts;
+        for (const SlipSheet &sheet : sheets) {
+            std::unique_ptr<RavReport> one = buildPdfSlip(m_context, m_items, sheet);
+            const QString name = sheet.record.value(u"EmpName"_s).toString();
+            SlipPdfPart part;
+            part.firstPage = int(report->pages.size());
+            part.pages = int(one->pages.size());
+            part.title = u"%1 %2 工资条"_s.arg(name, m_context.month);
+            part.password = sheet.password;
+            part.digest = reportDigest(*one);
+            parts.append(std::move(part));
+            for (std::unique_ptr<RavComponent> &page : one->pages)
+                report->pages.push_back(std::move(page));
+        }
+        // The keys of protected slips take about as long as the drawing: they are
+        // made on a second thread meanwhile.
+        std::future<QList<std::optional<PdfEncryption>>> keys;
+        if (std::any_of(parts.cbegin(), parts.cend(), [](const SlipPdfPart &p) { return !p.password.isEmpty(); })) {
+            keys = std::async(std::launch::async, [parts] {
+                QList<std::optional<PdfEncryption>> made;
+                for (const SlipPdfPart &part : parts)
+                    made.append(part.password.isEmpty() ? std::nullopt : makePdfEncryption(part.password.toUtf8()));
+                return made;
+            });
+        }
         RavProject project;
-        project.setReport(buildPdfSlip(m_context, m_items, sheet), title);
-        // Drawn in memory, then rewritten with the month and the password: one file written per slip.
+        project.setReport(std::move(report), u"%1 工资条"_s.arg(m_context.month));
         const std::optional<QByteArray> drawn = project.renderPdfData(RavData{});
-        if (!drawn && error)
-            *error = project.errorString();
-        std::optional<QByteArray> finished;
-        if (drawn)
-            finished = finishSlipPdf(*drawn, m_context.month, title, sheet.password, error);
-        return finished && writeFileSafely(path, *finished, FileAccess::OwnerOnly, error);
+        if (keys.valid()) {
+            const QList<std::optional<PdfEncryption>> made = keys.get();
+            for (qsizetype i = 0; i < parts.size(); ++i)
+                parts[i].encryption = made.at(i);
+        }
+        if (!drawn)
+            return QList<SlipFileData>(sheets.size(), SlipFileData{std::nullopt, project.errorString()});
+        // Split on two threads, each reading the drawn document on its own.
+        const qsizetype half = parts.size() / 2;
+        std::future<QList<SlipFileData>> second = std::async(std::launch::async, [&] {
+            return splitSlipPdf(*drawn, m_context.month, parts.mid(half));
+        });
+        QList<SlipFileData> files = splitSlipPdf(*drawn, m_context.month, parts.first(half));
+        files.append(second.get());
+        return files;
     }
 
     SlipCheck readBack(const QByteArray &bytes, const QString &month, const QString &password) const override

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void writtenByName();
     void permissions_data();
     void permissions();
+    void batch_data();
+    void batch();
 };
 
 void TestSafeFile::writesAndReplaces()
@@ -221,3 +223,55 @@ void TestSafeFile::permissions()
 
 QTEST_GUILESS_MAIN(TestSafeFile)
 #include "tst_safefile.moc"
+
+// Many files flushed together: none under its name before commit(), then all
+// of them; a file that cannot be renamed is named and keeps its earlier file;
+// a batch given up leaves no temporary file.
+void TestSafeFile::batch_data()
+{
+    QTest::addColumn<quor::FileFault>("fault");
+    QTest::addColumn<bool>("firstFails");
+    QTest::newRow("all written") << quor::FileFault::None << false;
+    // The file system cannot be flushed as a whole: each file is flushed alone.
+    QTest::newRow("flush of the file system fails") << quor::FileFault::Sync << false;
+    QTest::newRow("rename fails") << quor::FileFault::Rename << true;
+}
+
+void TestSafeFile::batch()
+{
+    QFETCH(quor::FileFault, fault);
+    QFETCH(bool, firstFails);
+    QTemporaryDir dir;
+    const QStringList names{u"0001_王五.xls"_s, u"0002_张三.xls"_s, u"0003_李四.xls"_s};
+    // An earlier slip stays until its new one is complete.
+    QVERIFY(quor::writeFileSafely(dir.filePath(names.at(0)), "earlier", quor::FileAccess::OwnerOnly));
+    {
+        quor::SafeFileBatch batch(quor::FileAccess::OwnerOnly);
+        for (const QString &name : names)
+            QVERIFY(batch.add(dir.filePath(name), name.toUtf8()));
+        QCOMPARE(contentOf(dir.filePath(names.at(0))), QByteArray("earlier"));
+        QVERIFY(!QFile::exists(dir.filePath(names.at(1))));
+        quor::injectFileFault(fault, EIO);
+        const QList<quor::SafeFileBatch::Failure> failures = batch.commit();
+        QCOMPARE(failures.size(), firstFails ? 1 : 0);
+        if (firstFails) {
+            QCOMPARE(failures.first().path, dir.filePath(names.at(0)));
+            QCOMPARE(failures.first().error, u"无法写入文件 %1：磁盘读写错误"_s.arg(dir.filePath(names.at(0))));
+            QCOMPARE(contentOf(dir.filePath(names.at(0))), QByteArray("earlier"));
+        } else {
+            QCOMPARE(contentOf(dir.filePath(names.at(0))), names.at(0).toUtf8());
+        }
+        for (const QString &name : names.mid(1)) {
+            QCOMPARE(contentOf(dir.filePath(name)), name.toUtf8());
+            QCOMPARE(fileMode(dir.filePath(name)), 0600u);
+        }
+    }
+    QCOMPARE(namesIn(dir.path()), names);
+
+    // Given up before commit(): nothing new, nothing left behind.
+    {
+        quor::SafeFileBatch batch(quor::FileAccess::OwnerOnly);
+        QVERIFY(batch.add(dir.filePath(u"0004_赵六.xls"_s), "x"));
+    }
+    QCOMPARE(namesIn(dir.path()), names);
+}
