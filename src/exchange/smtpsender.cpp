@@ -225,6 +225,7 @@ SmtpResult SmtpSender::perform()
     }
     m_lastCode = code;
     m_lastRefused = false;
+    m_lastClosing = false;
     if (code == CURLE_OK) {
         const auto last = std::find_if(m_replies.crbegin(), m_replies.crend(),
                                        [](const QString &line) { return line.startsWith(u'2'); });
@@ -233,6 +234,9 @@ SmtpResult SmtpSender::perform()
     // The server's own words when it said no; they name the cause best.
     const QString reply = lastErrorReply(m_replies);
     m_lastRefused = !reply.isEmpty();
+    // "421": the server closes the connection (QQ and 163 mail after so many
+    // mails on one); the mail was not taken and may go on a new connection.
+    m_lastClosing = reply.startsWith(u"421"_s);
     if (!reply.isEmpty())
         return {false, code == CURLE_LOGIN_DENIED ? QString(failureHint(code) + u"："_s + reply) : reply};
     QString reason = QString::fromUtf8(m_errorBuffer.constData());
@@ -301,6 +305,8 @@ void SmtpSender::close()
 
 bool SmtpSender::lastFailureWasTransport() const
 {
+    if (m_lastClosing)
+        return true;
     if (m_lastRefused) // libcurl reports a refused recipient as a send error
         return false;
     switch (m_lastCode) {

@@ -84,6 +84,7 @@ private:
     QByteArray m_errorBuffer;
     int m_lastCode = 0; // CURLcode of the last exchange
     bool m_lastRefused = false; // the server answered the last exchange with an error reply
+    bool m_lastClosing = false; // ... with "421", closing the connection
     QByteArray m_upload;
     qsizetype m_uploadPos = 0;
 

@@ -208,21 +208,24 @@ public:
                 report->pages.push_back(std::move(page));
         }
         // The keys of protected slips take about as long as the drawing: they are
-        // made on a second thread meanwhile.
-        std::future<QList<std::optional<PdfEncryption>>> keys;
+        // made on two more threads meanwhile.
+        const auto makeKeys = [](QList<SlipPdfPart> some) {
+            QList<std::optional<PdfEncryption>> made;
+            for (const SlipPdfPart &part : some)
+                made.append(part.password.isEmpty() ? std::nullopt : makePdfEncryption(part.password.toUtf8()));
+            return made;
+        };
+        std::future<QList<std::optional<PdfEncryption>>> keys[2];
+        const qsizetype halfKeys = parts.size() / 2;
         if (std::any_of(parts.cbegin(), parts.cend(), [](const SlipPdfPart &p) { return !p.password.isEmpty(); })) {
-            keys = std::async(std::launch::async, [parts] {
-                QList<std::optional<PdfEncryption>> made;
-                for (const SlipPdfPart &part : parts)
-                    made.append(part.password.isEmpty() ? std::nullopt : makePdfEncryption(part.password.toUtf8()));
-                return made;
-            });
+            keys[0] = std::async(std::launch::async, makeKeys, parts.first(halfKeys));
+            keys[1] = std::async(std::launch::async, makeKeys, parts.mid(halfKeys));
         }
         RavProject project;
         project.setReport(std::move(report), u"%1 工资条"_s.arg(m_context.month));
         const std::optional<QByteArray> drawn = project.renderPdfData(RavData{});
-        if (keys.valid()) {
-            const QList<std::optional<PdfEncryption>> made = keys.get();
+        if (keys[0].valid()) {
+            const QList<std::optional<PdfEncryption>> made = keys[0].get() + keys[1].get();
             for (qsizetype i = 0; i < parts.size(); ++i)
                 parts[i].encryption = made.at(i);
         }

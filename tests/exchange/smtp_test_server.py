@@ -3,16 +3,21 @@
 
 serve DIR [--user U --password P] [--starttls CERT KEY | --implicit-tls CERT KEY]
       [--reject TEXT] [--reject-data TEXT]
+      [--drop-after N | --close-after N | --stop-after N]
     Listens on 127.0.0.1 on a free port, prints "READY <port>" and stores every
     accepted message as DIR/NNN.eml with DIR/NNN.json (envelope, client port,
     whether the session was encrypted), and the client port of every
     successful login in DIR/logins.txt. Recipients containing TEXT are refused
     at RCPT; with --reject-data, messages to them are refused after their data.
+    After N messages on one connection, --drop-after cuts the connection at the
+    next MAIL without a word and --close-after answers it "421" and closes;
+    after N messages in all, --stop-after cuts the connection and stops listening.
 parse FILE
     Prints the message as JSON, decoded by Python's e-mail parser.
 """
 
 import argparse
+import asyncio
 import base64
 import email
 import email.header
@@ -33,7 +38,25 @@ def serve(args):
     lock = threading.Lock()
     counter = [0]
 
+    controller_of = []
+
     class Handler:
+        async def handle_MAIL(self, server, session, envelope, address, mail_options):
+            done = getattr(session, "messages", 0)
+            with lock:
+                total = counter[0]
+            if args.drop_after is not None and done >= args.drop_after:
+                server.transport.abort()
+            elif args.close_after is not None and done >= args.close_after:
+                asyncio.get_running_loop().call_soon(server.transport.close)
+                return "421 4.7.0 Too many messages in this connection, closing"
+            elif args.stop_after is not None and total >= args.stop_after:
+                controller_of[0].server.close()
+                server.transport.abort()
+            envelope.mail_from = address
+            envelope.mail_options.extend(mail_options)
+            return "250 OK"
+
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if args.reject and args.reject in address:
                 return "550 5.1.1 <%s>: Recipient address rejected: User unknown" % address
@@ -58,6 +81,7 @@ def serve(args):
             }
             with open(base + ".json", "w") as f:
                 json.dump(meta, f)
+            session.messages = getattr(session, "messages", 0) + 1
             return "250 2.0.0 Message accepted"
 
     def authenticator(server, session, envelope, mechanism, auth_data):
@@ -93,6 +117,7 @@ def serve(args):
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
     controller = Controller(Handler(), hostname="127.0.0.1", port=port, **kwargs)
+    controller_of.append(controller)
     controller.start()
     print("READY %d" % port, flush=True)
     stop = threading.Event()
@@ -158,6 +183,9 @@ def main():
     s.add_argument("--implicit-tls", nargs=2, metavar=("CERT", "KEY"))
     s.add_argument("--reject")
     s.add_argument("--reject-data")
+    s.add_argument("--drop-after", type=int)
+    s.add_argument("--close-after", type=int)
+    s.add_argument("--stop-after", type=int)
     p = commands.add_parser("parse")
     p.add_argument("file")
     args = parser.parse_args()

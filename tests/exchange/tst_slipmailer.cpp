@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void refusesSlips_data();
     void refusesSlips();
     void loginNeedsEncryption();
+    void connectionLost_data();
+    void connectionLost();
 
 private:
     std::unique_ptr<SmtpTestServer> startServer(const QString &mode, const QStringList &extra = {});
@@ -525,3 +528,80 @@ void TestSlipMailer::loginNeedsEncryption()
 
 QTEST_GUILESS_MAIN(TestSlipMailer)
 #include "tst_slipmailer.moc"
+
+// The server goes away in the middle of a run: the runner connects again and
+// sends the rest, or names exactly the mails not sent, which a second run
+// (knowing what the first one logged) sends. No mail goes twice.
+void TestSlipMailer::connectionLost_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("sentFirst");
+    QTest::addColumn<QList<int>>("unsent"); // slip numbers the first run names as not sent
+    QTest::newRow("connection cut after two mails") << QStringList{u"--drop-after"_s, u"2"_s} << 5 << QList<int>{};
+    // QQ and 163 mail answer "421" after so many mails on one connection.
+    QTest::newRow("421 and closed after two mails") << QStringList{u"--close-after"_s, u"2"_s} << 5 << QList<int>{};
+    QTest::newRow("server gone after three mails") << QStringList{u"--stop-after"_s, u"3"_s} << 3
+                                                  << QList<int>{4, 5};
+}
+
+void TestSlipMailer::connectionLost()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, sentFirst);
+    QFETCH(QList<int>, unsent);
+    QList<quor::SlipRecipient> recipients;
+    for (int n = 1; n <= 5; ++n) {
+        recipients.append({u"员工%1"_s.arg(n), u"A%1"_s.arg(n), u"emp%1@example.com"_s.arg(n), 100 + n});
+        writeSlip(n, recipients.last().name);
+    }
+    QList<quor::SlipSendAttempt> log;
+    const auto runLogged = [&](int port, const QHash<int, quor::SlipSendState> &states) {
+        quor::SlipMailJob mailJob = job(port, recipients);
+        mailJob.sendStates = states;
+        quor::SlipMailer::Hooks hooks;
+        hooks.attempt = [&log](const quor::SlipSendAttempt &attempt) {
+            log.append(attempt);
+            return QString();
+        };
+        return quor::SlipMailer(mailJob, hooks).run();
+    };
+    const auto addressesOf = [](const QList<QJsonObject> &received) {
+        QStringList addresses;
+        for (const QJsonObject &m : received)
+            addresses.append(m.value(u"to"_s).toString());
+        return addresses;
+    };
+
+    auto first = startServer(u"plain"_s, options);
+    const quor::SlipMailReport report = runLogged(first->port(), {});
+    QCOMPARE(report.sent, sentFirst);
+    QList<int> named;
+    for (const QList<quor::SlipMailProblem> *list : {&report.failed, &report.notReached}) {
+        for (const quor::SlipMailProblem &p : *list)
+            named.append(p.number);
+    }
+    std::sort(named.begin(), named.end());
+    QCOMPARE(named, unsent);
+    QCOMPARE(report.outcome, unsent.isEmpty() ? quor::SlipMailReport::Outcome::Finished
+                                              : quor::SlipMailReport::Outcome::ConnectFailed);
+    QStringList delivered = addressesOf(first->received());
+    QCOMPARE(delivered.size(), sentFirst);
+
+    // The second run knows from the log what the server took.
+    QHash<int, quor::SlipSendState> states;
+    for (const quor::SlipSendAttempt &attempt : std::as_const(log)) {
+        if (attempt.sent)
+            states[attempt.recordId].sentDigests.insert(attempt.digest);
+    }
+    auto second = startServer(u"plain"_s);
+    const quor::SlipMailReport again = runLogged(second->port(), states);
+    QCOMPARE(again.outcome, quor::SlipMailReport::Outcome::Finished);
+    QCOMPARE(again.sent, unsent.size());
+    QCOMPARE(again.skipped.size(), 5 - unsent.size());
+    delivered += addressesOf(second->received());
+    delivered.sort();
+    QStringList everyone;
+    for (const quor::SlipRecipient &r : std::as_const(recipients))
+        everyone.append(r.email);
+    QCOMPARE(delivered, everyone);
+}
