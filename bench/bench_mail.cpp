@@ -1,9 +1,13 @@
 // Mailing slips: 200 slip mails of a demo month to a local aiosmtpd server,
 // beside Python's smtplib sending the same 200 messages over one connection
 // to the same kind of server (the floor of SMTP itself). Medians of 3 runs.
+// And the same run keeping the send log, as quor-cli mail does: one commit of
+// the database per mail, so that a crash never loses the record of a sent mail.
 #include "exchange/slipgenerator.h"
 #include "exchange/slipmailer.h"
 #include "exchange/slipnames.h"
+#include "exchange/slipsendlog.h"
+#include "benchtarget.h"
 #include "demoprogram.h"
 #include "median.h"
 
@@ -120,11 +124,24 @@ int main()
     std::sort(pythonRuns.begin(), pythonRuns.end());
     const double floor = pythonRuns.isEmpty() ? 0 : pythonRuns.at(pythonRuns.size() / 2);
 
+    quor::SlipMailJob logged = job;
+    quor::SlipMailer::Hooks hooks;
+    const quor::SlipSendLog log(session.dm);
+    QString error;
+    if (!quor::useSendLog(logged, hooks, log, &error)) {
+        std::fprintf(stderr, "send log: %s\n", qPrintable(error));
+        return 1;
+    }
+    logged.sendAll = true;
+    int sentLogged = 0;
+    const double withLog = medianMs([&] { sentLogged = quor::SlipMailer(logged, hooks).run().sent; }, 3);
+
     const double ratio = floor > 0 ? mail / floor : 0;
-    const bool met = sent == kMails && received.size() >= kMails && floor > 0 && ratio <= 1.5;
     std::printf("%d slip mails to a local aiosmtpd server, median of 3 runs\n", kMails);
     std::printf("  quor (read back, fill, send) %8.1f ms  (%d sent)\n", mail, sent);
     std::printf("  python smtplib, one link     %8.1f ms\n", floor);
-    std::printf("  ratio                        %8.2fx  (limit 1.5x)%s\n", ratio, met ? "" : "  MISSED");
-    return met ? 0 : 1;
+    bench::atMost("ratio to smtplib", ratio, 1.5, "x");
+    std::printf("  with the send log            %8.1f ms  (%d sent)\n", withLog, sentLogged);
+    bench::figure("ratio with the send log to smtplib", floor > 0 ? withLog / floor : 0, "x");
+    return bench::exitStatus(sent == kMails && sentLogged == kMails && received.size() >= kMails && floor > 0);
 }

@@ -75,8 +75,10 @@ std::optional<SlipBatch> loadSlipBatch(const TDM &dm, const QString &month, Slip
 // Existing files of the same name are replaced. A slip that cannot be written,
 // or whose employee lacks the field of the password, is counted and the run
 // goes on; an earlier file of its name is removed, so that no outdated slip is
-// mailed in its place. Touches no database, so it may run on a thread of its
-// own; a raised "stop" ends it after the slip being written.
+// mailed in its place. The files are flushed to the disk together, put under
+// their names a few hundred at a time, the folder flushed once at the end. Touches
+// no database, so it may run on a thread of its own; a raised "stop" ends it
+// after the slips the writer is making at a time (SlipWriter::batchSize()).
 SlipGenerationReport writeSlips(const SlipBatch &batch, const SlipGenerationJob &job,
                                 const SlipProgress &progress = {}, const StopFlag *stop = nullptr);
 
