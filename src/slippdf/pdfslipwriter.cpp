@@ -30,7 +30,7 @@ const int kNameChars = int(kNameWidth * 72 / kBody);
 
 // Slips drawn into one document before it is split: enough to spread the
 // fonts' cost, few enough that each file carries few glyphs of its neighbours.
-constexpr int kBatch = 25;
+constexpr int kBatch = 40;
 
 const QColor kRule(0xc8, 0xc8, 0xc8);
 const QColor kSectionFill(0xee, 0xf2, 0xf7);
@@ -188,6 +188,20 @@ public:
 
     QList<SlipFileData> render(const QList<SlipSheet> &sheets) override
     {
+        // The keys of protected slips take about as long as the drawing: they are
+        // made on two more threads while the pages are built and drawn.
+        const auto makeKeys = [](QList<SlipSheet> some) {
+            QList<std::optional<PdfEncryption>> made;
+            for (const SlipSheet &sheet : some)
+                made.append(sheet.password.isEmpty() ? std::nullopt : makePdfEncryption(sheet.password.toUtf8()));
+            return made;
+        };
+        std::future<QList<std::optional<PdfEncryption>>> keys[2];
+        const qsizetype halfKeys = sheets.size() / 2;
+        if (std::any_of(sheets.cbegin(), sheets.cend(), [](const SlipSheet &s) { return !s.password.isEmpty(); })) {
+            keys[0] = std::async(std::launch::async, makeKeys, sheets.first(halfKeys));
+            keys[1] = std::async(std::launch::async, makeKeys, sheets.mid(halfKeys));
+        }
         // The slips are drawn into one document and then split, one document
         // per employee: Qt builds the subset and text map of a font once per
         // document, which costs many times the drawing of a slip.
@@ -206,20 +220,6 @@ public:
             parts.append(std::move(part));
             for (std::unique_ptr<RavComponent> &page : one->pages)
                 report->pages.push_back(std::move(page));
-        }
-        // The keys of protected slips take about as long as the drawing: they are
-        // made on two more threads meanwhile.
-        const auto makeKeys = [](QList<SlipPdfPart> some) {
-            QList<std::optional<PdfEncryption>> made;
-            for (const SlipPdfPart &part : some)
-                made.append(part.password.isEmpty() ? std::nullopt : makePdfEncryption(part.password.toUtf8()));
-            return made;
-        };
-        std::future<QList<std::optional<PdfEncryption>>> keys[2];
-        const qsizetype halfKeys = parts.size() / 2;
-        if (std::any_of(parts.cbegin(), parts.cend(), [](const SlipPdfPart &p) { return !p.password.isEmpty(); })) {
-            keys[0] = std::async(std::launch::async, makeKeys, parts.first(halfKeys));
-            keys[1] = std::async(std::launch::async, makeKeys, parts.mid(halfKeys));
         }
         RavProject project;
         project.setReport(std::move(report), u"%1 工资条"_s.arg(m_context.month));
