@@ -4,6 +4,8 @@
 
 #include "common/gbk.h"
 
+#include <algorithm>
+
 namespace quor {
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,6 +98,55 @@ void SetBandHeight(RavProject &rv, double spacingMm)
 {
     if (RavComponent *band = component(rv, u"DataBand1"_s, RavKind::DataBand))
         band->height += spacingMm * kInchPerMm;
+}
+
+// What the painter draws of a component in "band": a rectangle framing a
+// blank text or field draws nothing, as the painter has it.
+static bool printsSomething(const RavComponent &band, const RavComponent &c)
+{
+    if (!c.visible)
+        return false;
+    switch (c.kind()) {
+    case RavKind::Text:
+        return !c.text.trimmed().isEmpty();
+    case RavKind::DataText:
+        return !c.field.trimmed().isEmpty();
+    case RavKind::Rectangle: {
+        if (c.follows.isEmpty())
+            return true;
+        const RavComponent *followed = band.find(c.follows, RavKind::Text);
+        if (!followed)
+            followed = band.find(c.follows, RavKind::DataText);
+        return !followed || printsSomething(band, *followed);
+    }
+    default:
+        return true;
+    }
+}
+
+void PackBand(RavProject &rv)
+{
+    RavComponent *band = component(rv, u"DataBand1"_s, RavKind::DataBand);
+    if (!band)
+        return;
+    double fullBottom = 0;
+    double usedBottom = 0;
+    for (const auto &child : band->children()) {
+        if (child->kind() == RavKind::Line)
+            continue;
+        const double bottom = child->top + child->height;
+        fullBottom = std::max(fullBottom, bottom);
+        if (printsSomething(*band, *child))
+            usedBottom = std::max(usedBottom, bottom);
+    }
+    const double shrink = fullBottom - usedBottom;
+    if (shrink <= 1e-6 || usedBottom <= 0)
+        return;
+    for (const auto &child : band->children()) {
+        if (child->kind() == RavKind::Line && child->top >= fullBottom - 1e-6)
+            child->top -= shrink;
+    }
+    band->height -= shrink;
 }
 
 } // namespace quor

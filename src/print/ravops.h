@@ -41,5 +41,11 @@ void SetPageWidth(RavProject &rv, double width);
 void SetPageHeight(RavProject &rv, double heightMm, int topPos);
 // Adds the spacing in millimetres to the height of DataBand1.
 void SetBandHeight(RavProject &rv, double spacingMm);
+// Pulls the foot of DataBand1 up by the rows below its lowest component that
+// prints something (item slots left blank, frames hidden or framing a blank),
+// so that a bill takes only the paper it uses; the lines below every other
+// component (the cut line) move up with it. Space the template leaves below
+// its components stays.
+void PackBand(RavProject &rv);
 
 } // namespace quor

@@ -180,6 +180,10 @@ bool WageSheetPrint::prepare(const PrintMonth &month, PrintRows rows)
         }
     }
 
+    // Rows of item slots left empty (an earnings-only month of up to ten items
+    // fills one row of three) take no paper: more bills to the page.
+    PackBand(rv);
+
     bindData(month, rows);
     setDocumentName(u"工资单_"_s + month.list.month);
     m_month = month;

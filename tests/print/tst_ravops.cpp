@@ -48,6 +48,8 @@ private Q_SLOTS:
     void pageWidthCentresRegion();
     void bandSpacing_data();
     void bandSpacing();
+    void packedBand_data();
+    void packedBand();
     void missingNamesAreSilent();
     void templateWithoutPage();
 };
@@ -186,6 +188,57 @@ void TestRavOps::bandSpacing()
     RavProject rv = openFixture();
     SetBandHeight(rv, spacing);
     QVERIFY(qFuzzyCompare(find(rv, u"DataBand1"_s, RavKind::DataBand)->height, height));
+}
+
+// Two rows of item slots under a header, a cut line 0.1 below them and 0.1 of
+// the template's own space under the line.
+static const char kRowsFixture[] = R"(<report name="Report1"><page name="Page1" width="8.27" height="11.69">
+<region name="Region1" left="0.5" top="0.3" width="7.2" height="11"><databand name="DataBand1" height="1.2">
+<text name="TextTitle" left="1" top="0" width="3" height="0.3">工资单</text>
+<rectangle name="RectangleA1" left="0.7" top="0.3" width="0.6" height="0.3" follows="TextA1"/>
+<text name="TextA1" left="0.7" top="0.3" width="0.6" height="0.3">基本工资</text>
+<datatext name="DataTextA1" left="0.7" top="0.6" width="0.6" height="0.2" field="GZ1"/>
+<rectangle name="RectangleA2" left="0.7" top="0.8" width="0.6" height="0.2" follows="TextA2"/>
+<text name="TextA2" left="0.7" top="0.8" width="0.6" height="0.2">奖金</text>
+<rectangle name="RectangleB2" left="0.7" top="0.8" width="0.6" height="0.2"/>
+<line left="-0.3" top="1.1" width="7.3" height="0"/>
+</databand></region></page></report>)";
+
+void TestRavOps::packedBand_data()
+{
+    QTest::addColumn<QString>("text2");
+    QTest::addColumn<bool>("frameB2");
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("lineTop");
+
+    QTest::newRow("every row prints") << u"奖金"_s << true << 0.0 << 1.2 << 1.1;
+    QTest::newRow("blank last row, its frames hidden") << u" "_s << false << 0.0 << 1.0 << 0.9;
+    // A frame following a blank name draws nothing; a frame of its own still prints.
+    QTest::newRow("blank name, frame of its own shown") << u" "_s << true << 0.0 << 1.2 << 1.1;
+    QTest::newRow("spacing between bills stays") << u" "_s << false << 10.0 << 1.394 << 0.9;
+}
+
+void TestRavOps::packedBand()
+{
+    QFETCH(QString, text2);
+    QFETCH(bool, frameB2);
+    QFETCH(double, spacing);
+    RavProject rv = openFixture(kRowsFixture);
+    SetBandHeight(rv, spacing);
+    SetRavTextOnly(rv, u"TextA2"_s, text2);
+    SetRavRectangle(rv, u"RectangleB2"_s, 1, 0.6, frameB2, false);
+    PackBand(rv);
+    QTEST(find(rv, u"DataBand1"_s, RavKind::DataBand)->height, "height");
+    const RavComponent *page = ravPage(rv);
+    const RavComponent *line = nullptr;
+    for (const auto &child : page->find(u"DataBand1"_s, RavKind::DataBand)->children())
+        if (child->kind() == RavKind::Line)
+            line = child.get();
+    QVERIFY(line);
+    QTEST(line->top, "lineTop");
+    // Nothing that prints moved.
+    QCOMPARE(find(rv, u"DataTextA1"_s, RavKind::DataText)->top, 0.6);
 }
 
 void TestRavOps::missingNamesAreSilent()

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void missingTemplate();
     void pdfOfAMonth();
     void pageShorterThanABill();
+    void earningsOnlyBillsPacked();
 };
 
 void TestWageSheet::initTestCase()
@@ -489,6 +490,48 @@ void TestWageSheet::pageShorterThanABill()
     month.billHeight = u"20"_s;
     QVERIFY(job.prepare(month));
     QVERIFY(job.billTallerThanPage());
+}
+
+// An earnings-only month of up to ten items fills one of the three item rows
+// of its template: its bills take only that row, so a page holds more of them
+// than of bills with deductions, each whole with its cut line below it.
+void TestWageSheet::earningsOnlyBillsPacked()
+{
+    const ProgramFolder installed(QStringLiteral(QUOR_SOURCE_DIR));
+    const int records = 20;
+    QList<int> perPage; // bills on the first page: earnings only, then with deductions
+    for (const auto &[earnings, deductions] : {std::pair{6, 0}, {6, 3}}) {
+        WageSheetPrint job(installed);
+        QVERIFY2(job.prepare(printfixture::month(earnings, deductions, records)), qPrintable(job.errorString()));
+        // The cut line sits below everything that prints, inside the bill.
+        const RavComponent *band = find(job, u"DataBand1"_s, RavKind::DataBand);
+        double lowest = 0;
+        double line = -1;
+        for (const auto &c : band->children()) {
+            if (c->kind() == RavKind::Line)
+                line = c->top;
+            else if (c->visible && (c->kind() != RavKind::Text || !c->text.trimmed().isEmpty())
+                     && (c->kind() != RavKind::DataText || !c->field.trimmed().isEmpty()))
+                lowest = std::max(lowest, c->top + c->height);
+        }
+        QVERIFY(line >= lowest);
+        QVERIFY(line < band->height);
+
+        const QString pdf = m_folder.path(u"packed.pdf"_s);
+        QVERIFY2(job.renderPdf(pdf), qPrintable(job.errorString()));
+        const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), job.pageCount());
+        // Every bill whole on one page: its title, name and net pay together.
+        int bills = 0;
+        for (const QString &page : pages) {
+            const int titles = int(page.count(u"华宇精密机械有限公司工资单"_s));
+            QCOMPARE(int(page.count(u"实发工资"_s)), titles);
+            bills += titles;
+        }
+        QCOMPARE(bills, records);
+        perPage.append(int(pages.first().count(u"华宇精密机械有限公司工资单"_s)));
+    }
+    QVERIFY2(perPage.at(0) > perPage.at(1), qPrintable(u"%1 / %2"_s.arg(perPage.at(0)).arg(perPage.at(1))));
 }
 
 QTEST_MAIN(TestWageSheet)
