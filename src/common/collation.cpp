@@ -32,9 +32,17 @@ void sortForReader(QStringList &texts)
 
 QList<int> collationRanks(const QStringList &texts)
 {
+    // A text sharing the string of the one before it (a month's key read row
+    // after row) is the same text: no need to hash it again.
+    const auto sameAsBefore = [&texts](qsizetype i) {
+        return i > 0 && texts.at(i).constData() == texts.at(i - 1).constData()
+            && texts.at(i).size() == texts.at(i - 1).size();
+    };
     QHash<QString, int> rankOf;
-    for (const QString &text : texts)
-        rankOf.insert(text, 0);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!sameAsBefore(i))
+            rankOf.insert(texts.at(i), 0);
+    }
     QStringList distinct = rankOf.keys();
     const QCollator collator = readerCollator();
     std::vector<QCollatorSortKey> keys;
@@ -54,8 +62,8 @@ QList<int> collationRanks(const QStringList &texts)
     }
     QList<int> ranks;
     ranks.reserve(texts.size());
-    for (const QString &text : texts)
-        ranks.append(rankOf.value(text));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        ranks.append(sameAsBefore(i) ? ranks.constLast() : rankOf.value(texts.at(i)));
     return ranks;
 }
 

@@ -341,12 +341,14 @@ void RecordListModel::sortRows(int column, Qt::SortOrder order)
     };
 
     if (isTextColumn(column)) {
-        const QCollator collator = readerCollator();
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(m_records.size());
+        // Ranks of the distinct texts: a month repeats few departments and names.
+        QStringList texts;
+        texts.reserve(m_records.size());
         for (const WageRecord &r : std::as_const(m_records))
-            keys.push_back(collator.sortKey(r.text(textOf(column))));
-        stableSort([&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+            texts.append(r.text(textOf(column)));
+        const QList<int> ranks = collationRanks(texts);
+        texts.clear();
+        stableSort([&](int a, int b) { return ranks.at(a) < ranks.at(b); });
     } else if (isAmountColumn(column)) {
         const WageRecord::Amount i = amountOf(column);
         stableSort([&](int a, int b) {
@@ -364,13 +366,24 @@ void RecordListModel::sortRows(int column, Qt::SortOrder order)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QList<int> newRowOf(rows.size());
-    QList<WageRecord> sorted;
-    sorted.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
+    for (int i = 0; i < rows.size(); ++i)
         newRowOf[rows.at(i)] = i;
-        sorted.append(std::move(m_records[rows.at(i)]));
+    // In place, cycle by cycle: a second list of a large month's records
+    // would double the memory the list takes.
+    for (int start = 0; start < rows.size(); ++start) {
+        if (rows.at(start) < 0)
+            continue;
+        WageRecord carried = std::move(m_records[start]);
+        int at = start;
+        while (rows.at(at) != start) {
+            const int from = rows.at(at);
+            m_records[at] = std::move(m_records[from]);
+            rows[at] = -1;
+            at = from;
+        }
+        m_records[at] = std::move(carried);
+        rows[at] = -1;
     }
-    m_records = std::move(sorted);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &old : before)

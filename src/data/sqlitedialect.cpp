@@ -199,6 +199,12 @@ std::unique_ptr<BulkInserter> SqliteDialect::bulkInserter(const QSqlDatabase &db
     return sqliteBulkInserter(db, table, fields);
 }
 
+std::unique_ptr<RowReader> SqliteDialect::rowReader(const QSqlDatabase &db, const QString &sql,
+                                                    const QVariantList &params) const
+{
+    return sqliteRowReader(db, sql, params);
+}
+
 const StoreDialect &fileDialect()
 {
     static const SqliteDialect dialect;

@@ -36,6 +36,8 @@ public:
 
     std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
                                                const QStringList &fields) const override;
+    std::unique_ptr<RowReader> rowReader(const QSqlDatabase &db, const QString &sql,
+                                         const QVariantList &params) const override;
 };
 
 // The SQLite bulk insert: the statement prepared once on SQLite's own handle,
@@ -43,5 +45,8 @@ public:
 // SQLite's own work.
 std::unique_ptr<BulkInserter> sqliteBulkInserter(const QSqlDatabase &db, const QString &table,
                                                  const QStringList &fields);
+
+// The SQLite row reader: the statement stepped on SQLite's own handle.
+std::unique_ptr<RowReader> sqliteRowReader(const QSqlDatabase &db, const QString &sql, const QVariantList &params);
 
 } // namespace quor

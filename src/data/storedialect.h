@@ -59,6 +59,27 @@ public:
     virtual bool rowRefused() const = 0;
 };
 
+// Reads the rows of one select through the store's own means, each value as
+// its text or its number, without a QVariant per cell: for long reads, where
+// Qt's SQL layer costs more than the store's own work.
+class RowReader
+{
+public:
+    virtual ~RowReader() = default;
+    // False when the statement did not prepare or run.
+    virtual bool isValid() const = 0;
+    // Moves to the next row; false at the end or on an error (error() tells).
+    virtual bool next() = 0;
+    virtual const QSqlError &error() const = 0;
+    // The result column of that name, compared without regard to case; -1 when none.
+    virtual int indexOf(const QString &column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    // The value as valueText() reads it from a QSqlQuery.
+    virtual QString text(int column) const = 0;
+    // The value as QVariant::toDouble() reads it (0 for NULL).
+    virtual double number(int column) const = 0;
+};
+
 // Everything the program's SQL and its handling of the store differ in from
 // one database to another. The rest of the program writes standard SQL (coalesce,
 // not ifnull; LIMIT; "?" for every value) on columns whose text keys compare
@@ -127,6 +148,9 @@ public:
     // Many rows into one table of the connection's database.
     virtual std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
                                                        const QStringList &fields) const = 0;
+    // The rows of a select on the connection, "?" bound to "params" in order.
+    virtual std::unique_ptr<RowReader> rowReader(const QSqlDatabase &db, const QString &sql,
+                                                 const QVariantList &params) const = 0;
 };
 
 // The dialect of the database file a program folder keeps (DB\ZYDB.dat), which

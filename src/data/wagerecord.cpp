@@ -3,6 +3,7 @@
 #include "datamodule.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
@@ -148,11 +149,34 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
     sql += u" order by DepartName,EmpName"_s;
 
     QSqlQuery query(dm.ADOLocal());
+    // The list takes its room once: grown record by record, a large month
+    // would hold its old and its new copy at once.
+    QList<WageRecord> records;
+    QVariantList countParams{month};
+    if (runQuery(query, u"Select Count(*) from TGZ where GZMonth=?"_s + recordFilterSql(filters, countParams),
+                 countParams)
+        && query.next())
+        records.reserve(query.value(0).toLongLong());
     if (!runQuery(query, sql, params))
         return std::nullopt;
-    QList<WageRecord> records;
-    while (query.next())
-        records.append(wageRecordOf(query));
+    // The month, departments, titles and ID types repeat over the records:
+    // equal texts share one string.
+    QSet<QString> repeated;
+    const auto share = [&repeated](QString &text) {
+        if (text.isEmpty())
+            return;
+        const auto known = repeated.constFind(text);
+        if (known != repeated.cend())
+            text = *known;
+        else if (repeated.size() < 4096)
+            repeated.insert(text);
+    };
+    while (query.next()) {
+        WageRecord record = wageRecordOf(query);
+        for (QString *text : {&record.month, &record.departName, &record.zwName, &record.idType})
+            share(*text);
+        records.append(std::move(record));
+    }
     return records;
 }
 

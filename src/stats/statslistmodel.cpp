@@ -225,7 +225,19 @@ QString StatsListModel::footerText(int column) const
 
 void StatsListModel::updateFooters()
 {
-    // Sums are kept rather than added up at every repaint of a long list.
+    // Sums are kept rather than added up at every repaint of a long list; one
+    // pass over the rows adds every column.
+    std::vector<double> sums;
+    if (m_open) {
+        for (const StatsRow &row : std::as_const(m_rows)) {
+            sums.resize(std::max(sums.size(), std::size_t(row.numbers.size())), 0.0);
+            for (qsizetype i = 0; i < row.numbers.size(); ++i) {
+                const double value = row.numbers.at(i);
+                if (!std::isnan(value))
+                    sums[i] += value;
+            }
+        }
+    }
     m_footers.clear();
     for (int column = 0; column < m_columns.size(); ++column) {
         QString text;
@@ -241,14 +253,8 @@ void StatsListModel::updateFooters()
             break;
         case StatsFooter::Sum:
             if (m_open && m_columns.at(column).kind == StatsColumn::Number) {
-                double sum = 0;
-                const int slot = m_slots.at(column);
-                for (const StatsRow &row : std::as_const(m_rows)) {
-                    const double value = row.numbers.at(slot);
-                    if (!std::isnan(value))
-                        sum += value;
-                }
-                text = formatFixed(sum, 2);
+                const std::size_t slot = std::size_t(m_slots.at(column));
+                text = formatFixed(slot < sums.size() ? sums.at(slot) : 0.0, 2);
             }
             break;
         }

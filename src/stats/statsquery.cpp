@@ -3,10 +3,9 @@
 #include "statslistmodel.h"
 
 #include "data/datamodule.h"
+#include "data/storedialect.h"
 #include "data/wageitems.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
 #include <limits>
@@ -177,39 +176,42 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
         return std::nullopt;
     QVariantList params;
     const QString sql = statsSql(page, months, filters, params, columns);
-    QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, sql, params))
+    // Many thousands of rows: read through the store's own means.
+    const std::unique_ptr<RowReader> reader = dm.dialect().rowReader(dm.ADOLocal(), sql, params);
+    if (!reader || !reader->isValid())
         return std::nullopt;
 
     // Where each text and number column is in the result.
     QList<int> texts;
     QList<int> numbers;
     QList<bool> sums; // Sum() of the grouping pages: over items empty in every record it is 0, not empty
-    const QSqlRecord record = query.record();
     for (const StatsColumn &column : columns) {
         if (column.kind == StatsColumn::Text) {
-            texts.append(record.indexOf(column.field));
+            texts.append(reader->indexOf(column.field));
         } else if (column.kind == StatsColumn::Number) {
-            numbers.append(record.indexOf(column.field));
+            numbers.append(reader->indexOf(column.field));
             sums.append(page != StatsPage::Records
                         && column.field.compare(u"OneDayMOney"_s, Qt::CaseInsensitive) != 0);
         }
     }
+    constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
     QList<StatsRow> rows;
-    while (query.next()) {
+    while (reader->next()) {
         StatsRow row;
         row.texts.reserve(texts.size());
         for (int index : std::as_const(texts))
-            row.texts.append(index < 0 ? QString() : valueText(query.value(index)));
-        row.numbers.reserve(numbers.size());
+            row.texts.append(index < 0 ? QString() : reader->text(index));
+        row.numbers.resize(numbers.size());
         for (qsizetype i = 0; i < numbers.size(); ++i) {
-            const QVariant value = numbers.at(i) < 0 ? QVariant() : query.value(numbers.at(i));
-            row.numbers.append(!value.isNull() ? value.toDouble()
-                               : sums.at(i)    ? 0.0
-                                               : std::numeric_limits<double>::quiet_NaN());
+            const int index = numbers.at(i);
+            row.numbers[i] = index >= 0 && !reader->isNull(index) ? reader->number(index)
+                           : sums.at(i)                           ? 0.0
+                                                                  : kNull;
         }
         rows.append(std::move(row));
     }
+    if (reader->error().isValid())
+        return std::nullopt;
 
     // The database orders Chinese texts by code point; the lists show them in
     // pinyin order, the first key deciding first.

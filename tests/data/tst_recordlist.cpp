@@ -9,7 +9,10 @@
 #include "support/testfolder.h"
 
 #include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 using quor::RecordFilters;
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void attendanceModes();
     void monthWithoutItemsUsesBase();
     void sortsInMemory();
+    void sortsALongListAsAStableSort();
     void deleteRows();
     void failedWritesChangeNothing();
     void listViewIsTheListAsShown();
@@ -286,6 +290,49 @@ void TestRecordList::sortsInMemory()
     QCOMPARE(f.column(RecordListModel::ColEmpCode).first(), u"C01"_s);
     f.model.sortBy(RecordListModel::ColEmpName, Qt::DescendingOrder);
     QCOMPARE(f.column(RecordListModel::ColEmpCode), (QStringList{u"S01"_s, u"C02"_s, u"C01"_s}));
+}
+
+// The rows move in place, cycle by cycle: on a list whose new order holds
+// cycles of every length, each row lands where a stable sort puts it and a
+// persistent index follows its row.
+void TestRecordList::sortsALongListAsAStableSort()
+{
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    QList<NewRecord> records;
+    for (int i = 0; i < 60; ++i) {
+        // Amounts with ties and NULLs.
+        records.append({.month = u"202401"_s, .depart = i % 3 == 0 ? u"财务部"_s : u"生产部"_s,
+                        .code = u"E%1"_s.arg(i, 2, 10, QChar(u'0')), .name = u"职员%1"_s.arg((i * 7) % 60),
+                        .gz = {i % 11 == 0 ? QVariant() : QVariant((i * 37) % 23)}});
+    }
+    addRecords(tf, records);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    RecordListModel model;
+    QVERIFY(model.ReadyGrid(session.dm, u"202401"_s, session.state.printDays)
+            && model.load(session.dm, u"202401"_s, {}));
+    const QPersistentModelIndex followed = model.index(17, RecordListModel::ColEmpCode);
+    const QString followedCode = followed.data().toString();
+
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        QList<quor::WageRecord> expected = model.records();
+        const auto key = [](const quor::WageRecord &r) {
+            return r.isNull(quor::WageRecord::GZ1) ? -1.0 : r.gz[0];
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto &a, const auto &b) {
+            return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a);
+        });
+        model.sortBy(RecordListModel::ColGZ1, order);
+        QStringList codes;
+        for (const quor::WageRecord &r : std::as_const(expected))
+            codes.append(r.empCode);
+        QStringList shown;
+        for (const quor::WageRecord &r : model.records())
+            shown.append(r.empCode);
+        QCOMPARE(shown, codes);
+        QCOMPARE(followed.data().toString(), followedCode);
+    }
 }
 
 void TestRecordList::deleteRows()

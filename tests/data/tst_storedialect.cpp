@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void snapshotAndIntegrity();
     void connectionModes();
     void dataModuleTakesItsDialect();
+    void rowReaderReadsAsQtDoes();
 };
 
 void TestStoreDialect::schemaMarks_data()
@@ -240,4 +242,48 @@ void TestStoreDialect::dataModuleTakesItsDialect()
 }
 
 QTEST_GUILESS_MAIN(TestStoreDialect)
+// The row reader reads every kind of stored value as Qt's SQL layer does:
+// the text as valueText() and the number as QVariant::toDouble() give them.
+void TestStoreDialect::rowReaderReadsAsQtDoes()
+{
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    const QSqlDatabase db = session.dm.ADOLocal();
+    const QString sql = u"select ?, 42, -7, 1.25, 0.1 + 0.2, 1e300, 'abc', '', '12.5', ' 7 ', '3x', x'3132', NULL, "
+                        "? as Named, 'O''Neil 王'"_s;
+    const QVariantList params{u"绑定的值"_s, 3};
+    QSqlQuery query(db);
+    QVERIFY(quor::runQuery(query, sql, params) && query.next());
+    const std::unique_ptr<quor::RowReader> reader = session.dm.dialect().rowReader(db, sql, params);
+    QVERIFY(reader->isValid());
+    QVERIFY(reader->next());
+    for (int column = 0; column < query.record().count(); ++column) {
+        const QVariant value = query.value(column);
+        QCOMPARE(reader->isNull(column), value.isNull());
+        QCOMPARE(reader->text(column), quor::valueText(value));
+        QCOMPARE(reader->text(column).isNull(), quor::valueText(value).isNull());
+        QCOMPARE(reader->number(column), value.toDouble());
+    }
+    QCOMPARE(reader->indexOf(u"NAMED"_s), 13);
+    QCOMPARE(reader->indexOf(u"nothing"_s), -1);
+    QVERIFY(!reader->next());
+    QVERIFY(!reader->error().isValid());
+
+    // A text repeated from row to row, changed and repeated again.
+    const std::unique_ptr<quor::RowReader> rows = session.dm.dialect().rowReader(
+        db, u"select column1 from (values ('a'), ('a'), ('b'), (''), ('a'), (NULL), ('a'))"_s, {});
+    QStringList texts;
+    while (rows->next())
+        texts.append(rows->isNull(0) ? u"<null>"_s : rows->text(0));
+    QCOMPARE(texts, (QStringList{u"a"_s, u"a"_s, u"b"_s, u""_s, u"a"_s, u"<null>"_s, u"a"_s}));
+
+    const std::unique_ptr<quor::RowReader> broken =
+        session.dm.dialect().rowReader(db, u"select nothing from nowhere"_s, {});
+    QVERIFY(!broken->isValid());
+    QVERIFY(broken->error().isValid());
+    QCOMPARE(session.dm.dialect().failureOf(broken->error()), StoreFailure::MissingObject);
+    QVERIFY(!broken->next());
+}
+
 #include "tst_storedialect.moc"
