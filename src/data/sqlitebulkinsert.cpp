@@ -39,12 +39,7 @@ private:
 SqliteBulkInserter::SqliteBulkInserter(const QSqlDatabase &db, const QString &table, const QStringList &fields)
 {
     m_error = QSqlError(u"Unable to prepare the insert"_s, {}, QSqlError::ConnectionError);
-    if (!db.isOpen() || !db.driver())
-        return;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    m_db = *static_cast<sqlite3 *const *>(handle.constData());
+    m_db = sqliteHandle(db);
     if (!m_db)
         return;
     const QByteArray sql = (u"insert into "_s + table + u" ("_s + fields.join(u',') + u") values ("_s
@@ -145,6 +140,16 @@ bool SqliteBulkInserter::insert(const QVariantList &values)
 }
 
 } // namespace
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 std::unique_ptr<BulkInserter> sqliteBulkInserter(const QSqlDatabase &db, const QString &table,
                                                  const QStringList &fields)

@@ -2,6 +2,8 @@
 
 #include "storedialect.h"
 
+struct sqlite3;
+
 namespace quor {
 
 // The program's own database: one SQLite file. Text keys are declared
@@ -45,6 +47,10 @@ public:
 // SQLite's own work.
 std::unique_ptr<BulkInserter> sqliteBulkInserter(const QSqlDatabase &db, const QString &table,
                                                  const QStringList &fields);
+
+// SQLite's own handle of an open connection of Qt's SQLite driver; nullptr
+// for a closed connection or another driver.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
 // The SQLite row reader: the statement stepped on SQLite's own handle.
 std::unique_ptr<RowReader> sqliteRowReader(const QSqlDatabase &db, const QString &sql, const QVariantList &params);

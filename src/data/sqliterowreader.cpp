@@ -2,8 +2,6 @@
 
 #include "common/numtext.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -70,12 +68,7 @@ QString SqliteRowReader::textOf(int column) const
 SqliteRowReader::SqliteRowReader(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
     m_error = QSqlError(u"Unable to execute statement"_s, {}, QSqlError::ConnectionError);
-    if (!db.isOpen() || !db.driver())
-        return;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    m_db = *static_cast<sqlite3 *const *>(handle.constData());
+    m_db = sqliteHandle(db);
     if (!m_db)
         return;
     if (sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_statement, nullptr) != SQLITE_OK

@@ -279,10 +279,11 @@ void TestStoreDialect::rowReaderReadsAsQtDoes()
     QCOMPARE(texts, (QStringList{u"a"_s, u"a"_s, u"b"_s, u""_s, u"a"_s, u"<null>"_s, u"a"_s}));
 
     const std::unique_ptr<quor::RowReader> broken =
-        session.dm.dialect().rowReader(db, u"select nothing from nowhere"_s, {});
+        session.dm.dialect().rowReader(db, u"select Missing from Nowhere"_s, {});
     QVERIFY(!broken->isValid());
     QVERIFY(broken->error().isValid());
-    QCOMPARE(session.dm.dialect().failureOf(broken->error()), StoreFailure::MissingObject);
+    QVERIFY2(session.dm.dialect().failureOf(broken->error()) == StoreFailure::MissingObject,
+             qPrintable(broken->error().text()));
     QVERIFY(!broken->next());
 }
 
