@@ -1,6 +1,10 @@
 #include "storedialect.h"
 
+#include "datamodule.h"
+
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,6 +27,45 @@ QString StoreDialect::schemaText(const QString &portable) const
         from = m.capturedEnd();
     }
     return text + portable.mid(from);
+}
+
+namespace {
+
+class QueryRowReader final : public RowReader
+{
+public:
+    QueryRowReader(const QSqlDatabase &db, const QString &sql, const QVariantList &params) : m_query(db)
+    {
+        m_valid = runQuery(m_query, sql, params);
+        m_error = m_query.lastError();
+    }
+
+    bool isValid() const override { return m_valid; }
+    bool next() override
+    {
+        if (!m_valid || m_query.next())
+            return m_valid;
+        m_error = m_query.lastError();
+        return false;
+    }
+    const QSqlError &error() const override { return m_error; }
+    int indexOf(const QString &column) const override { return m_query.record().indexOf(column); }
+    bool isNull(int column) const override { return m_query.value(column).isNull(); }
+    QString text(int column) const override { return valueText(m_query.value(column)); }
+    double number(int column) const override { return m_query.value(column).toDouble(); }
+
+private:
+    QSqlQuery m_query;
+    bool m_valid = false;
+    QSqlError m_error;
+};
+
+} // namespace
+
+std::unique_ptr<RowReader> StoreDialect::rowReader(const QSqlDatabase &db, const QString &sql,
+                                                   const QVariantList &params) const
+{
+    return std::make_unique<QueryRowReader>(db, sql, params);
 }
 
 QString failureReason(StoreFailure failure)

@@ -148,9 +148,11 @@ public:
     // Many rows into one table of the connection's database.
     virtual std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
                                                        const QStringList &fields) const = 0;
-    // The rows of a select on the connection, "?" bound to "params" in order.
+    // The rows of a select on the connection, "?" bound to "params" in order;
+    // by default through Qt's SQL layer, a store with faster means of its own
+    // gives them here.
     virtual std::unique_ptr<RowReader> rowReader(const QSqlDatabase &db, const QString &sql,
-                                                 const QVariantList &params) const = 0;
+                                                 const QVariantList &params) const;
 };
 
 // The dialect of the database file a program folder keeps (DB\ZYDB.dat), which

@@ -81,7 +81,8 @@ private Q_SLOTS:
     void snapshotAndIntegrity();
     void connectionModes();
     void dataModuleTakesItsDialect();
-    void rowReaderReadsAsQtDoes();
+    void rowReader_data();
+    void rowReader();
 };
 
 void TestStoreDialect::schemaMarks_data()
@@ -243,19 +244,32 @@ void TestStoreDialect::dataModuleTakesItsDialect()
 
 QTEST_GUILESS_MAIN(TestStoreDialect)
 // The row reader reads every kind of stored value as Qt's SQL layer does:
-// the text as valueText() and the number as QVariant::toDouble() give them.
-void TestStoreDialect::rowReaderReadsAsQtDoes()
+// the text as valueText() and the number as QVariant::toDouble() give them;
+// SQLite's own reader and the portable one through Qt's SQL layer alike.
+void TestStoreDialect::rowReader_data()
 {
+    QTest::addColumn<bool>("portable");
+    QTest::newRow("SQLite's own") << false;
+    QTest::newRow("through Qt's SQL layer") << true;
+}
+
+void TestStoreDialect::rowReader()
+{
+    QFETCH(bool, portable);
     TestFolder tf;
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const QSqlDatabase db = session.dm.ADOLocal();
+    const quor::StoreDialect &dialect = session.dm.dialect();
+    const auto read = [&](const QString &sql, const QVariantList &params) {
+        return portable ? dialect.quor::StoreDialect::rowReader(db, sql, params) : dialect.rowReader(db, sql, params);
+    };
     const QString sql = u"select ?, 42, -7, 1.25, 0.1 + 0.2, 1e300, 'abc', '', '12.5', ' 7 ', '3x', x'3132', NULL, "
                         "? as Named, 'O''Neil 王'"_s;
     const QVariantList params{u"绑定的值"_s, 3};
     QSqlQuery query(db);
     QVERIFY(quor::runQuery(query, sql, params) && query.next());
-    const std::unique_ptr<quor::RowReader> reader = session.dm.dialect().rowReader(db, sql, params);
+    const std::unique_ptr<quor::RowReader> reader = read(sql, params);
     QVERIFY(reader->isValid());
     QVERIFY(reader->next());
     for (int column = 0; column < query.record().count(); ++column) {
@@ -271,19 +285,16 @@ void TestStoreDialect::rowReaderReadsAsQtDoes()
     QVERIFY(!reader->error().isValid());
 
     // A text repeated from row to row, changed and repeated again.
-    const std::unique_ptr<quor::RowReader> rows = session.dm.dialect().rowReader(
-        db, u"select column1 from (values ('a'), ('a'), ('b'), (''), ('a'), (NULL), ('a'))"_s, {});
+    const std::unique_ptr<quor::RowReader> rows =
+        read(u"select column1 from (values ('a'), ('a'), ('b'), (''), ('a'), (NULL), ('a'))"_s, {});
     QStringList texts;
     while (rows->next())
         texts.append(rows->isNull(0) ? u"<null>"_s : rows->text(0));
     QCOMPARE(texts, (QStringList{u"a"_s, u"a"_s, u"b"_s, u""_s, u"a"_s, u"<null>"_s, u"a"_s}));
 
-    const std::unique_ptr<quor::RowReader> broken =
-        session.dm.dialect().rowReader(db, u"select Missing from Nowhere"_s, {});
+    const std::unique_ptr<quor::RowReader> broken = read(u"select Missing from Nowhere"_s, {});
     QVERIFY(!broken->isValid());
-    QVERIFY(broken->error().isValid());
-    QVERIFY2(session.dm.dialect().failureOf(broken->error()) == StoreFailure::MissingObject,
-             qPrintable(broken->error().text()));
+    QCOMPARE(dialect.failureOf(broken->error()), StoreFailure::MissingObject);
     QVERIFY(!broken->next());
 }
 
