@@ -6,7 +6,6 @@
 #include "data/storedialect.h"
 #include "data/wageitems.h"
 
-
 #include <cmath>
 #include <limits>
 
