@@ -143,8 +143,12 @@ void PackBand(RavProject &rv)
     if (shrink <= 1e-6 || usedBottom <= 0)
         return;
     for (const auto &child : band->children()) {
-        if (child->kind() == RavKind::Line && child->top >= fullBottom - 1e-6)
-            child->top -= shrink;
+        if (child->kind() == RavKind::Line) {
+            if (child->top >= fullBottom - 1e-6)
+                child->top -= shrink;
+        } else if (child->top + child->height > usedBottom + 1e-6) {
+            child->visible = false; // prints nothing, and no longer lies in the band
+        }
     }
     band->height -= shrink;
 }

@@ -44,8 +44,8 @@ void SetBandHeight(RavProject &rv, double spacingMm);
 // Pulls the foot of DataBand1 up by the rows below its lowest component that
 // prints something (item slots left blank, frames hidden or framing a blank),
 // so that a bill takes only the paper it uses; the lines below every other
-// component (the cut line) move up with it. Space the template leaves below
-// its components stays.
+// component (the cut line) move up with it, and the blank ones left below the
+// new foot are hidden. Space the template leaves below its components stays.
 void PackBand(RavProject &rv);
 
 } // namespace quor

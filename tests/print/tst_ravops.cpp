@@ -237,8 +237,9 @@ void TestRavOps::packedBand()
             line = child.get();
     QVERIFY(line);
     QTEST(line->top, "lineTop");
-    // Nothing that prints moved.
+    // Nothing that prints moved; what is left below the foot prints nothing and is hidden.
     QCOMPARE(find(rv, u"DataTextA1"_s, RavKind::DataText)->top, 0.6);
+    QCOMPARE(find(rv, u"TextA2"_s, RavKind::Text)->visible, text2 != u" "_s || frameB2);
 }
 
 void TestRavOps::missingNamesAreSilent()
