@@ -31,6 +31,10 @@ struct ProgramState
 
     QString autoBakPath;      // empty until known
 
+    // The database opened at start-up ("PostgreSQL host:port/dbname" or the
+    // file's path), for the window title and the about box.
+    QString databaseName;
+
     // The direction toggle of title-click sorting, shared by every list.
     bool sortAscending = false;
 

@@ -5,6 +5,7 @@
 #include "app/ui/maintenancecommands.h"
 
 #include "common/ui/dialogrunner.h"
+#include "data/databaseurl.h"
 #include "data/session.h"
 
 #include "support/builders.h"
@@ -96,6 +97,7 @@ private Q_SLOTS:
     void zwDictionary();
     void zwDictionarySaveFailureStays();
     void aboutBox();
+    void databaseServer();
     void rebuildControls();
     void rebuild_data();
     void rebuild();
@@ -285,6 +287,7 @@ void TestMaintenanceDialogs::aboutBox()
         QCOMPARE(d.windowTitle(), u"岚舟工资条制作打印软件"_s);
         QCOMPARE(d.findChild<QLabel *>(u"lblTitle"_s)->text(), u"岚舟工资条制作打印软件"_s);
         QCOMPARE(d.findChild<QLabel *>(u"lblVersion"_s)->text(), u"版本：3.2.1"_s);
+        QVERIFY(d.findChild<QLabel *>(u"lblDatabase"_s)->text().endsWith(u"ZYDB.dat"_s));
         auto *link = d.findChild<QLabel *>(u"lblHomePage"_s);
         QVERIFY(link->text().contains(u"http://www.example.com/gz"_s));
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
@@ -301,6 +304,60 @@ void TestMaintenanceDialogs::aboutBox()
     QCOMPARE(driver.shown, QStringList{u"TfrmAbout"_s});
     QVERIFY(!driver.stayedOpen);
     QCOMPARE(messages.opened(), (QStringList{u"http://www.example.com/gz"_s, u"http://www.example.com/gz"_s}));
+}
+
+// "数据库服务器" under 系统参数设置: a field left out is named, a saved server
+// comes back (password masked), clearing asks and goes back to the file.
+void TestMaintenanceDialogs::databaseServer()
+{
+    qunsetenv(quor::databaseUrlVariable);
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    Commands c(session, {});
+    Driver driver([&](QDialog &d) {
+        QCOMPARE(d.windowTitle(), u"数据库服务器"_s);
+        QCOMPARE(d.findChild<QLineEdit *>(u"edtPort"_s)->text(), u"5432"_s);
+        QCOMPARE(d.findChild<QLineEdit *>(u"edtPassword"_s)->echoMode(), QLineEdit::Password);
+        QVERIFY(d.findChild<QLabel *>(u"lblNote"_s)->text().contains(u"ZYDB.dat"_s));
+        type(d, u"edtHost"_s, u"db.office"_s);
+        type(d, u"edtUser"_s, u"clerk"_s);
+        type(d, u"edtPassword"_s, u"s3cret"_s);
+        click(d, u"btnTest"_s);
+        click(d, u"btnSave"_s);
+        QVERIFY(d.isVisible()); // the database was left out
+        type(d, u"edtDatabase"_s, u"payroll"_s);
+        click(d, u"btnSave"_s);
+    });
+    c.action(u"mnuDBServer"_s)->trigger();
+    QCOMPARE(driver.shown, QStringList{u"TfrmDBServer"_s});
+    QVERIFY(!driver.stayedOpen);
+    QCOMPARE(messages.messages().value(0), u"请输入数据库名。"_s);
+    QCOMPARE(messages.messages().value(1), u"请输入数据库名。"_s);
+    QVERIFY(messages.messages().value(2).contains(u"请重新启动程序"_s));
+    QCOMPARE(quor::configuredDatabase(tf.folder()).server,
+             quor::DatabaseUrl::parse(u"postgresql://clerk:s3cret@db.office/payroll"_s));
+
+    messages.entries.clear();
+    messages.yesNo = {false, true};
+    Driver again([&](QDialog &d) {
+        QCOMPARE(d.findChild<QLineEdit *>(u"edtHost"_s)->text(), u"db.office"_s);
+        QCOMPARE(d.findChild<QLineEdit *>(u"edtPassword"_s)->text(), u"s3cret"_s);
+        click(d, u"btnClear"_s); // No: nothing changes
+        QVERIFY(d.isVisible());
+        click(d, u"btnClear"_s);
+    });
+    c.action(u"mnuDBServer"_s)->trigger();
+    QVERIFY(!again.stayedOpen);
+    QVERIFY(!quor::configuredDatabase(tf.folder()).usesServer());
+
+    qputenv(quor::databaseUrlVariable, "postgresql://x@envhost/db2");
+    Driver fromEnvironment([&](QDialog &d) {
+        QVERIFY(d.findChild<QLabel *>(u"lblNote"_s)->text().contains(u"环境变量 QUOR_DATABASE"_s));
+    });
+    c.action(u"mnuDBServer"_s)->trigger();
+    qunsetenv(quor::databaseUrlVariable);
+    QVERIFY(fromEnvironment.stayedOpen);
 }
 
 void TestMaintenanceDialogs::rebuildControls()

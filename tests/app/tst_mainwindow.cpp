@@ -13,6 +13,7 @@
 #include "support/mainwindowprogram.h"
 #include "support/testfolder.h"
 
+#include <QDir>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -98,7 +99,9 @@ void TestMainWindow::titleWithoutIisIni()
 {
     TestFolder tf;
     Program p(tf);
-    QCOMPARE(p.window->windowTitle(), u"岚舟工资条制作打印软件"_s);
+    // The title names the database in use.
+    QCOMPARE(p.window->windowTitle(),
+             u"岚舟工资条制作打印软件 - "_s + QDir::toNativeSeparators(tf.path(quor::TDM::databaseFile())));
     QCOMPARE(p.session->state.brand, u"岚舟"_s);
     QVERIFY(!p.session->state.homePage.isEmpty());
     QVERIFY(!p.session->state.brandEntName.isEmpty());
@@ -111,7 +114,7 @@ void TestMainWindow::brandingFromGbkIni()
     QVERIFY(tf.write(u"iis.ini"_s, quor::encodeGbk(u"[Last]\r\nEntName=云帆科技\r\nHomePage=http://yf.example.com\r\n"
                                                     "Brand=云帆\r\n"_s)));
     Program p(tf);
-    QCOMPARE(p.window->windowTitle(), u"云帆工资条制作打印软件"_s);
+    QVERIFY(p.window->windowTitle().startsWith(u"云帆工资条制作打印软件 - "_s));
     QCOMPARE(p.session->state.brandEntName, u"云帆科技"_s);
     QCOMPARE(p.session->state.homePage, u"http://yf.example.com"_s);
 }
@@ -311,7 +314,7 @@ void TestMainWindow::startsWithoutDatabase()
     Program p(tf);
     QCOMPARE(p.messages.texts(),
              QStringList{u"请确认您的程序是否安装正确，或者没有安装MDAC数据访问组件！"_s});
-    QCOMPARE(p.window->windowTitle(), u"岚舟工资条制作打印软件"_s);
+    QVERIFY(p.window->windowTitle().startsWith(u"岚舟工资条制作打印软件 - "_s));
     QVERIFY(!p.window->hasMonth());
     QVERIFY(!p.window->records()->showDecimals());
     p.window->FormActivate();
@@ -375,7 +378,7 @@ void TestMainWindow::toolbarCommands()
              (QStringList{u"打印明细表"_s, u"打印工资条"_s, u"POS工资条"_s, QString(), u"重新计算本月工资"_s}));
     QCOMPARE(menuTexts(u"ToolButton1"_s),
              (QStringList{u"基本参数设置"_s, u"设置登陆密码"_s, u"职务字典"_s, u"个人所得税规则"_s,
-                          u"专项附加扣除"_s}));
+                          u"专项附加扣除"_s, u"数据库服务器"_s}));
     QCOMPARE(menuTexts(u"tbExcel"_s), (QStringList{u"发送Excel2010以下版本(快速)"_s, u"发送Excel （较慢）"_s,
                                                    QString(), u"导出个税扣缴申报表"_s}));
     QCOMPARE(menuTexts(u"TBDatabase"_s), (QStringList{u"数据库备份"_s, u"数据库还原"_s, u"数据清除"_s}));

@@ -2,6 +2,7 @@
 
 #include "common/ui/dialogrunner.h"
 #include "common/ui/dialogwidgets.h"
+#include "data/databasesetting.h"
 #include "data/datamodule.h"
 #include "data/session.h"
 
@@ -61,11 +62,19 @@ TfrmAbout::TfrmAbout(Session &session, QWidget *parent)
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(link, &QLabel::linkActivated, this, &TfrmAbout::openHomePage);
 
+    auto *database = new QLabel(this);
+    database->setObjectName(u"lblDatabase"_s);
+    database->setText(session.state.databaseName.isEmpty() ? databaseInUse(session.folder)
+                                                            : session.state.databaseName);
+    database->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto *texts = new QGridLayout;
     texts->addWidget(brand, 0, 0, 1, 2);
     texts->addWidget(version, 1, 0, 1, 2);
-    texts->addWidget(new QLabel(u"网址："_s, this), 2, 0);
-    texts->addWidget(link, 2, 1);
+    texts->addWidget(new QLabel(u"数据库："_s, this), 2, 0);
+    texts->addWidget(database, 2, 1);
+    texts->addWidget(new QLabel(u"网址："_s, this), 3, 0);
+    texts->addWidget(link, 3, 1);
     texts->setColumnStretch(1, 1);
 
     auto *top = new QHBoxLayout;

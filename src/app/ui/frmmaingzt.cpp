@@ -15,6 +15,7 @@
 #include "calc/ui/yearrecalc.h"
 #include "common/textfile.h"
 #include "common/ui/commands.h"
+#include "data/databasesetting.h"
 #include "data/listtotals.h"
 #include "data/monthclose.h"
 #include "data/monthkey.h"
@@ -107,7 +108,9 @@ TfrmMainGZT::TfrmMainGZT(Session &session, QWidget *parent)
     // The start-up sequence.
     m_session.state.topPos = 2;
     ReadyPara();
-    setWindowTitle(m_session.state.windowTitle());
+    // Clerks of one office may use several databases: the title names the one in use.
+    m_session.state.databaseName = databaseInUse(m_session.folder);
+    setWindowTitle(m_session.state.windowTitle() + u" - "_s + m_session.state.databaseName);
     QCoreApplication::setApplicationName(m_session.state.windowTitle());
     m_session.state.logPass.clear();
     StructUpdate(m_session.dm);
@@ -139,7 +142,7 @@ void TfrmMainGZT::buildToolBar()
     }
     QMenu *paraMenu = newMenu(this, u"PopupPara"_s,
                               {m_stats->parameters(), m_maintenance->passwords(), m_maintenance->titleDictionary(),
-                               m_calc->taxRules(), m_calc->specialDeductions()});
+                               m_calc->taxRules(), m_calc->specialDeductions(), m_maintenance->databaseServer()});
     QAction *close = newCommand(this, u"ToolButton2"_s, u"关闭"_s, QStyle::SP_DialogCloseButton);
     for (QAction *command : {m_print->printMenu(), m_stats->statistics(), m_calc->itemSetUp(),
                              menuCommand(this, u"ToolButton1"_s, u"系统参数设置"_s, paraMenu, QStyle::SP_ComputerIcon),

@@ -1,6 +1,7 @@
 #include "maintenancecommands.h"
 
 #include "frmabout.h"
+#include "frmdbserver.h"
 #include "frmpassset.h"
 #include "frmrebulid.h"
 #include "frmselecthismonth.h"
@@ -49,12 +50,14 @@ MaintenanceCommands::MaintenanceCommands(Session &session, WageListSource list, 
     : CommandSet(session, std::move(list), parent)
     , m_passwords(newCommand(this, u"N28"_s, u"设置登陆密码"_s))
     , m_titleDictionary(newCommand(this, u"N30"_s, u"职务字典"_s))
+    , m_databaseServer(newCommand(this, u"mnuDBServer"_s, u"数据库服务器"_s))
     , m_onlineUpdate(newCommand(this, u"ToolButton11"_s, u"在线升级"_s, QStyle::SP_BrowserReload))
     , m_monthCopy(newCommand(this, u"Button9"_s, u"月度数据复制"_s))
     , m_employeeCopy(newCommand(this, u"Button10"_s, u"职员数据复制"_s))
 {
     runs(m_passwords, this, &MaintenanceCommands::openPasswords);
     runs(m_titleDictionary, this, &MaintenanceCommands::openTitleDictionary);
+    runs(m_databaseServer, this, &MaintenanceCommands::openDatabaseServer);
     runs(m_onlineUpdate, this, &MaintenanceCommands::startUpdater);
     runs(m_monthCopy, this, &MaintenanceCommands::copyMonth);
     runs(m_employeeCopy, this, &MaintenanceCommands::copyEmployee);
@@ -105,6 +108,11 @@ void MaintenanceCommands::openPasswords()
 void MaintenanceCommands::openTitleDictionary()
 {
     ShowZWDict(session(), parentWidget());
+}
+
+void MaintenanceCommands::openDatabaseServer()
+{
+    ShowDBServer(session(), parentWidget());
 }
 
 void MaintenanceCommands::backup()

@@ -21,6 +21,8 @@ public:
     // "设置登陆密码" (N28) and "职务字典" (N30) of the menu "系统参数设置".
     QAction *passwords() const { return m_passwords; }
     QAction *titleDictionary() const { return m_titleDictionary; }
+    // "数据库服务器" (mnuDBServer) of the same menu.
+    QAction *databaseServer() const { return m_databaseServer; }
     // "数据库维护": the toolbar menu of backup, restore and clearing.
     QAction *databaseMenu() const { return m_databaseMenu; }
     // "在线升级" (ToolButton11).
@@ -51,6 +53,7 @@ Q_SIGNALS:
 private:
     void openPasswords();      // "设置登陆密码"
     void openTitleDictionary(); // "职务字典"
+    void openDatabaseServer();  // "数据库服务器"
     void backup();             // "数据库备份"
     void restore();            // "数据库还原"
     void clearData();          // "数据清除"
@@ -62,6 +65,7 @@ private:
 
     QAction *m_passwords;
     QAction *m_titleDictionary;
+    QAction *m_databaseServer;
     QAction *m_databaseMenu;
     QAction *m_onlineUpdate;
     QAction *m_helpMenu;
