@@ -1,6 +1,7 @@
 #include "detailrecord.h"
 
 #include "common/collation.h"
+#include "common/messages.h"
 #include "common/numtext.h"
 #include "common/programfolder.h"
 #include "data/datamodule.h"
@@ -99,48 +100,33 @@ std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCal
     return std::nullopt;
 }
 
-bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, const QDateTime &now,
-                      QString *failure)
+SaveAnswer saveDetailRecordAsking(TDM &dm, Messages &messages, WageRecord &record, const DisplayedItems &items)
 {
-    const auto fail = [failure](const QString &text) {
-        if (failure)
-            *failure = text;
-        return false;
-    };
-    // The editor's own words, with the cause when it is known.
-    const auto writeFailed = [&fail](const WriteResult &result) {
-        const QString cause = failureReason(result.cause);
-        return fail(u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s));
-    };
-    // Neither into a closed month nor out of one.
-    if (const std::optional<QString> refusal = closedMonthRefusal(dm, record.month))
-        return fail(*refusal);
-    if (record.found) {
-        const Lookup storedMonth = dm.GetDataBySQL(u"Select GZMonth from TGZ where ID=?"_s, {record.id});
-        if (storedMonth.failed())
-            return fail(storedMonth.failureText());
-        if (storedMonth.found()) {
-            if (const std::optional<QString> refusal = closedMonthRefusal(dm, storedMonth.value))
-                return fail(*refusal);
-        }
+    DetailSave saved = saveDetailRecord(dm, record, items);
+    if (saved.changed()) {
+        const int choice = messages.askChoice(recordChangedMessage() + u"。"_s, {u"重新载入"_s, u"覆盖"_s, u"取消"_s});
+        if (choice == 0)
+            return SaveAnswer::Reload;
+        if (choice != 1)
+            return SaveAnswer::NotSaved;
+        saved = saveDetailRecord(dm, record, items, QDateTime::currentDateTime(), RecordWrite::Overwrite);
     }
-    WageRecord stored = record;
-    if (stored.zwName.isEmpty())
-        stored.zwName = u" "_s;
+    if (!saved)
+        messages.showMessage(saved.failure, MessageIcon::Error);
+    return saved ? SaveAnswer::Saved : SaveAnswer::NotSaved;
+}
 
-    // Column name → value; a column named twice keeps the later position's value.
-    std::map<QString, QVariant> amounts;
-    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
-        for (const WageItem &item : items.items(side)) {
-            const QString column = itemColumn(item.field);
-            if (column.isEmpty())
-                return false;
-            amounts[column] = *stored.amount(column);
-        }
-    }
+QString recordChangedMessage()
+{
+    return u"该记录在您打开后已被其他用户修改"_s;
+}
 
-    QStringList columns;
-    QVariantList values;
+namespace {
+
+// The columns the editor stores and their values.
+void storedColumns(const WageRecord &stored, const std::map<QString, QVariant> &amounts, QStringList &columns,
+                   QVariantList &values)
+{
     for (WageRecord::Text text : {WageRecord::GZMonth, WageRecord::DepartName, WageRecord::EmpCode, WageRecord::EMail,
                                   WageRecord::EmpName, WageRecord::ZWName, WageRecord::QM, WageRecord::MobileCode,
                                   WageRecord::BankNo, WageRecord::IDType, WageRecord::IDNo}) {
@@ -159,7 +145,48 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
         columns.append(WageRecord::fieldName(amount));
         values.append(stored.value(amount));
     }
+}
 
+// Neither into a closed month nor out of one; read under the write lock, so a
+// month another user closed a moment ago is refused.
+std::optional<QString> closedRefusal(const TDM &dm, const WageRecord &record)
+{
+    if (const std::optional<QString> refusal = closedMonthRefusal(dm, record.month))
+        return refusal;
+    if (!record.found)
+        return std::nullopt;
+    const Lookup storedMonth = dm.GetDataBySQL(u"Select GZMonth from TGZ where ID=?"_s, {record.id});
+    if (storedMonth.failed())
+        return storedMonth.failureText();
+    if (storedMonth.found())
+        return closedMonthRefusal(dm, storedMonth.value);
+    return std::nullopt;
+}
+
+} // namespace
+
+DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, const QDateTime &now,
+                            RecordWrite mode)
+{
+    WageRecord stored = record;
+    if (stored.zwName.isEmpty())
+        stored.zwName = u" "_s;
+
+    // Column name → value; a column named twice keeps the later position's value.
+    std::map<QString, QVariant> amounts;
+    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
+        for (const WageItem &item : items.items(side)) {
+            const QString column = itemColumn(item.field);
+            if (column.isEmpty())
+                return {DetailSave::Failed, u"存储数据库发生错误！"_s};
+            amounts[column] = *stored.amount(column);
+        }
+    }
+    QStringList columns;
+    QVariantList values;
+    storedColumns(stored, amounts, columns, values);
+
+    DetailSave outcome;
     const auto insert = [&](bool withLogTime) {
         QStringList insertColumns = columns;
         QVariantList insertValues = values;
@@ -171,34 +198,45 @@ bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items, 
         const WriteResult inserted = dm.ExecSQL(
             u"Insert into TGZ ("_s + insertColumns.join(u',') + u") values ("_s + marks.join(u',') + u')', insertValues);
         if (!inserted)
-            return writeFailed(inserted);
+            return false;
         stored.id = inserted.insertId.toInt();
         stored.logTime = withLogTime ? now : QDateTime();
         return true;
     };
-
-    bool ok = false;
-    if (stored.found) {
-        QStringList assignments;
-        for (const QString &column : columns)
-            assignments.append(column + u"=?"_s);
-        QVariantList params = values;
-        params.append(stored.id);
-        const WriteResult updated = dm.ExecSQL(u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s, params);
+    // One transaction: the closed state is read at the time of writing, and
+    // nothing is half written when the connection is lost.
+    const WriteResult written = dm.inTransaction([&] {
+        if (const std::optional<QString> refusal = closedRefusal(dm, record)) {
+            outcome.failure = *refusal;
+            return false;
+        }
+        if (!stored.found)
+            return insert(stored.isNew());
+        const WriteResult updated = updateWageRecord(dm, stored.id, columns, values, stored.rowVer, mode);
+        if (updated.cause == StoreFailure::Conflict) {
+            outcome.status = DetailSave::Changed;
+            outcome.failure = recordChangedMessage();
+            return false;
+        }
         if (!updated)
-            return writeFailed(updated);
-        ok = true;
+            return false;
         // The row went away after loading: keep what was entered as a new row.
         if (updated.rowsAffected == 0)
-            ok = insert(false);
-    } else {
-        ok = insert(stored.isNew());
+            return insert(false);
+        return true;
+    });
+    if (!written) {
+        if (outcome.failure.isEmpty()) {
+            const QString cause = failureReason(written.cause);
+            outcome.failure = u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
+        }
+        return outcome;
     }
-    if (!ok)
-        return false;
+    const Lookup version = dm.GetDataBySQL(u"Select RowVer from TGZ where ID=?"_s, {stored.id});
+    stored.rowVer = version.found() ? version.value.toLongLong() : stored.rowVer + 1;
     stored.found = true;
     record = stored;
-    return true;
+    return {DetailSave::Saved, {}};
 }
 
 } // namespace quor

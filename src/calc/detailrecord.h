@@ -13,6 +13,7 @@
 
 namespace quor {
 
+class Messages;
 class ProgramFolder;
 class TDM;
 
@@ -50,15 +51,41 @@ DetailLists loadDetailLists(const TDM &dm, const ProgramFolder &folder, const QS
 // hold some of the values.
 std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCalculation &calculation);
 
+// What saving a record did.
+struct DetailSave
+{
+    enum Status { Saved, Changed, Failed };
+    Status status = Failed;
+    QString failure; // why it failed, in Chinese
+
+    explicit operator bool() const { return status == Saved; }
+    // Another user changed the record since it was read; nothing was written.
+    bool changed() const { return status == Changed; }
+};
+
+// "该记录在您打开后已被其他用户修改"
+QString recordChangedMessage();
+
 // Stores the record: " " for an empty job title; the header texts, the
 // attendance figures, the columns of the displayed items only (the others keep
-// what is stored) and the totals. A found record is updated and keeps its
-// LOGTime; a record not found is inserted, with LOGTime = now only when it is
-// new (id below 1). A found row deleted since it was loaded is inserted too
-// rather than lost, without LOGTime. On success the record holds its ID and counts as found.
-// False when the database refused or the record's month is closed (or its state
-// cannot be read); the record is then unchanged and "failure" says why.
-bool saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items,
-                      const QDateTime &now = QDateTime::currentDateTime(), QString *failure = nullptr);
+// what is stored) and the totals, in one transaction that advances the record's
+// version. A found record is updated and keeps its LOGTime; with
+// RecordWrite::IfUnchanged only while it is still at the version it was read
+// with (Changed otherwise). A record not found is inserted, with LOGTime = now
+// only when it is new (id below 1). A found row deleted since it was loaded is
+// inserted too rather than lost, without LOGTime. On success the record holds
+// its ID and its new version and counts as found. Failed when the database
+// refused or the record's month is closed (or its state cannot be read), as
+// the database says at the time of writing; the record is then unchanged.
+DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &items,
+                            const QDateTime &now = QDateTime::currentDateTime(),
+                            RecordWrite mode = RecordWrite::IfUnchanged);
+
+// The record editor's save: as saveDetailRecord; when another user changed the
+// record since it was read, "messages" asks whether to reload it (nothing is
+// written; the caller shows the stored record), overwrite it or cancel. A
+// failure is shown through "messages".
+enum class SaveAnswer { Saved, Reload, NotSaved };
+SaveAnswer saveDetailRecordAsking(TDM &dm, Messages &messages, WageRecord &record, const DisplayedItems &items);
 
 } // namespace quor

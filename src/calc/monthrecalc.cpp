@@ -77,8 +77,11 @@ bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, 
                 problems.append({month, rows.value(i, int(i) + 1), record->empName, problem});
         }
         if (computed && !unreadable) {
-            if (!saveDetailRecord(dm, *record, items, QDateTime::currentDateTime(), failure))
+            if (const DetailSave saved = saveDetailRecord(dm, *record, items); !saved) {
+                if (failure)
+                    *failure = saved.failure;
                 return false;
+            }
             ++totals.records;
             totals.yfTotal += record->yfTotal;
             totals.kkTotal += record->kkTotal;

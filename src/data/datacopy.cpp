@@ -81,8 +81,6 @@ CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, 
         return CopyResult::ReservedTarget;
     if (!dm.isOpen())
         return CopyResult::Failed;
-    if (const std::optional<CopyResult> refusal = targetRefusal(dm, target, cause))
-        return *refusal;
 
     const QStringList columns = copiedColumns();
     QStringList selected = columns;
@@ -93,11 +91,18 @@ CopyResult copyMonthData(TDM &dm, const QString &target, const QString &source, 
         + selected.join(u", "_s) + u", ? from TGZ where GZMonth=? order by ID"_s;
     int rows = 0;
     QString setFailure;
+    std::optional<CopyResult> refusal;
     const WriteResult ok = dm.inTransaction([&] {
+        // Read under the write lock: a month another user just closed is refused.
+        refusal = targetRefusal(dm, target, cause);
+        if (refusal)
+            return false;
         const WriteResult inserted = dm.ExecSQL(sql, {target, storedDateTime(now), source});
         rows = inserted.rowsAffected;
         return inserted && AddBaseGZSet(dm, target, source, &setFailure);
     });
+    if (refusal)
+        return *refusal;
     if (!ok)
         return failed(setFailure.isEmpty() ? ok.failureText() : setFailure, cause);
     if (copied)
@@ -112,18 +117,22 @@ CopyResult copyEmployeeData(TDM &dm, int recordId, const QString &targetMonth, c
         return CopyResult::ReservedTarget;
     if (!dm.isOpen())
         return CopyResult::Failed;
-    if (const std::optional<CopyResult> refusal = targetRefusal(dm, targetMonth, cause))
-        return *refusal;
 
     const QStringList columns = copiedColumns();
     const QString sql = u"Insert into TGZ (GZMonth, "_s + columns.join(u", "_s) + u", LOGTime) select ?, "_s
         + columns.join(u", "_s) + u", ? from TGZ where ID=?"_s;
     QVariant id;
+    std::optional<CopyResult> refusal;
     const WriteResult ok = dm.inTransaction([&] {
+        refusal = targetRefusal(dm, targetMonth, cause);
+        if (refusal)
+            return false;
         const WriteResult inserted = dm.ExecSQL(sql, {targetMonth, storedDateTime(now), recordId});
         id = inserted.insertId;
         return inserted && inserted.rowsAffected == 1;
     });
+    if (refusal)
+        return *refusal;
     if (!ok)
         return failed(ok.failureText(), cause);
     if (newId)

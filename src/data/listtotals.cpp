@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "monthclose.h"
+#include "wagerecord.h"
 
 #include <algorithm>
 
@@ -45,10 +46,6 @@ bool recalcListTotals(TDM &dm, const ItemSet &items, QList<WageRecord> &records)
 {
     if (!dm.isOpen() || records.isEmpty())
         return dm.isOpen();
-    // A closed month keeps the totals it was paid with.
-    if (isMonthClosed(dm, items.month()))
-        return false;
-
     const TotalledColumns columns = totalledColumns(items);
     QList<RecordTotals> totals;
     totals.reserve(records.size());
@@ -57,8 +54,13 @@ bool recalcListTotals(TDM &dm, const ItemSet &items, QList<WageRecord> &records)
 
     // One statement prepared once, run for every record.
     const WriteResult written = dm.inTransaction([&] {
+        // A closed month keeps the totals it was paid with, also when another
+        // user closed it a moment ago.
+        if (isMonthClosed(dm, items.month()))
+            return false;
         QSqlQuery update(dm.ADOLocal());
-        bool ok = update.prepare(u"Update TGZ Set YFTotal=?, KKTotal=?, GZTotal=? where ID=?"_s);
+        bool ok = update.prepare(u"Update TGZ Set YFTotal=?, KKTotal=?, GZTotal=?, "_s + nextRowVersion()
+                                 + u" where ID=?"_s);
         for (qsizetype row = 0; ok && row < records.size(); ++row) {
             update.addBindValue(totals.at(row).yf);
             update.addBindValue(totals.at(row).kk);

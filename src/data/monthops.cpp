@@ -4,6 +4,7 @@
 #include "monthclose.h"
 #include "monthkey.h"
 #include "wageitems.h"
+#include "wagerecord.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,9 +33,14 @@ bool written(const WriteResult &result, QString *failure)
 bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source, QString *failure)
 {
     // Replacing the template's rows by a copy of themselves would lose them on any failure.
-    if (isReservedMonthKey(target) || !monthOpen(dm, target, failure))
+    if (isReservedMonthKey(target))
         return false;
-    return written(dm.inTransaction([&] {
+    bool open = true;
+    const WriteResult result = dm.inTransaction([&] {
+        // Read under the write lock: a month another user just closed is refused.
+        open = monthOpen(dm, target, failure);
+        if (!open)
+            return false;
         const std::optional<ItemSet> set = loadItemSet(dm, source);
         if (!set)
             return false;
@@ -51,7 +57,8 @@ bool AddBaseGZSet(TDM &dm, const QString &target, const QString &source, QString
                 return false;
         }
         return true;
-    }), failure);
+    });
+    return !open ? false : written(result, failure);
 }
 
 std::optional<QStringList> monthsWithRecords(const TDM &dm)
@@ -122,7 +129,7 @@ Lookup otherMonthWithKey(const TDM &dm, const QString &key, int exceptId)
 
 bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey, QString *failure)
 {
-    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey) || !monthOpen(dm, oldKey, failure))
+    if (isReservedMonthKey(newKey) || !monthKeyFits(newKey))
         return false;
     // A month once called BASE (older databases allowed it) has the template's
     // rows under its key; they stay with the template.
@@ -131,23 +138,27 @@ bool renameMonth(TDM &dm, int id, const QString &oldKey, const QString &newKey, 
     // month; the moved set replaces them. Not when only the letter case changes:
     // the store compares keys without regard to case, so they are the month's own.
     const bool dropStale = moveItems && !sameMonthKey(oldKey, newKey);
-    return written(dm.inTransaction([&] {
-        return dm.ExecSQL(u"Update TGZMonth Set GZMonth=? where ID=?"_s, {newKey, id})
-            && dm.ExecSQL(u"Update TGZ Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey})
+    bool open = true;
+    const WriteResult result = dm.inTransaction([&] {
+        open = monthOpen(dm, oldKey, failure);
+        return open && dm.ExecSQL(u"Update TGZMonth Set GZMonth=? where ID=?"_s, {newKey, id})
+            && dm.ExecSQL(u"Update TGZ Set GZMonth=?, "_s + nextRowVersion() + u" where GZMonth=?"_s, {newKey, oldKey})
             && (!dropStale || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {newKey}))
             && (!moveItems || dm.ExecSQL(u"Update TGZSet Set GZMonth=? where GZMonth=?"_s, {newKey, oldKey}));
-    }), failure);
+    });
+    return open && written(result, failure);
 }
 
 bool deleteMonth(TDM &dm, int id, const QString &key, QString *failure)
 {
-    if (!monthOpen(dm, key, failure))
-        return false;
-    return written(dm.inTransaction([&] {
-        return dm.ExecSQL(u"Delete from TGZ where GZMonth=?"_s, {key})
+    bool open = true;
+    const WriteResult result = dm.inTransaction([&] {
+        open = monthOpen(dm, key, failure);
+        return open && dm.ExecSQL(u"Delete from TGZ where GZMonth=?"_s, {key})
             && (isReservedMonthKey(key) || dm.ExecSQL(u"Delete from TGZSet where GZMonth=?"_s, {key}))
             && dm.ExecSQL(u"Delete from TGZMonth where ID=?"_s, {id});
-    }), failure);
+    });
+    return open && written(result, failure);
 }
 
 } // namespace quor

@@ -405,25 +405,36 @@ void RecordListModel::showTotals(const QList<WageRecord> &records)
     Q_EMIT dataChanged(index(0, ColYFTotal), index(rowCount() - 1, ColGZTotal), {Qt::DisplayRole});
 }
 
-bool RecordListModel::deleteRows(TDM &dm, QList<int> rows)
+bool RecordListModel::deleteRows(TDM &dm, QList<int> rows, QString *failure)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         return true;
-    if (isMonthClosed(dm, m_month))
-        return false;
+    std::optional<QString> refusal;
+    QSqlError removeError;
     const WriteResult deleted = dm.inTransaction([&] {
+        // Another user may have closed the month since the list was shown.
+        refusal = closedMonthRefusal(dm, m_month);
+        if (refusal)
+            return false;
         QSqlQuery remove(dm.ADOLocal());
         bool ok = remove.prepare(u"Delete from TGZ where ID=?"_s);
         for (int row = 0; ok && row < rows.size(); ++row) {
             remove.addBindValue(m_records.at(rows.at(row)).id);
             ok = remove.exec();
         }
+        if (!ok)
+            removeError = remove.lastError();
         return ok;
     });
-    if (!deleted)
+    if (!deleted) {
+        // Empty when the cause tells nothing the caller's words do not.
+        const WriteResult why = removeError.isValid() ? dm.failedWrite(removeError) : deleted;
+        if (failure)
+            *failure = refusal ? *refusal : failureReason(why.cause).isEmpty() ? QString() : why.failureText();
         return false;
+    }
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         beginRemoveRows({}, *it, *it);
         m_records.removeAt(*it);

@@ -119,8 +119,10 @@ public:
     // as recalcListTotals() stored them.
     void showTotals(const QList<WageRecord> &records);
     // Deletes the records of these rows from the database in one transaction,
-    // then from the list. Nothing changes when the delete fails or the month is closed.
-    bool deleteRows(TDM &dm, QList<int> rows);
+    // then from the list. Nothing changes when the delete fails or the month is
+    // closed (as the database says at the time of writing); "failure" says why
+    // when the cause is one the user can act on.
+    bool deleteRows(TDM &dm, QList<int> rows, QString *failure = nullptr);
 
     // The list as a plain value, with the current row and the selected rows of its view.
     WageListView listView(int currentRow = -1, const QList<int> &selectedRows = {}) const;

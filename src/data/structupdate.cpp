@@ -137,6 +137,9 @@ void StructUpdate(TDM &dm)
     addColumn(dm, u"TGZMonth"_s, u"CXJSStu"_s, u"INTEGER DEFAULT 0"_s);
     addSlipSendTable(dm);
     addWithholdingStructure(dm);
+    // The version of a record, advanced by every change: clerks of one server
+    // learn that a record they opened was changed by another.
+    addColumn(dm, u"TGZ"_s, u"RowVer"_s, u"INTEGER NOT NULL DEFAULT 0"_s);
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());

@@ -22,7 +22,7 @@ QString selectList()
         fields.append(WageRecord::fieldName(WageRecord::Amount(amount)));
     for (int text = WageRecord::QM; text < WageRecord::TextCount; ++text)
         fields.append(WageRecord::fieldName(WageRecord::Text(text)));
-    fields << u"LOGTime"_s << u"SelectStu"_s;
+    fields << u"LOGTime"_s << u"SelectStu"_s << u"RowVer"_s;
     return fields.join(u',');
 }
 
@@ -42,7 +42,8 @@ WageRecord wageRecordOf(const QSqlQuery &query)
     for (int text = WageRecord::QM; text < WageRecord::TextCount; ++text)
         r.text(WageRecord::Text(text)) = valueText(query.value(index++));
     r.logTime = readStoredDateTime(query.value(index++));
-    r.selectStu = query.value(index).toInt();
+    r.selectStu = query.value(index++).toInt();
+    r.rowVer = query.value(index).toLongLong();
     return r;
 }
 
@@ -209,6 +210,69 @@ std::optional<WageRecord> loadWageRecord(const TDM &dm, int id)
     WageRecord record;
     record.id = id;
     return record;
+}
+
+QString nextRowVersion()
+{
+    return u"RowVer=RowVer+1"_s;
+}
+
+WriteResult updateWageRecord(TDM &dm, int id, const QStringList &columns, const QVariantList &values,
+                             qint64 readVersion, RecordWrite mode)
+{
+    QStringList assignments;
+    for (const QString &column : columns)
+        assignments.append(column + u"=?"_s);
+    assignments.append(nextRowVersion());
+    QVariantList params = values;
+    params.append(id);
+    QString sql = u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s;
+    if (mode == RecordWrite::IfUnchanged) {
+        sql += u" and RowVer=?"_s;
+        params.append(readVersion);
+    }
+    WriteResult result = dm.ExecSQL(sql, params);
+    if (!result || result.rowsAffected > 0 || mode == RecordWrite::Overwrite)
+        return result;
+    // Nothing written: the row is gone, or another writer changed it.
+    const Lookup stored = dm.GetDataBySQL(u"Select RowVer from TGZ where ID=?"_s, {id});
+    if (stored.failed())
+        return dm.failedWrite(stored.error);
+    if (stored.found()) {
+        result.ok = false;
+        result.cause = StoreFailure::Conflict;
+    }
+    return result;
+}
+
+QString recordsReadFailure(const TDM &dm)
+{
+    // The failed statement is gone; the simplest one tells whether the
+    // database answers at all.
+    const Lookup probe = dm.GetDataBySQL(u"Select 1"_s);
+    return probe.failed() ? probe.failureText() : u"读取数据库发生错误！"_s;
+}
+
+std::optional<QString> shownDataMark(const TDM &dm, const QString &month)
+{
+    // Every change of a record advances its version and every insert takes a
+    // new ID, so the count and the sums of both move with any change; the
+    // months' IDs and states likewise. Keys change with a rename, so their
+    // IDs and states stand for them.
+    const auto text = [](const QString &expression) -> QString {
+        return u"Cast(Coalesce("_s + expression + u", 0) as VARCHAR(24))"_s;
+    };
+    const Lookup mark = dm.GetDataBySQL(
+        u"Select "_s + text(u"Count(*)"_s) + u" || ':' || "_s + text(u"Sum(RowVer)"_s) + u" || ':' || "_s
+            + text(u"Sum(ID)"_s) + u" || ':' || (Select "_s + text(u"Count(*)"_s) + u" || ':' || "_s
+            + text(u"Sum(ID)"_s) + u" || ':' || "_s + text(u"Sum(Coalesce(JZStu, 0) * 2 + Coalesce(CXJSStu, 0))"_s)
+            + u" || ':' || "_s + text(u"Max(Case when GZMonth=? then ID * 4 + Coalesce(JZStu, 0) * 2 "
+                                     "+ Coalesce(CXJSStu, 0) end)"_s)
+            + u" from TGZMonth) from TGZ where GZMonth=?"_s,
+        {month, month});
+    if (!mark.found())
+        return std::nullopt;
+    return mark.value;
 }
 
 bool clearPrintMarks(TDM &dm, const QString &month)

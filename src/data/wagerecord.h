@@ -14,6 +14,7 @@
 namespace quor {
 
 class TDM;
+struct WriteResult;
 
 // One TGZ row: a wage record of an employee in a month.
 struct WageRecord
@@ -61,6 +62,7 @@ struct WageRecord
 
     QDateTime logTime; // null when not set
     int selectStu = 0; // print mark
+    qint64 rowVer = 0; // the version read: every change of the row advances it
 
     bool isNew() const { return id < 1; }
 
@@ -103,6 +105,33 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
 // The record with this ID: a row that does not exist gives a record with
 // found = false and that id. No value when the query failed.
 std::optional<WageRecord> loadWageRecord(const TDM &dm, int id);
+
+// The assignment that advances a record's version, for every statement that
+// changes a record (not its print mark): "RowVer=RowVer+1".
+QString nextRowVersion();
+
+// How a write treats a record another writer changed since it was read.
+enum class RecordWrite {
+    IfUnchanged, // only a row still at the version read is written
+    Overwrite,   // written whatever its version
+};
+
+// Writes "values" into the columns of the record with this id and advances
+// its version. With IfUnchanged a row whose version is no longer "readVersion"
+// is left alone and the result fails with the cause StoreFailure::Conflict; a
+// row that no longer exists answers success with no row affected.
+WriteResult updateWageRecord(TDM &dm, int id, const QStringList &columns, const QVariantList &values,
+                             qint64 readVersion, RecordWrite mode = RecordWrite::IfUnchanged);
+
+// The words of a failed read of a month's records: "读取数据库发生错误！", with
+// the cause when the database cannot be read at all (a lost connection).
+QString recordsReadFailure(const TDM &dm);
+
+// A cheap mark of what the main window shows of a month as stored: it changes
+// whenever a record of the month is added, changed or deleted, the month is
+// closed, reopened or marked for recomputation, or a month is added, renamed
+// or deleted. No value when it cannot be read.
+std::optional<QString> shownDataMark(const TDM &dm, const QString &month);
 
 // Sets the print marks (SelectStu) of every record of a month to 0; false when
 // the database refused.

@@ -400,10 +400,6 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
 {
     TDM &dm = session.dm;
     ImportOutcome outcome;
-    if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
-        outcome.refused = *refusal;
-        return outcome;
-    }
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     // Every converted row has the same fields, so one prepared statement serves
     // them all; it is prepared again only if the fields change.
@@ -412,6 +408,11 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
     QSqlError insertFailure;
     QString computeFailure;
     const WriteResult stored = dm.inTransaction([&] {
+        // Read under the write lock: a month another user just closed is refused.
+        if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
+            outcome.refused = *refusal;
+            return false;
+        }
         const Lookup lastOld = dm.GetDataBySQL(u"select coalesce(max(ID),0) from TGZ"_s);
         if (lastOld.failed())
             return false;

@@ -439,7 +439,7 @@ void TestMainWindow::recordBoxCommands()
     const QList<std::pair<QString, QString>> buttons = {
         {u"Button1"_s, u"增加月度"_s}, {u"Button2"_s, u"修改"_s}, {u"Button3"_s, u"删除"_s},
         {u"Button15"_s, u"清除条件"_s}, {u"Button4"_s, u"增加明细"_s}, {u"Button5"_s, u"修改明细"_s},
-        {u"Button6"_s, u"删除明细"_s}, {u"btnRecalcMonth"_s, u"重新计算本月工资"_s}, {u"btnPrintList"_s, u"打印明细表"_s}, {u"btnPrintBill"_s, u"打印工资条"_s},
+        {u"Button6"_s, u"删除明细"_s}, {u"btnRecalcMonth"_s, u"重新计算本月工资"_s}, {u"btnRefresh"_s, u"刷新"_s}, {u"btnPrintList"_s, u"打印明细表"_s}, {u"btnPrintBill"_s, u"打印工资条"_s},
         {u"btnPosBill"_s, u"POS工资条"_s}, {u"Button9"_s, u"月度数据复制"_s}, {u"Button10"_s, u"职员数据复制"_s},
         {u"btnEMail"_s, u"生成电子工资条并EMail"_s}};
     for (const auto &[name, text] : buttons) {
@@ -457,7 +457,7 @@ void TestMainWindow::recordBoxCommands()
         if (!a->isSeparator())
             popup.append(a->text());
     }
-    QCOMPARE(popup, (QStringList{u"增加明细"_s, u"修改明细"_s, u"删除明细"_s, u"发送到&Excel"_s,
+    QCOMPARE(popup, (QStringList{u"增加明细"_s, u"修改明细"_s, u"删除明细"_s, u"刷新"_s, u"发送到&Excel"_s,
                                  u"发送到Exce&l（临时文件方式）"_s, u"批量删除-先鼠标拖选"_s,
                                  u"列表打印-打印选定行"_s, u"显示的列"_s}));
 }

@@ -35,7 +35,7 @@ const QString kRefusal = u"月度[202606]已结账，不能修改。"_s;
 // May open with 王五; June with 张三 and 李四, each with its own item set; June closed.
 struct ClosedJune
 {
-    ClosedJune()
+    explicit ClosedJune(bool close = true)
     {
         addMonths(tf, {kOpen, kClosed});
         addRecords(tf, {{kOpen, u"财务部"_s, u"E003"_s, u"王五"_s, {5000}, {300}, 5000, 300, 4700, {}},
@@ -47,7 +47,7 @@ struct ClosedJune
             if (!quor::AddBaseGZSet(session->dm, month, quor::baseMonthKey()))
                 qFatal("no item set");
         }
-        if (quor::closeMonth(session->dm, kClosed) != quor::MonthCloseResult::Done)
+        if (close && quor::closeMonth(session->dm, kClosed) != quor::MonthCloseResult::Done)
             qFatal("not closed");
     }
 
@@ -80,6 +80,7 @@ class TestClosedMonth : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyWriteRefused_data();
     void everyWriteRefused();
     void unreadableStateRefusesWrites();
     void readsAndCopiesOutStillWork();
@@ -87,23 +88,41 @@ private Q_SLOTS:
     void editorOpensReadOnly();
 };
 
+void TestClosedMonth::everyWriteRefused_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("closed here") << false;
+    // Two connections to one database stand for two PCs: B shows the month
+    // open, then A closes it; B's writes read the state as they write.
+    QTest::newRow("closed on another PC meanwhile") << true;
+}
+
 // Each library write into the closed month is refused and changes nothing,
-// whichever front end calls it.
+// whichever front end calls it, and whichever PC closed the month.
 void TestClosedMonth::everyWriteRefused()
 {
-    ClosedJune june;
-    quor::TDM &dm = june.session->dm;
+    QFETCH(bool, elsewhere);
+    ClosedJune june(!elsewhere);
+    std::unique_ptr<quor::Session> pcB;
+    if (elsewhere) {
+        pcB = std::make_unique<quor::Session>(june.tf.folder(), june.messages);
+        quor::loadParameters(pcB->dm, pcB->state);
+    }
+    quor::Session &session = elsewhere ? *pcB : *june.session;
+    quor::TDM &dm = session.dm;
     const std::optional<quor::DisplayedItems> items = quor::loadDisplayedItems(dm, kClosed);
     QVERIFY(items);
     const auto saved = [&](int id, const QString &month) {
         std::optional<quor::WageRecord> record = quor::loadWageRecord(dm, id);
         record->month = month;
         record->qm = u"改过"_s;
-        return quor::saveDetailRecord(dm, *record, *items);
+        return bool(quor::saveDetailRecord(dm, *record, *items));
     };
     quor::RecordListModel list;
     QVERIFY(list.ReadyGrid(dm, kClosed, 0) && list.load(dm, kClosed, {}));
     const int monthId = dm.GetDataBySQL(u"select ID from TGZMonth where GZMonth=?"_s, {kClosed}).value.toInt();
+    if (elsewhere)
+        QCOMPARE(quor::closeMonth(june.session->dm, kClosed), quor::MonthCloseResult::Done);
     QString error;
 
     const QList<std::pair<const char *, std::function<bool()>>> writes = {
@@ -111,7 +130,11 @@ void TestClosedMonth::everyWriteRefused()
         {"a change", [&] { return saved(june.idOf(u"张三"_s), kClosed); }},
         {"a record moved out", [&] { return saved(june.idOf(u"张三"_s), kOpen); }},
         {"a record moved in", [&] { return saved(june.idOf(u"王五"_s), kClosed); }},
-        {"deleting records", [&] { return list.deleteRows(dm, {0, 1}); }},
+        {"deleting records",
+         [&] {
+             QString why;
+             return list.deleteRows(dm, {0, 1}, &why) || why != kRefusal;
+         }},
         {"re-adding the totals",
          [&] {
              QList<quor::WageRecord> records = list.records();
@@ -121,7 +144,7 @@ void TestClosedMonth::everyWriteRefused()
          [&] {
              quor::ImportedRow row;
              row.values = quor::RowValues({u"GZMonth"_s, u"EmpName"_s}, {kClosed, u"赵六"_s});
-             const quor::ImportOutcome outcome = quor::storeImportedRows(*june.session, {row}, kClosed);
+             const quor::ImportOutcome outcome = quor::storeImportedRows(session, {row}, kClosed);
              return outcome.stored || outcome.refused != kRefusal || quor::importSummary(outcome) != kRefusal;
          }},
         {"a month copied in",
@@ -142,7 +165,7 @@ void TestClosedMonth::everyWriteRefused()
                  || set.save();
          }},
         {"a recomputation",
-         [&] { return quor::recalcMonth(*june.session, kClosed, &error).has_value() || error != kRefusal; }},
+         [&] { return quor::recalcMonth(session, kClosed, &error).has_value() || error != kRefusal; }},
         {"a rename", [&] { return quor::renameMonth(dm, monthId, kClosed, u"202699"_s); }},
         {"the month deleted", [&] { return quor::deleteMonth(dm, monthId, kClosed); }},
     };
@@ -175,7 +198,9 @@ void TestClosedMonth::unreadableStateRefusesWrites()
          [&] {
              std::optional<quor::WageRecord> record = quor::loadWageRecord(dm, june.idOf(u"王五"_s));
              record->qm = u"改过"_s;
-             return named(!quor::saveDetailRecord(dm, *record, *items, QDateTime::currentDateTime(), &failure));
+             const quor::DetailSave saved = quor::saveDetailRecord(dm, *record, *items);
+             failure = saved.failure;
+             return named(!saved);
          }},
         {"an import",
          [&] {

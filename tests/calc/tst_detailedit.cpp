@@ -169,6 +169,8 @@ private Q_SLOTS:
     void notANumberKeepsTheDialog_data();
     void notANumberKeepsTheDialog();
     void refusedWriteKeepsTheDialog();
+    void changedByAnotherClerk_data();
+    void changedByAnotherClerk();
     void typedCharactersFiltered();
     void leavingAFieldRecalculates();
     void formulaErrorShownOncePerItem();
@@ -581,6 +583,52 @@ void TestDetailEdit::refusedWriteKeepsTheDialog()
     e.click(u"Button1"_s);
     QVERIFY(e.dialog->saved());
     QCOMPARE(row(e, u"GZ1,QM"_s), u"3100.0|涨薪"_s);
+}
+
+void TestDetailEdit::changedByAnotherClerk_data()
+{
+    QTest::addColumn<int>("choice"); // the button pressed, -1 the box closed
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("shownQM");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("reload") << 0 << false << u"他人改"_s << u"3000.0|他人改|1"_s;
+    QTest::newRow("overwrite") << 1 << true << u"涨薪"_s << u"3100.0|涨薪|2"_s;
+    QTest::newRow("cancel") << 2 << false << u"涨薪"_s << u"3000.0|他人改|1"_s;
+    QTest::newRow("box closed") << -1 << false << u"涨薪"_s << u"3000.0|他人改|1"_s;
+}
+
+// Another clerk saved the record after this editor opened it: the save asks
+// whether to reload, overwrite or cancel, and does just that.
+void TestDetailEdit::changedByAnotherClerk()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, saved);
+    QFETCH(QString, shownQM);
+    QFETCH(QString, stored);
+    TestFolder tf;
+    const int id = insertRecord(tf);
+    Editor e(tf);
+    QVERIFY(e.open(id));
+    updateRecords(tf, {{u"QM"_s, u"他人改"_s}, {u"RowVer"_s, 1}}, {id}); // the other PC's save
+    typeInto(e.find(u"MaskEdit1"_s), u"3100"_s);
+    typeInto(e.find(u"EditQM"_s), u"涨薪"_s);
+    e.messages.choices = {choice};
+    e.click(u"Button1"_s);
+    QCOMPARE(e.messages.entries.size(), 1);
+    QCOMPARE(e.messages.entries.at(0).text, u"该记录在您打开后已被其他用户修改。"_s);
+    QCOMPARE(e.messages.entries.at(0).caption, u"重新载入|覆盖|取消"_s);
+    QCOMPARE(e.dialog->saved(), saved);
+    QCOMPARE(e.dialog->isVisible(), !saved);
+    QCOMPARE(row(e, u"GZ1,QM,RowVer"_s), stored);
+    if (saved)
+        return;
+    QCOMPARE(e.text(u"EditQM"_s), shownQM);
+    if (choice != 0)
+        return;
+    // Saved after the reload, what the dialog shows now goes in.
+    e.click(u"Button1"_s);
+    QVERIFY(e.dialog->saved());
+    QCOMPARE(row(e, u"QM,RowVer"_s), shownQM + u"|2"_s);
 }
 
 void TestDetailEdit::typedCharactersFiltered()

@@ -2,8 +2,14 @@
 #include "calc/monthrecalc.h"
 #include "calc/taxrules.h"
 
+#include "data/listtotals.h"
+#include "data/monthclose.h"
 #include "data/monthkey.h"
+#include "data/monthops.h"
+#include "data/parameters.h"
+#include "data/recordlistmodel.h"
 #include "data/session.h"
+#include "data/sqlitedialect.h"
 #include "data/wageitems.h"
 
 #include "support/builders.h"
@@ -82,6 +88,16 @@ int insertRecord(const TestFolder &tf)
     return 1;
 }
 
+// The file store with every failure read as a server connection gone.
+class LostServerDialect final : public quor::SqliteDialect
+{
+public:
+    quor::StoreFailure failureOf(const QSqlError &error) const override
+    {
+        return error.isValid() ? quor::StoreFailure::ConnectionLost : quor::StoreFailure::None;
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -106,6 +122,10 @@ private Q_SLOTS:
     void calculatedRecordAsTheGeneratorMakesIt();
     void calculationWithNonNumber();
     void switchedOffDeductionsComputeNothing();
+    void twoClerksSaveOneRecord();
+    void changesAdvanceVersionAndMark_data();
+    void changesAdvanceVersionAndMark();
+    void lostConnectionIsNamed();
 };
 
 void TestDetailRecord::itemColumn_data()
@@ -424,6 +444,133 @@ void TestDetailRecord::switchedOffDeductionsComputeNothing()
     QVERIFY2(outcome.stored(), qPrintable(outcome.error));
     // The switched-off item keeps what it holds and counts in no total.
     QCOMPARE(row(p, 1, u"KK1,KK2,KK5,YFTotal,KKTotal,GZTotal"_s), u"30.0|NULL|NULL|10000.0|0.0|10000.0"_s);
+}
+
+// Two clerks (two connections to one database file) open the same record: the
+// second save is told the record changed and writes nothing; reloading shows
+// the first clerk's values; overwriting writes and advances the version again.
+void TestDetailRecord::twoClerksSaveOneRecord()
+{
+    TestFolder tf;
+    const int id = insertRecord(tf);
+    addMonth(tf, kMonth);
+    Program a(tf);
+    Program b(tf);
+    const std::optional<DisplayedItems> items = quor::loadDisplayedItems(a.session.dm, kMonth);
+    std::optional<WageRecord> first = quor::loadWageRecord(a.session.dm, id);
+    std::optional<WageRecord> second = quor::loadWageRecord(b.session.dm, id);
+    QVERIFY(items && first && second);
+    QCOMPARE(first->rowVer, 0);
+
+    first->qm = u"甲改"_s;
+    QVERIFY(quor::saveDetailRecord(a.session.dm, *first, *items, kNow));
+    QCOMPARE(first->rowVer, 1);
+
+    second->qm = u"乙改"_s;
+    const WageRecord typed = *second;
+    const quor::DetailSave refused = quor::saveDetailRecord(b.session.dm, *second, *items, kNow);
+    QVERIFY(refused.changed());
+    QCOMPARE(refused.failure, u"该记录在您打开后已被其他用户修改"_s);
+    QCOMPARE(second->qm, typed.qm); // the record keeps what was typed, for an overwrite
+    QCOMPARE(second->rowVer, 0);
+    QCOMPARE(row(b, id, u"QM,RowVer"_s), u"甲改|1"_s);
+    QCOMPARE(quor::loadWageRecord(b.session.dm, id)->qm, u"甲改"_s); // what a reload shows
+
+    QVERIFY(quor::saveDetailRecord(b.session.dm, *second, *items, kNow, quor::RecordWrite::Overwrite));
+    QCOMPARE(row(a, id, u"QM,RowVer,Count(*)"_s), u"乙改|2|1"_s);
+    QCOMPARE(second->rowVer, 2);
+    // The first clerk's next save is now the late one.
+    first->qm = u"甲再改"_s;
+    QVERIFY(quor::saveDetailRecord(a.session.dm, *first, *items, kNow).changed());
+    second->qm = u"乙再改"_s;
+    QVERIFY(quor::saveDetailRecord(b.session.dm, *second, *items, kNow));
+    QCOMPARE(row(a, id, u"QM,RowVer"_s), u"乙再改|3"_s);
+}
+
+void TestDetailRecord::changesAdvanceVersionAndMark_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("advancesVersion");
+    QTest::addColumn<bool>("changesMark");
+    QTest::newRow("editor save") << u"save"_s << true << true;
+    QTest::newRow("list totals re-added") << u"totals"_s << true << true;
+    QTest::newRow("month recomputed") << u"recalc"_s << true << true;
+    QTest::newRow("month renamed") << u"rename"_s << true << true;
+    QTest::newRow("record deleted") << u"delete"_s << false << true;
+    QTest::newRow("month closed") << u"close"_s << false << true;
+    QTest::newRow("another month added") << u"addMonth"_s << false << true;
+    QTest::newRow("print marks cleared") << u"printMarks"_s << false << false;
+}
+
+// Every write that changes a record advances its version, and the mark the
+// main window compares on regaining the focus moves with every change it
+// shows, never with the print marks a list load clears.
+void TestDetailRecord::changesAdvanceVersionAndMark()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, advancesVersion);
+    QFETCH(bool, changesMark);
+    TestFolder tf;
+    const int id = insertRecord(tf);
+    addRecord(tf, {.month = kMonth, .name = u"李四"_s, .fields = {{u"SelectStu"_s, 1}}});
+    addMonth(tf, kMonth);
+    Program p(tf);
+    quor::TDM &dm = p.session.dm;
+    quor::loadParameters(dm, p.session.state);
+    const std::optional<QString> before = quor::shownDataMark(dm, kMonth);
+    QVERIFY(before);
+    QString month = kMonth;
+    if (change == "save"_L1) {
+        std::optional<WageRecord> record = quor::loadWageRecord(dm, id);
+        QVERIFY(quor::saveDetailRecord(dm, *record, *quor::loadDisplayedItems(dm, kMonth), kNow));
+    } else if (change == "totals"_L1) {
+        QList<WageRecord> records{*quor::loadWageRecord(dm, id)};
+        QVERIFY(quor::recalcListTotals(dm, *quor::loadItemSet(dm, kMonth), records));
+    } else if (change == "recalc"_L1) {
+        QString error;
+        QVERIFY2(quor::recalcMonth(p.session, kMonth, &error), qPrintable(error));
+    } else if (change == "rename"_L1) {
+        month = u"202402"_s;
+        const int monthId = p.sql(u"select ID from TGZMonth"_s).toInt();
+        QVERIFY(quor::renameMonth(dm, monthId, kMonth, month));
+    } else if (change == "delete"_L1) {
+        quor::RecordListModel list;
+        QVERIFY(list.ReadyGrid(dm, kMonth, 0) && list.load(dm, kMonth, {}));
+        QVERIFY(list.deleteRows(dm, {list.rowOfId(id + 1)}));
+    } else if (change == "close"_L1) {
+        QCOMPARE(quor::closeMonth(dm, kMonth), quor::MonthCloseResult::Done);
+    } else if (change == "addMonth"_L1) {
+        QVERIFY(quor::insertMonth(dm, u"202402"_s));
+    } else {
+        QVERIFY(quor::clearPrintMarks(dm, kMonth));
+        QCOMPARE(p.sql(u"select Sum(SelectStu) from TGZ"_s), u"0"_s);
+    }
+    QCOMPARE(p.sql(u"select RowVer from TGZ where ID=?"_s, {id}), advancesVersion ? u"1"_s : u"0"_s);
+    QCOMPARE(quor::shownDataMark(dm, month) != before, changesMark);
+}
+
+// A save that fails because the server went away names it and leaves the
+// record as it was; so does the read of the list afterwards.
+void TestDetailRecord::lostConnectionIsNamed()
+{
+    TestFolder tf;
+    const int id = insertRecord(tf);
+    addMonth(tf, kMonth);
+    FakeMessages messages;
+    const LostServerDialect dialect;
+    quor::TDM dm(tf.folder(), messages, quor::DataAccess::ReadWrite, dialect);
+    const std::optional<DisplayedItems> items = quor::loadDisplayedItems(dm, kMonth);
+    std::optional<WageRecord> record = quor::loadWageRecord(dm, id);
+    QVERIFY(items && record);
+    // The update goes through and the connection breaks before the next statement.
+    tf.exec(u"create trigger lost after update on TGZ begin select raise(abort, 'server closed the connection'); end"_s);
+    record->qm = u"改"_s;
+    const quor::DetailSave saved = quor::saveDetailRecord(dm, *record, *items, kNow);
+    QCOMPARE(saved.failure, u"存储数据库发生错误！无法连接数据库服务器，请检查网络和服务器后重试。"_s);
+    QCOMPARE(quor::loadWageRecord(dm, id)->qm, u"备注"_s);
+    QCOMPARE(quor::loadWageRecord(dm, id)->rowVer, 0);
+    dm.close();
+    QCOMPARE(quor::recordsReadFailure(dm), u"读取数据库发生错误！无法连接数据库服务器，请检查网络和服务器后重试。"_s);
 }
 
 QTEST_GUILESS_MAIN(TestDetailRecord)

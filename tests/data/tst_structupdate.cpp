@@ -2,6 +2,7 @@
 #include "data/monthstale.h"
 #include "data/session.h"
 #include "data/structupdate.h"
+#include "data/wagerecord.h"
 
 #include "support/builders.h"
 #include "support/fakemessages.h"
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void keepsExistingAndDuplicateRows();
     void olderDatabaseGainsClosedState();
     void olderDatabaseGainsStaleMark();
+    void olderDatabaseGainsRowVersion();
     void olderDatabaseGainsSendLog();
 
 private:
@@ -153,6 +155,32 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
     quor::StructUpdate(session.dm); // a second run keeps the mark
     QVERIFY(quor::isMonthStale(session.dm, u"202401"_s));
     QVERIFY(!quor::isMonthStale(session.dm, u"202402"_s));
+    QVERIFY(messages.entries.isEmpty());
+}
+
+// A database from before row versions: its records start at version 0 and
+// can be read and versioned once the start-up added the column.
+void TestStructUpdate::olderDatabaseGainsRowVersion()
+{
+    TestFolder tf;
+    tf.exec(u"ALTER TABLE TGZ DROP COLUMN RowVer"_s);
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{.month = u"202401"_s, .name = u"甲"_s}, {.month = u"202401"_s, .name = u"乙"_s}});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(!quor::loadWageRecords(session.dm, u"202401"_s, {}));
+
+    quor::StructUpdate(session.dm);
+    const auto records = quor::loadWageRecords(session.dm, u"202401"_s, {});
+    QVERIFY(records && records->size() == 2);
+    QCOMPARE(records->at(0).rowVer, 0);
+    QVERIFY(quor::updateWageRecord(session.dm, records->at(0).id, {u"QM"_s}, {u"改"_s}, 0));
+    quor::StructUpdate(session.dm); // a second run keeps the versions
+    QCOMPARE(session.dm.GetDataBySQL(u"select RowVer from TGZ where ID=?"_s, {records->at(0).id}).value, u"1"_s);
+    QCOMPARE(session.dm.GetDataBySQL(u"select Sum(RowVer) from TGZ"_s).value, u"1"_s);
+    // A row written without a version gets one.
+    addRecord(tf, {.month = u"202401"_s, .name = u"丙"_s});
+    QCOMPARE(session.dm.GetDataBySQL(u"select RowVer from TGZ where EmpName='丙'"_s).value, u"0"_s);
     QVERIFY(messages.entries.isEmpty());
 }
 

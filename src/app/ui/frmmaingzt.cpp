@@ -21,6 +21,7 @@
 #include "data/monthkey.h"
 #include "data/monthstale.h"
 #include "data/monthops.h"
+#include "data/wagerecord.h"
 #include "data/session.h"
 #include "data/skins.h"
 #include "data/structupdate.h"
@@ -35,6 +36,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -48,6 +50,13 @@ namespace quor {
 namespace {
 
 const QString kFirstRunMarker = u"NotFirst.txt"_s;
+
+// A delete refused for a cause the user can act on (a month closed meanwhile,
+// a lost connection) says so; any other keeps the window's own words.
+QString deleteFailure(const QString &failure, const QString &plain)
+{
+    return failure.isEmpty() ? plain : failure;
+}
 
 } // namespace
 
@@ -183,8 +192,12 @@ QWidget *TfrmMainGZT::buildRecordBox()
     QAction *remove = runs(newCommand(this, u"mnuDeleteDetail"_s, u"删除明细"_s), this, &TfrmMainGZT::deleteRecord);
     QAction *removeSelected =
         runs(newCommand(this, u"N4"_s, u"批量删除-先鼠标拖选"_s), this, &TfrmMainGZT::deleteSelectedRecords);
+    QAction *refresh = runs(newCommand(this, u"mnuRefresh"_s, u"刷新"_s), this, [this] { refreshList(); });
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    addAction(refresh);
     QMenu *popup = newMenu(this, u"PopupDetail"_s,
-                           {add, edit, remove, nullptr, m_exchange->sendList(), m_exchange->sendListTemporary(),
+                           {add, edit, remove, refresh, nullptr, m_exchange->sendList(), m_exchange->sendListTemporary(),
                             nullptr, removeSelected, m_listPrint->printSelected()});
     popup->addSeparator();
     popup->addMenu(m_grid->columnMenu());
@@ -199,7 +212,7 @@ QWidget *TfrmMainGZT::buildRecordBox()
         buttons->addItem(new QSpacerItem(6, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     };
     place({{u"Button4"_s, add}, {u"Button5"_s, edit}, {u"Button6"_s, remove},
-           {u"btnRecalcMonth"_s, m_calc->recomputeMonth()}});
+           {u"btnRecalcMonth"_s, m_calc->recomputeMonth()}, {u"btnRefresh"_s, refresh}});
     place({{u"btnPrintList"_s, m_listPrint->printList()}, {u"btnPrintBill"_s, m_print->billMenu()},
            {u"btnPosBill"_s, m_listPrint->posMenu()}});
     place({{u"Button9"_s, m_maintenance->monthCopy()}, {u"Button10"_s, m_maintenance->employeeCopy()}});
@@ -262,18 +275,23 @@ void TfrmMainGZT::loadSelectedMonth()
 bool TfrmMainGZT::ReadyGZList(const QString &month)
 {
     if (!m_records->ReadyGrid(m_session.dm, month, m_session.state.printDays))
-        m_session.messages.showMessage(u"读取数据库发生错误！"_s, MessageIcon::Error);
+        m_session.messages.showMessage(recordsReadFailure(m_session.dm), MessageIcon::Error);
     if (!m_recordsOpen)
         return false; // nothing is shown before the login
     // A list shown starts without print marks, in the table as in the list; a
     // database that refuses the write (read-only) still shows its records.
     clearPrintMarks(m_session.dm, month);
-    if (!m_records->load(m_session.dm, month, m_filters->filters()))
+    if (!m_records->load(m_session.dm, month, m_filters->filters())) {
+        // A lost connection is named; a plain failure keeps the list as it was.
+        if (const QString failure = recordsReadFailure(m_session.dm); failure != u"读取数据库发生错误！"_s)
+            m_session.messages.showMessage(failure, MessageIcon::Error);
         return false;
+    }
     m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
     m_grid->fitColumns();
     // A freshly loaded list stands on its first record, which the commands act on.
     selectRecordRow(0);
+    m_shownMark = shownDataMark(m_session.dm, month);
     const MonthClosed closed = isMonthClosed(m_session.dm, month);
     m_recordBox->setTitle(u"月度["_s + month + u"]工资发放明细表"_s
                           + (!closed                  ? QString()
@@ -372,8 +390,8 @@ void TfrmMainGZT::deleteRecord()
         return;
     if (!m_session.messages.askYesNo(u"您确认删除选定的工资记录吗？"_s))
         return;
-    if (!m_records->deleteRows(m_session.dm, {row})) {
-        m_session.messages.showMessage(u"删除数据发生错误！"_s, MessageIcon::Error);
+    if (QString failure; !m_records->deleteRows(m_session.dm, {row}, &failure)) {
+        m_session.messages.showMessage(deleteFailure(failure, u"删除数据发生错误！"_s), MessageIcon::Error);
         return;
     }
     selectRecordRow(std::min(row, m_records->rowCount() - 1)); // the next record, or the last
@@ -389,8 +407,8 @@ void TfrmMainGZT::deleteSelectedRecords()
     const QModelIndexList selected = m_grid->view()->selectionModel()->selectedRows();
     for (const QModelIndex &index : selected)
         rows.append(index.row());
-    if (!m_records->deleteRows(m_session.dm, rows))
-        m_session.messages.showMessage(u"删除数据过程中出现错误！"_s, MessageIcon::Error);
+    if (QString failure; !m_records->deleteRows(m_session.dm, rows, &failure))
+        m_session.messages.showMessage(deleteFailure(failure, u"删除数据过程中出现错误！"_s), MessageIcon::Error);
 }
 
 void TfrmMainGZT::sortByTitle(int column)
@@ -426,9 +444,53 @@ void TfrmMainGZT::applySkin()
 
 bool TfrmMainGZT::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         queueFirstActivation();
+        // Other clerks may have changed the month meanwhile.
+        if (!m_activationPending)
+            QTimer::singleShot(0, this, [this] { refreshList(true); });
+    }
     return QMainWindow::event(event);
+}
+
+void TfrmMainGZT::refreshList(bool onlyIfChanged)
+{
+    // Never under a dialog or a menu that works on the rows as they are.
+    if (!m_recordsOpen || !m_session.dm.isOpen() || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget())
+        return;
+    if (onlyIfChanged && (!hasMonth() || shownDataMark(m_session.dm, selectedMonth()) == m_shownMark))
+        return;
+    QTableView *view = m_grid->view();
+    const int currentRow = currentRecordRow();
+    const int currentId = currentRow >= 0 ? m_records->record(currentRow).id : 0;
+    QList<int> selectedIds;
+    for (const QModelIndex &index : view->selectionModel()->selectedRows())
+        selectedIds.append(m_records->record(index.row()).id);
+    const int top = view->verticalScrollBar()->value();
+    const int left = view->horizontalScrollBar()->value();
+    const QString month = selectedMonth();
+    const RecordListModel::Sort sort = m_records->sort();
+
+    m_monthBox->reloadMonths(); // loads the selected month's records again
+    if (selectedMonth() != month)
+        return; // the month went away: the list starts afresh
+    if (sort.column >= 0) {
+        m_records->applySort(sort);
+        showSortIndicator();
+    }
+    QItemSelection selection;
+    for (int id : std::as_const(selectedIds)) {
+        const int row = m_records->rowOfId(id);
+        if (row >= 0)
+            selection.select(m_records->index(row, 0), m_records->index(row, m_records->columnCount() - 1));
+    }
+    view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (const int row = m_records->rowOfId(currentId); row >= 0)
+        view->selectionModel()->setCurrentIndex(m_records->index(row, RecordListModel::ColEmpName),
+                                                QItemSelectionModel::NoUpdate);
+    view->verticalScrollBar()->setValue(top);
+    view->horizontalScrollBar()->setValue(left);
 }
 
 bool TfrmMainGZT::eventFilter(QObject *watched, QEvent *event)

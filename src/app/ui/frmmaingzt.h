@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <QString>
+
 #include "data/wagelistview.h"
 
 #include <QMainWindow>
@@ -71,6 +74,10 @@ public Q_SLOTS:
     void deleteRecord();   // "删除明细"
     void deleteSelectedRecords(); // "批量删除-先鼠标拖选"
     void sortByTitle(int column);
+    // "刷新" (F5): the months and the records again, as other users left them;
+    // with "onlyIfChanged" (the window regained the focus) only when they changed
+    // since they were shown. The sort, the selection and the scroll position stay.
+    void refreshList(bool onlyIfChanged = false);
 
 Q_SIGNALS:
     // The program must end now (a failed login).
@@ -117,6 +124,7 @@ private:
     RecordGrid *m_grid = nullptr;
     QTimer *m_timer1 = nullptr;
 
+    std::optional<QString> m_shownMark; // what the list shows, as shownDataMark() read it
     bool m_recordsOpen = false;
     bool m_listPainted = false;
     bool m_loadAfterPaint = false;

@@ -79,6 +79,16 @@ void MonthBox::ReadyMonth()
         selectMonthRow(0);
 }
 
+void MonthBox::reloadMonths()
+{
+    const QString key = selectedMonth();
+    m_months->load(m_session.dm);
+    if (m_months->rowCount() > 0)
+        selectMonthRow(std::max(m_months->rowOf(key), 0));
+    else
+        Q_EMIT monthSelected();
+}
+
 void MonthBox::addMonth()
 {
     QStringList keys;

@@ -25,6 +25,9 @@ public:
 
     // Loads the months and selects the newest.
     void ReadyMonth();
+    // Loads the months again and selects the one selected before (the newest
+    // when it is gone); the selected month is loaded again.
+    void reloadMonths();
     // The selected month's key; empty when there is no month.
     QString selectedMonth() const;
     bool hasMonth() const;

@@ -332,11 +332,11 @@ bool TfrmGZDetailEdit::SaveData()
     // Warned, not refused: a foreign document or a typo the clerk corrects later.
     if (const QString warning = idNumberWarning(record.idType, record.idNo); !warning.isEmpty())
         messages.showMessage(warning, MessageIcon::Warning);
-    QString failure;
-    if (!saveDetailRecord(m_session.dm, record, m_items, QDateTime::currentDateTime(), &failure)) {
-        messages.showMessage(failure.isEmpty() ? u"存储数据库发生错误！"_s : failure, MessageIcon::Error);
+    const SaveAnswer answer = saveDetailRecordAsking(m_session.dm, messages, record, m_items);
+    if (answer == SaveAnswer::Reload)
+        ReadyData(m_record.id, m_editMonth->text()); // what the other clerk saved
+    if (answer != SaveAnswer::Saved)
         return false;
-    }
     m_record = record;
     m_saved = true;
     accept();
