@@ -187,6 +187,7 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
     storedColumns(stored, amounts, columns, values);
 
     DetailSave outcome;
+    bool inserted = false;
     const auto insert = [&](bool withLogTime) {
         QStringList insertColumns = columns;
         QVariantList insertValues = values;
@@ -195,11 +196,12 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
             insertValues.append(storedDateTime(now));
         }
         QStringList marks(insertColumns.size(), u"?"_s);
-        const WriteResult inserted = dm.ExecSQL(
+        const WriteResult added = dm.ExecSQL(
             u"Insert into TGZ ("_s + insertColumns.join(u',') + u") values ("_s + marks.join(u',') + u')', insertValues);
-        if (!inserted)
+        if (!added)
             return false;
-        stored.id = inserted.insertId.toInt();
+        inserted = true;
+        stored.id = added.insertId.toInt();
         stored.logTime = withLogTime ? now : QDateTime();
         return true;
     };
@@ -232,8 +234,15 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
         }
         return outcome;
     }
-    const Lookup version = dm.GetDataBySQL(u"Select RowVer from TGZ where ID=?"_s, {stored.id});
-    stored.rowVer = version.found() ? version.value.toLongLong() : stored.rowVer + 1;
+    // An update of the version read makes the next one; an overwrite's is read back.
+    if (inserted) {
+        stored.rowVer = 0;
+    } else if (mode == RecordWrite::IfUnchanged) {
+        ++stored.rowVer;
+    } else {
+        const Lookup version = dm.GetDataBySQL(u"Select RowVer from TGZ where ID=?"_s, {stored.id});
+        stored.rowVer = version.found() ? version.value.toLongLong() : stored.rowVer + 1;
+    }
     stored.found = true;
     record = stored;
     return {DetailSave::Saved, {}};
