@@ -1,7 +1,8 @@
 // Spreadsheet files of 10,000 rows x 20 columns: writing and reading .xls and
-// .xlsx; importing them into a month (read, convert, store in one transaction)
-// beside sqlite3's own ".import" of the same rows as CSV; filling one slip
-// template with the string editor. Medians of 5 runs.
+// .xlsx; importing them into a month (read, convert, store and compute in one
+// transaction) beside sqlite3's own ".import" of the same rows as CSV, and
+// 100,000 rows of .xlsx the same way (.xls holds at most 65,536 rows); filling
+// one slip template with the string editor. Medians of 5 runs.
 #include "exchange/listexport.h"
 #include "exchange/recordimport.h"
 #include "exchange/spreadsheet.h"
@@ -26,20 +27,43 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-int main()
+namespace {
+
+// Captions and rows of employees with "items" amounts each.
+quor::SheetOutput employeeSheet(int rows, int items = 15)
 {
-    QTemporaryDir dir;
     quor::SheetOutput sheet;
     QVariantList captions{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"职务"_s, u"出勤天数"_s};
-    for (int c = 1; c <= 15; ++c)
+    for (int c = 1; c <= items; ++c)
         captions.append(u"应发工资|项目%1"_s.arg(c));
     sheet.rows.append(captions);
-    for (int r = 0; r < 10000; ++r) {
-        QVariantList row{u"部门%1"_s.arg(r % 12), QString::number(r).rightJustified(5, u'0'), u"员工%1"_s.arg(r), u"职员"_s, 22};
-        for (int c = 1; c <= 15; ++c)
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row{u"部门%1"_s.arg(r % 12), QString::number(r).rightJustified(6, u'0'), u"员工%1"_s.arg(r), u"职员"_s, 22};
+        for (int c = 1; c <= items; ++c)
             row.append(1000 + r % 997 + c * 0.25);
         sheet.rows.append(row);
     }
+    return sheet;
+}
+
+void writeCsv(const QString &path, const quor::SheetOutput &sheet)
+{
+    QFile csv(path);
+    csv.open(QIODevice::WriteOnly);
+    for (const QVariantList &row : std::as_const(sheet.rows)) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells.append(v.toString());
+        csv.write(cells.join(u',').toUtf8() + '\n');
+    }
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    const quor::SheetOutput sheet = employeeSheet(10000);
     const QString xls = dir.filePath(u"big.xls"_s);
     const QString xlsx = dir.filePath(u"big.xlsx"_s);
     std::printf("10000 x 20 cells, median of 5 runs\n");
@@ -60,7 +84,12 @@ int main()
     quor::Session session(quor::ProgramFolder(dir.path()), messages);
     int month = 0;
     const auto importFile = [&](const QString &path) {
-        const auto book = quor::readWorkbook(path);
+        QString error;
+        const auto book = quor::readWorkbook(path, &error);
+        if (!book || book->sheets.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error));
+            std::exit(1);
+        }
         const quor::SheetTable &table = book->sheets.first();
         const QString key = u"2024%1"_s.arg(++month);
         const quor::RecordImport import(targets, quor::autoMapColumns(targets, quor::findCaptions(table, targets).names, {}), key,
@@ -86,15 +115,8 @@ int main()
         });
         std::printf("  (of which storing and computing the rows: %.1f ms)\n", convertAndStore - convert);
     }
-    QFile csv(dir.filePath(u"big.csv"_s));
-    csv.open(QIODevice::WriteOnly);
-    for (const QVariantList &row : std::as_const(sheet.rows)) {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells.append(v.toString());
-        csv.write(cells.join(u',').toUtf8() + '\n');
-    }
-    csv.close();
+    const QString csv = dir.filePath(u"big.csv"_s);
+    writeCsv(csv, sheet);
     // The same rows into the same place: sqlite3 reads the CSV into a table of its
     // own, then copies them into the wage table of a database like the program's.
     quor::createDatabase(dir.filePath(u"csv.db"_s));
@@ -104,12 +126,14 @@ int main()
         sources.append(u'"' + target.caption + u'"');
     }
     int table = 0;
-    const auto sqliteImport = [&] {
+    // The first "columns" of the targets, as the CSV has them.
+    const auto sqliteImportOf = [&](const QString &csvFile, qsizetype columns) {
         const QString t = u"T%1"_s.arg(++table);
-        QProcess::execute(u"sqlite3"_s, {dir.filePath(u"csv.db"_s), u".import --csv %1 %2"_s.arg(csv.fileName(), t),
+        QProcess::execute(u"sqlite3"_s, {dir.filePath(u"csv.db"_s), u".import --csv %1 %2"_s.arg(csvFile, t),
                                          u"insert into TGZ (GZMonth,%1) select '%2',%3 from %2"_s.arg(
-                                             fields.join(u','), t, sources.join(u','))});
+                                             fields.first(columns).join(u','), t, sources.first(columns).join(u','))});
     };
+    const auto sqliteImport = [&] { sqliteImportOf(csv, fields.size()); };
     // Pair by pair, so that a change of the machine's speed meets both sides alike.
     std::vector<double> xlsTimes, xlsxTimes, sqliteTimes, xlsRatios, xlsxRatios;
     for (int run = 0; run < 7; ++run) {
@@ -129,6 +153,23 @@ int main()
     bench::figure("sqlite3 .import of the CSV into the wage table", median(sqliteTimes), "ms");
     bench::atMost("import .xls / sqlite3 .import", median(xlsRatios), 2, "x");
     bench::atMost("import .xlsx / sqlite3 .import", median(xlsxRatios), 2, "x");
+
+    // Ten times the rows: what grows with them, not what is paid once. Nine
+    // columns keep the sheet within the cells a workbook may hold.
+    {
+        const quor::SheetOutput large = employeeSheet(100000, 4);
+        const QString largeXlsx = dir.filePath(u"large.xlsx"_s);
+        const QString largeCsv = dir.filePath(u"large.csv"_s);
+        quor::writeWorkbook(largeXlsx, large);
+        writeCsv(largeCsv, large);
+        const bench::Paired pair = bench::paired(
+            3, [&] { return medianMs([&] { importFile(largeXlsx); }, 1); },
+            [&] { return medianMs([&] { sqliteImportOf(largeCsv, 9); }, 1); });
+        std::printf("import of 100000 x 9 into the wage table, 3 pairs (medians)\n");
+        bench::figure("import .xlsx", pair.ours, "ms");
+        bench::figure("sqlite3 .import of the CSV into the wage table", pair.baseline, "ms");
+        bench::atMost("import .xlsx / sqlite3 .import", pair.ratio, 1.5, "x");
+    }
 
     // Export: a record list of 10,000 records with the main window's columns.
     quor::WageListView view;

@@ -36,6 +36,46 @@ QString referenceMonth(const TDM &dm, const QString &month)
     return reference.found() && !reference.value.isEmpty() ? reference.value : month;
 }
 
+// The item columns of the displayed items, each once, in the order of their
+// names; no value when an item names no column.
+std::optional<std::map<QString, WageRecord::Amount>> itemAmounts(const DisplayedItems &items)
+{
+    std::map<QString, WageRecord::Amount> amounts;
+    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
+        for (const WageItem &item : items.items(side)) {
+            const QString column = itemColumn(item.field);
+            const std::optional<ItemColumnRef> ref = parseItemColumn(column);
+            if (column.isEmpty() || !ref)
+                return std::nullopt;
+            amounts[column] = WageRecord::itemAmount(ref->side, ref->number);
+        }
+    }
+    return amounts;
+}
+
+// The columns the editor stores of a record and their values, in the same
+// order for every record of the same items.
+void detailColumns(const WageRecord &stored, const std::map<QString, WageRecord::Amount> &amounts,
+                   QStringList *columns, QVariantList &values)
+{
+    const auto add = [&](const QString &column, const QVariant &value) {
+        if (columns)
+            columns->append(column);
+        values.append(value);
+    };
+    values.reserve(17 + qsizetype(amounts.size()));
+    for (WageRecord::Text text : {WageRecord::GZMonth, WageRecord::DepartName, WageRecord::EmpCode, WageRecord::EMail,
+                                  WageRecord::EmpName, WageRecord::ZWName, WageRecord::QM, WageRecord::MobileCode,
+                                  WageRecord::BankNo, WageRecord::IDType, WageRecord::IDNo})
+        add(WageRecord::fieldName(text), textValue(stored.text(text)));
+    for (WageRecord::Amount amount : {WageRecord::OneDayMOney, WageRecord::WorkDays, WageRecord::HourCount})
+        add(WageRecord::fieldName(amount), stored.value(amount));
+    for (const auto &[column, amount] : amounts)
+        add(column, stored.value(amount));
+    for (WageRecord::Amount amount : {WageRecord::YFTotal, WageRecord::KKTotal, WageRecord::GZTotal})
+        add(WageRecord::fieldName(amount), stored.value(amount));
+}
+
 } // namespace
 
 std::optional<DisplayedItems> loadDisplayedItems(const TDM &dm, const QString &month)
@@ -123,30 +163,6 @@ QString recordChangedMessage()
 
 namespace {
 
-// The columns the editor stores and their values.
-void storedColumns(const WageRecord &stored, const std::map<QString, QVariant> &amounts, QStringList &columns,
-                   QVariantList &values)
-{
-    for (WageRecord::Text text : {WageRecord::GZMonth, WageRecord::DepartName, WageRecord::EmpCode, WageRecord::EMail,
-                                  WageRecord::EmpName, WageRecord::ZWName, WageRecord::QM, WageRecord::MobileCode,
-                                  WageRecord::BankNo, WageRecord::IDType, WageRecord::IDNo}) {
-        columns.append(WageRecord::fieldName(text));
-        values.append(textValue(stored.text(text)));
-    }
-    for (WageRecord::Amount amount : {WageRecord::OneDayMOney, WageRecord::WorkDays, WageRecord::HourCount}) {
-        columns.append(WageRecord::fieldName(amount));
-        values.append(stored.value(amount));
-    }
-    for (const auto &[column, value] : amounts) {
-        columns.append(column);
-        values.append(value);
-    }
-    for (WageRecord::Amount amount : {WageRecord::YFTotal, WageRecord::KKTotal, WageRecord::GZTotal}) {
-        columns.append(WageRecord::fieldName(amount));
-        values.append(stored.value(amount));
-    }
-}
-
 // Neither into a closed month nor out of one; read under the write lock, so a
 // month another user closed a moment ago is refused.
 std::optional<QString> closedRefusal(const TDM &dm, const WageRecord &record)
@@ -172,19 +188,12 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
     if (stored.zwName.isEmpty())
         stored.zwName = u" "_s;
 
-    // Column name → value; a column named twice keeps the later position's value.
-    std::map<QString, QVariant> amounts;
-    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
-        for (const WageItem &item : items.items(side)) {
-            const QString column = itemColumn(item.field);
-            if (column.isEmpty())
-                return {DetailSave::Failed, u"存储数据库发生错误！"_s};
-            amounts[column] = *stored.amount(column);
-        }
-    }
+    const std::optional<std::map<QString, WageRecord::Amount>> amounts = itemAmounts(items);
+    if (!amounts)
+        return {DetailSave::Failed, u"存储数据库发生错误！"_s};
     QStringList columns;
     QVariantList values;
-    storedColumns(stored, amounts, columns, values);
+    detailColumns(stored, *amounts, &columns, values);
 
     DetailSave outcome;
     bool inserted = false;
@@ -246,6 +255,68 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
     stored.found = true;
     record = stored;
     return {DetailSave::Saved, {}};
+}
+
+} // namespace quor
+
+namespace quor {
+
+DetailRecordWriter::DetailRecordWriter(TDM &dm, const DisplayedItems &items)
+    : m_dm(dm)
+    , m_items(items)
+    , m_amounts(itemAmounts(items))
+{
+}
+
+bool DetailRecordWriter::save(WageRecord &record, QString *failure)
+{
+    // The editor's own path, for what the prepared update does not cover.
+    const auto saveOne = [&] {
+        const DetailSave saved = saveDetailRecord(m_dm, record, m_items, QDateTime::currentDateTime());
+        if (!saved && failure)
+            *failure = saved.failure;
+        return bool(saved);
+    };
+    if (!record.found || record.isNew())
+        return saveOne();
+    WageRecord stored = record;
+    if (stored.zwName.isEmpty())
+        stored.zwName = u" "_s;
+    if (!m_amounts)
+        return false;
+    QStringList columns;
+    QVariantList values;
+    detailColumns(stored, *m_amounts, m_update ? nullptr : &columns, values);
+    if (!m_update) {
+        QStringList assignments;
+        for (const QString &column : std::as_const(columns))
+            assignments.append(column + u"=?"_s);
+        m_update.emplace(m_dm.ADOLocal());
+        if (!m_update->prepare(u"Update TGZ set "_s + assignments.join(u',') + u',' + nextRowVersion()
+                               + u" where ID=? and RowVer=?"_s)) {
+            const QString cause = failureReason(m_dm.failedWrite(m_update->lastError()).cause);
+            m_update.reset();
+            if (failure)
+                *failure = u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
+            return false;
+        }
+    }
+    values.append(stored.id);
+    values.append(stored.rowVer);
+    const WriteResult updated = m_dm.execPrepared(*m_update, values);
+    if (!updated) {
+        const QString cause = failureReason(updated.cause);
+        if (failure)
+            *failure = u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);
+        return false;
+    }
+    // The row went away or changed after loading: the editor's own path
+    // keeps it as a new row or names the conflict.
+    if (updated.rowsAffected == 0)
+        return saveOne();
+    ++stored.rowVer;
+    record = stored;
+    return true;
 }
 
 } // namespace quor

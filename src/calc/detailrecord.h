@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace quor {
@@ -87,5 +89,21 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
 // failure is shown through "messages".
 enum class SaveAnswer { Saved, Reload, NotSaved };
 SaveAnswer saveDetailRecordAsking(TDM &dm, Messages &messages, WageRecord &record, const DisplayedItems &items);
+
+// Saves many loaded records of one month as saveDetailRecord does, through one
+// statement prepared once, for a caller that has found the month open inside
+// the transaction it holds (the records were loaded in it too).
+class DetailRecordWriter
+{
+public:
+    DetailRecordWriter(TDM &dm, const DisplayedItems &items);
+    bool save(WageRecord &record, QString *failure = nullptr);
+
+private:
+    TDM &m_dm;
+    const DisplayedItems &m_items;
+    std::optional<std::map<QString, WageRecord::Amount>> m_amounts; // no value: an item names no column
+    std::optional<QSqlQuery> m_update;
+};
 
 } // namespace quor

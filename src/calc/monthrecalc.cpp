@@ -38,10 +38,18 @@ std::unique_ptr<WageCalculation> storedCalculation(const TDM &dm, const WageCalc
 
 bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
                           RecordPass pass, const QList<int> &ids, const QList<int> &rows, MonthTotals &totals,
-                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone, QString *failure)
+                          QList<RecalcProblem> &problems, const std::function<bool()> &recordDone, QString *failure)
 {
+    // Read a few hundred at a time and written through one prepared statement:
+    // a record's row changes only when it is itself saved, so reading ahead
+    // reads what it would read then.
+    constexpr qsizetype kBatch = 256;
+    DetailRecordWriter writer(dm, items);
+    std::optional<QList<WageRecord>> batch;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        std::optional<WageRecord> record = loadWageRecord(dm, ids.at(i));
+        if (i % kBatch == 0)
+            batch = loadWageRecords(dm, ids.mid(i, kBatch));
+        WageRecord *record = batch ? &(*batch)[i % kBatch] : nullptr;
         if (!record || !record->found) {
             if (failure)
                 *failure = u"读取数据库发生错误！"_s;
@@ -77,9 +85,7 @@ bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, 
                 problems.append({month, rows.value(i, int(i) + 1), record->empName, problem});
         }
         if (computed && !unreadable) {
-            if (const DetailSave saved = saveDetailRecord(dm, *record, items); !saved) {
-                if (failure)
-                    *failure = saved.failure;
+            if (!writer.save(*record, failure)) {
                 return false;
             }
             ++totals.records;
@@ -87,8 +93,8 @@ bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, 
             totals.kkTotal += record->kkTotal;
             totals.gzTotal += record->gzTotal;
         }
-        if (recordDone)
-            recordDone();
+        if (recordDone && !recordDone())
+            return false;
     }
     return true;
 }
@@ -189,6 +195,7 @@ RecalcOutcome recomputeMonths(Session &session, const QStringList &months, const
         const auto recordDone = [&] {
             if (progress)
                 progress(++done, total);
+            return true;
         };
         for (qsizetype m = 0; m < months.size(); ++m) {
             MonthTotals totals;

@@ -70,13 +70,15 @@ std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, Q
 enum class RecordPass { Formulas, TotalsOnly };
 
 // Computes stored records of one month in its displayed items, in the order
-// given, and stores each: the caller holds the transaction. Each record's
-// problems are appended with its row (rows.at(i), or i + 1 without rows).
-// False, with the cause in "failure", when the database failed or a record has
-// gone; the totals and the problems then tell only of the records before it.
+// given, and stores each: the caller holds the transaction and has found the
+// month open in it. Each record's problems are appended with its row
+// (rows.at(i), or i + 1 without rows). False, with the cause in "failure", when
+// the database failed or a record has gone, or when "recordDone" (told of every
+// record done) answers false to stop; the totals and the problems then tell
+// only of the records before it.
 bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
                           RecordPass pass, const QList<int> &ids, const QList<int> &rows, MonthTotals &totals,
-                          QList<RecalcProblem> &problems, const std::function<void()> &recordDone = {},
+                          QList<RecalcProblem> &problems, const std::function<bool()> &recordDone = {},
                           QString *failure = nullptr);
 
 // A calculation over the database: its tax brackets as they are now, its

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -24,8 +25,9 @@ struct DecimalDigits
 DecimalDigits decimalDigits(double value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value); // d.dddddddddddddde±xx
-    const QByteArray text(buffer);
+    // d.dddddddddddddde±xx, as printf's "%.14e" writes it, without its cost.
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
+    const QByteArray text(buffer, end - buffer);
     DecimalDigits result;
     qsizetype pos = 0;
     if (text.startsWith('-')) {
@@ -96,6 +98,18 @@ std::optional<double> readNumberText(const QString &text)
 
     if (!isPlainNumber(s))
         return std::nullopt;
+    // Plain decimals ("5200", "-12.5"), most of what is read, without the locale
+    // machinery; both read the nearest double.
+    if (s.size() < 32 && !s.contains(u'+') && !s.contains(u'e') && !s.contains(u'E') && !s.startsWith(u'.')
+        && !s.startsWith(u"-."_s)) {
+        char buffer[32];
+        for (qsizetype i = 0; i < s.size(); ++i)
+            buffer[i] = char(s.at(i).unicode());
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(buffer, buffer + s.size(), value);
+        if (ec == std::errc() && ptr == buffer + s.size() && std::isfinite(value))
+            return value;
+    }
     bool ok = false;
     const double value = QLocale::c().toDouble(s, &ok);
     if (!ok || !std::isfinite(value))

@@ -306,6 +306,21 @@ WriteResult TDM::ExecSQL(const QString &sql, const QVariantList &params)
     return result;
 }
 
+WriteResult TDM::execPrepared(QSqlQuery &query, const QVariantList &params)
+{
+    for (qsizetype i = 0; i < params.size(); ++i)
+        query.bindValue(int(i), params.at(i));
+    if (!query.exec()) {
+        const WriteResult result = failedWrite(query.lastError());
+        noteFailure(result.error);
+        return result;
+    }
+    WriteResult result;
+    result.ok = true;
+    result.rowsAffected = query.numRowsAffected();
+    return result;
+}
+
 Lookup TDM::GetDataBySQL(const QString &sql, const QVariantList &params) const
 {
     Lookup result;

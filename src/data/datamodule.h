@@ -112,6 +112,9 @@ public:
 
     // Runs one statement with its bound parameters.
     WriteResult ExecSQL(const QString &sql, const QVariantList &params = {});
+    // Runs again, with new bound parameters, a statement prepared once on this
+    // module's connection: many rows cost one parse, not one each.
+    WriteResult execPrepared(QSqlQuery &query, const QVariantList &params);
 
     // Runs "work" (returning bool) in one transaction: committed when it
     // succeeds, rolled back otherwise; the result carries the first statement

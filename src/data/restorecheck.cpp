@@ -4,7 +4,7 @@
 #include "newdatabase.h"
 #include "structupdate.h"
 
-#include "common/messages.h"
+#include "common/silentmessages.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,24 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace quor {
 
 namespace {
-
-// Answers nothing and shows nothing: the staged database is opened without a user.
-class QuietMessages final : public Messages
-{
-public:
-    void showMessage(const QString &, MessageIcon) override {}
-    bool askYesNo(const QString &, MessageIcon) override { return false; }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-    QString inputPassword(const QString &, const QString &) override { return {}; }
-    std::optional<QString> openFileName(const FileDialogOptions &) override { return std::nullopt; }
-    std::optional<QString> saveFileName(const FileDialogOptions &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &) override { return std::nullopt; }
-    bool openExternal(const QString &) override { return false; }
-    int askChoice(const QString &, const QStringList &) override { return -1; }
-};
 
 // The objects of a database by type and folded name, and the folded columns of
 // each table; the store's own objects left out.
@@ -99,7 +81,7 @@ QString stagedDatabaseRefusal(const ProgramFolder &stage, const QString &referen
 
     // An older database gets what the program adds at start-up.
     {
-        QuietMessages quiet;
+        SilentMessages quiet;
         TDM dm(stage, quiet);
         if (!dm.isOpen())
             return u"无法打开备份中的数据库"_s;

@@ -26,7 +26,14 @@ QString selectList()
     return fields.join(u',');
 }
 
-WageRecord wageRecordOf(const QSqlQuery &query)
+// The entry time last read: the records of one import share theirs.
+struct TimeCache
+{
+    QString text;
+    QDateTime time;
+};
+
+WageRecord wageRecordOf(const QSqlQuery &query, TimeCache *cache = nullptr)
 {
     WageRecord r;
     r.found = true;
@@ -41,7 +48,14 @@ WageRecord wageRecordOf(const QSqlQuery &query)
     }
     for (int text = WageRecord::QM; text < WageRecord::TextCount; ++text)
         r.text(WageRecord::Text(text)) = valueText(query.value(index++));
-    r.logTime = readStoredDateTime(query.value(index++));
+    const QVariant time = query.value(index++);
+    if (cache && time.typeId() == QMetaType::QString && !cache->text.isNull() && time.toString() == cache->text) {
+        r.logTime = cache->time;
+    } else {
+        r.logTime = readStoredDateTime(time);
+        if (cache && time.typeId() == QMetaType::QString)
+            *cache = {time.toString(), r.logTime};
+    }
     r.selectStu = query.value(index++).toInt();
     r.rowVer = query.value(index).toLongLong();
     return r;
@@ -273,6 +287,41 @@ std::optional<QString> shownDataMark(const TDM &dm, const QString &month)
     if (!mark.found())
         return std::nullopt;
     return mark.value;
+}
+
+std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QList<int> &ids)
+{
+    if (!dm.isOpen())
+        return std::nullopt;
+    constexpr qsizetype kChunk = 500; // below every store's limit of bound values
+    QList<WageRecord> records;
+    records.reserve(ids.size());
+    QSqlQuery query(dm.ADOLocal());
+    TimeCache cache;
+    for (qsizetype first = 0; first < ids.size(); first += kChunk) {
+        const qsizetype count = std::min(kChunk, ids.size() - first);
+        QVariantList params;
+        params.reserve(count);
+        for (qsizetype i = first; i < first + count; ++i)
+            params.append(ids.at(i));
+        const QString sql = u"Select "_s + selectList() + u" from TGZ where ID in ("_s
+            + QStringList(count, u"?"_s).join(u',') + u')';
+        if (!runQuery(query, sql, params))
+            return std::nullopt;
+        QHash<int, WageRecord> byId;
+        while (query.next()) {
+            WageRecord record = wageRecordOf(query, &cache);
+            byId.insert(record.id, std::move(record));
+        }
+        if (query.lastError().isValid())
+            return std::nullopt;
+        for (qsizetype i = first; i < first + count; ++i) {
+            WageRecord missing;
+            missing.id = ids.at(i);
+            records.append(byId.value(ids.at(i), missing));
+        }
+    }
+    return records;
 }
 
 bool clearPrintMarks(TDM &dm, const QString &month)

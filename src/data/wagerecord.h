@@ -105,6 +105,9 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
 // The record with this ID: a row that does not exist gives a record with
 // found = false and that id. No value when the query failed.
 std::optional<WageRecord> loadWageRecord(const TDM &dm, int id);
+// The records with these IDs in that order, as loadWageRecord gives each, read
+// a few hundred at a time rather than one query a record.
+std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QList<int> &ids);
 
 // The assignment that advances a record's version, for every statement that
 // changes a record (not its print mark): "RowVer=RowVer+1".

@@ -398,8 +398,20 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
                                 const std::function<void(qsizetype, qsizetype)> &progress,
                                 DuplicatePolicy duplicates)
 {
-    TDM &dm = session.dm;
+    return storeImportedRows(session.dm, {session.state.gsLimit, session.state.showDecimals()}, rows, month,
+                             fieldColumns, progress, duplicates);
+}
+
+ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settings, const QList<ImportedRow> &rows,
+                                const QString &month, const QHash<QString, QString> &fieldColumns,
+                                const std::function<void(qsizetype, qsizetype)> &progress,
+                                DuplicatePolicy duplicates, const StopFlag *stop)
+{
     ImportOutcome outcome;
+    const auto stopped = [&] {
+        outcome.stopped = outcome.stopped || (stop && stop->requested());
+        return outcome.stopped;
+    };
     static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
     // Every converted row has the same fields, so one prepared statement serves
     // them all; it is prepared again only if the fields change.
@@ -447,8 +459,12 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
         qsizetype done = 0;
         QList<int> sheetRows; // of the rows stored, in the order of their IDs
         for (const ImportedRow &row : rows) {
-            if (progress && ++done % 256 == 0)
-                progress(done, steps);
+            if (++done % 256 == 0) {
+                if (stopped())
+                    return false;
+                if (progress)
+                    progress(done, steps);
+            }
             if (row.outcome == ImportedRow::Empty) {
                 ++outcome.emptyRows;
                 continue;
@@ -514,20 +530,23 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
             return false;
         }
         outcome.computedColumns = formulaColumns(*items, fieldColumns);
-        const std::unique_ptr<WageCalculation> calc =
-            storedCalculation(dm, {session.state.gsLimit, session.state.showDecimals()});
+        const std::unique_ptr<WageCalculation> calc = storedCalculation(dm, settings);
         MonthTotals totals;
         QList<RecalcProblem> totalsOnly; // no formula runs, so nothing to report
+        const auto recordDone = [&] { return !stopped(); };
         if (!computeStoredRecords(dm, *calc, month, *items, RecordPass::TotalsOnly, earlier, {}, totals, totalsOnly,
-                                  {}, &computeFailure))
+                                  recordDone, &computeFailure))
             return false;
         done = rows.size();
         return computeStoredRecords(dm, *calc, month, *items, RecordPass::Formulas, ids, sheetRows, totals,
                                     outcome.problems, [&] {
-                                        if (progress && ++done % 256 == 0)
+                                        if (++done % 256 != 0)
+                                            return true;
+                                        if (progress)
                                             progress(done, steps);
+                                        return !stopped();
                                     },
-                                    &computeFailure);
+                                    &computeFailure) && !stopped();
     });
     outcome.stored = stored.ok;
     if (!outcome.stored) {
@@ -550,6 +569,10 @@ ImportReport importReport(const ImportOutcome &outcome)
     ImportReport report;
     if (!outcome.refused.isEmpty()) {
         report.summary = outcome.refused;
+        return report;
+    }
+    if (outcome.stopped) {
+        report.summary = u"导入已停止，没有导入任何记录。"_s;
         return report;
     }
     report.summary = u"导入数据结束！"_s;

@@ -152,6 +152,7 @@ std::optional<QList<DuplicateRow>> findDuplicates(const TDM &dm, const QString &
 struct ImportOutcome
 {
     bool stored = false; // the transaction went through
+    bool stopped = false; // the user stopped it: nothing was stored
     QString refused;     // why nothing was tried (a closed month)
     QString failure;     // why nothing was stored, naming the cause ("…磁盘空间不足。")
     int imported = 0;
@@ -187,6 +188,13 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
                                 const QHash<QString, QString> &fieldColumns = {},
                                 const std::function<void(qsizetype, qsizetype)> &progress = {},
                                 DuplicatePolicy duplicates = DuplicatePolicy::Add);
+// The same on a data module of its own (a worker thread's connection) with
+// the calculation's settings; "stop", when requested from another thread,
+// rolls everything back and the outcome says it was stopped.
+ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settings, const QList<ImportedRow> &rows,
+                                const QString &month, const QHash<QString, QString> &fieldColumns,
+                                const std::function<void(qsizetype, qsizetype)> &progress,
+                                DuplicatePolicy duplicates, const StopFlag *stop = nullptr);
 
 // The closing report: "导入数据结束！" and how many rows were imported as the
 // summary; each row left out by its number with the reason, the columns

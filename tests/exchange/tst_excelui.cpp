@@ -8,6 +8,7 @@
 #include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
+#include "clirun.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,7 +16,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -44,6 +49,8 @@ private Q_SLOTS:
     void duplicatesAreAChoice_data();
     void duplicatesAreAChoice();
     void readingCanBeStopped();
+    void storingRunsOffTheWindowsThread_data();
+    void storingRunsOffTheWindowsThread();
     void earlierTotalsLeaveDisabledItemsOut();
     void importCommandReloadsTheWindow();
     void exportsWhereTheUserSays();
@@ -465,6 +472,100 @@ void TestExcelUi::readingCanBeStopped()
     QVERIFY(openAfterNo);
     QVERIFY(!importOn);
     QCOMPARE(messages.texts(), (QStringList{u"选择用来导入的数据文件"_s, u"正在读取工作表，停止读取并关闭窗口吗？"_s}));
+}
+
+namespace {
+
+// Every stored value of the month's records in ID order, without the ID and the
+// entry time, which differ from one import to another.
+QStringList storedRecords(const quor::Session &session)
+{
+    QSqlQuery query(session.dm.ADOLocal());
+    QStringList rows;
+    if (!quor::runQuery(query, u"select * from TGZ where GZMonth='202401' order by ID"_s))
+        return {u"query failed"_s};
+    while (query.next()) {
+        QStringList values;
+        const QSqlRecord record = query.record();
+        for (int c = 0; c < record.count(); ++c) {
+            const QString field = record.fieldName(c);
+            if (field.compare(u"ID"_s, Qt::CaseInsensitive) != 0 && field.compare(u"LOGTime"_s, Qt::CaseInsensitive) != 0)
+                values.append(field + u'=' + record.value(c).toString());
+        }
+        rows.append(values.join(u' '));
+    }
+    return rows;
+}
+
+} // namespace
+
+// A large import is stored on a worker: the window's event loop runs meanwhile,
+// 停止 rolls everything back, and a finished import stores what quor-cli stores.
+void TestExcelUi::storingRunsOffTheWindowsThread_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("stopped") << true;
+    QTest::newRow("finished") << false;
+}
+
+void TestExcelUi::storingRunsOffTheWindowsThread()
+{
+    QFETCH(bool, stop);
+    QTemporaryDir dir;
+    quor::SheetOutput sheet;
+    // Only columns the window's targets and the month's record list both offer.
+    sheet.rows = {{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"基本工资"_s}};
+    for (int r = 0; r < 4000; ++r)
+        sheet.rows.append({u"部门%1"_s.arg(r % 7), u"E%1"_s.arg(r, 5, 10, QChar(u'0')), u"员工%1"_s.arg(r),
+                           3000 + r % 911 + 0.25});
+    const QString file = dir.filePath(u"large.xlsx"_s);
+    QVERIFY(quor::writeWorkbook(file, sheet));
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    FakeMessages messages;
+    messages.files = {file};
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    int ticksWhileStoring = 0;
+    bool importAfter = false;
+    quor::ScopedDialogRunner runner{[&](QDialog &d) {
+        d.show();
+        auto &window = static_cast<quor::TfrmExcelLoadIn &>(d);
+        clickAndRead(d, u"Button6"_s);
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!window.isStoring())
+                return;
+            ++ticksWhileStoring;
+            if (stop && child<QProgressBar>(d, u"ProgressBar1"_s)->value() > 0)
+                child<QPushButton>(d, u"cmdStop"_s)->click();
+        });
+        ticker.start(5);
+        child<QPushButton>(d, u"Button4"_s)->click(); // returns once the storing has ended
+        importAfter = child<QPushButton>(d, u"Button4"_s)->isEnabled();
+        child<QPushButton>(d, u"Button3"_s)->click();
+        return d.result();
+    }};
+    QCOMPARE(quor::ShowExcelLoadIn(session, u"202401"_s, targets, nullptr), !stop);
+    QVERIFY2(ticksWhileStoring >= 2, qPrintable(QString::number(ticksWhileStoring)));
+    QCOMPARE(messages.reports().size(), 1);
+    if (stop) {
+        QCOMPARE(messages.reports().first().text, u"导入已停止，没有导入任何记录。"_s);
+        QCOMPARE(count(session), u"0"_s);
+        QVERIFY(importAfter); // nothing stored: the rows may be imported again
+        return;
+    }
+    QVERIFY2(messages.reports().first().text.contains(u"共导入 4000 条记录"_s), qPrintable(messages.reports().first().text));
+    QVERIFY(!importAfter);
+    TestFolder cliFolder;
+    addMonth(cliFolder, u"202401"_s);
+    const Run run = runCli(cliFolder, {u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, file});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    FakeMessages cliMessages;
+    const quor::Session cliSession(cliFolder.folder(), cliMessages);
+    const QStringList stored = storedRecords(session);
+    QCOMPARE(stored.size(), 4000);
+    QCOMPARE(stored, storedRecords(cliSession));
 }
 
 // The window leaves the month's earlier records with the totals of the enabled

@@ -3,12 +3,14 @@
 #include "exchange/importmappings.h"
 
 #include "common/messages.h"
+#include "common/silentmessages.h"
 #include "common/ui/dialogrunner.h"
 #include "data/monthkey.h"
 #include "data/session.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +23,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,6 +108,14 @@ struct TfrmExcelLoadIn::ReadResult
     bool openFailed = false;
 };
 
+// What the storing thread hands back, and how far it has come.
+struct TfrmExcelLoadIn::StoreJob
+{
+    ImportOutcome outcome;
+    std::atomic<qsizetype> done{0};
+    std::atomic<qsizetype> steps{0};
+};
+
 TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTarget> targets, QWidget *parent)
     : FormDialog(parent)
     , m_session(session)
@@ -122,6 +133,7 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     , m_restore(namedButton(this, u"cmdAutoMap"_s, u"恢复自动对应"_s))
     , m_stopButton(namedButton(this, u"cmdStop"_s, u"停止"_s))
     , m_progress(new QProgressBar(this))
+    , m_progressTimer(new QTimer(this))
 {
     setObjectName(u"TfrmExcelLoadIn"_s);
     setWindowTitle(u"Excel数据导入工具"_s);
@@ -165,7 +177,9 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
     connect(m_button4, &QPushButton::clicked, this, &TfrmExcelLoadIn::importRows);
     connect(m_button3, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_restore, &QPushButton::clicked, this, &TfrmExcelLoadIn::restoreAutomatic);
-    connect(m_stopButton, &QPushButton::clicked, this, &TfrmExcelLoadIn::stopReading);
+    connect(m_stopButton, &QPushButton::clicked, this, &TfrmExcelLoadIn::stopWork);
+    m_progressTimer->setInterval(100);
+    connect(m_progressTimer, &QTimer::timeout, this, &TfrmExcelLoadIn::showStoringProgress);
 
     // One page, as the tool has always shown it.
     auto *page = new QWidget;
@@ -216,9 +230,11 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(Session &session, QString month, QList<ImportTa
 
 TfrmExcelLoadIn::~TfrmExcelLoadIn()
 {
-    if (m_reader) {
-        m_stop->request();
-        m_reader->wait();
+    for (QThread *thread : {m_reader, m_storer}) {
+        if (thread) {
+            m_stop->request();
+            thread->wait();
+        }
     }
 }
 
@@ -338,12 +354,14 @@ void TfrmExcelLoadIn::readingDone()
     showSheet(std::move(*read->sheet), read->index, newBook);
 }
 
-void TfrmExcelLoadIn::setBusy(bool busy)
+void TfrmExcelLoadIn::setBusy(bool busy, const QString &doing)
 {
     m_progress->setRange(0, 0); // how far a sheet is read is not known before its end
+    m_progress->setFormat(doing.isEmpty() ? u"正在读取工作表…"_s : doing);
     m_progress->setVisible(busy);
     m_stopButton->setVisible(busy);
     m_button6->setEnabled(!busy);
+    m_button1->setEnabled(!busy);
     m_cmbTables->setEnabled(!busy && m_workbook.has_value());
     if (busy) {
         m_button4->setEnabled(false);
@@ -351,7 +369,7 @@ void TfrmExcelLoadIn::setBusy(bool busy)
     }
 }
 
-void TfrmExcelLoadIn::stopReading()
+void TfrmExcelLoadIn::stopWork()
 {
     if (m_stop)
         m_stop->request();
@@ -359,12 +377,14 @@ void TfrmExcelLoadIn::stopReading()
 
 bool TfrmExcelLoadIn::mayClose()
 {
-    if (!m_reader)
+    QThread *running = m_storer ? m_storer : m_reader;
+    if (!running)
         return true;
-    if (!m_session.messages.askYesNo(u"正在读取工作表，停止读取并关闭窗口吗？"_s))
+    if (!m_session.messages.askYesNo(m_storer ? u"正在导入数据，停止导入并关闭窗口吗？（停止后不导入任何记录）"_s
+                                              : u"正在读取工作表，停止读取并关闭窗口吗？"_s))
         return false;
     m_stop->request();
-    m_reader->wait();
+    running->wait();
     return true;
 }
 
@@ -486,19 +506,73 @@ void TfrmExcelLoadIn::importRows()
             return;
         policy = std::array{DuplicatePolicy::Skip, DuplicatePolicy::Replace, DuplicatePolicy::Add}.at(choice);
     }
-    m_button4->setEnabled(false);
-    const ImportOutcome outcome = storeImportedRows(m_session, rows, m_month, import.fieldColumns(), {}, policy);
+    const ImportOutcome outcome = storeRows(rows, import.fieldColumns(), policy);
     m_imported = m_imported || outcome.imported > 0;
     if (outcome.stored) {
         const ImportMappingStore store(ImportMappingStore::fileIn(m_session.folder.path(u"DB"_s)));
         store.remember(m_captions.names, m_targets, columns); // a mapping not kept costs clicks, not data
     }
+    // Stored rows are not offered for a second import; stopped ones are.
+    m_button4->setEnabled(!outcome.stored);
+    if (outcome.stopped && !isVisible())
+        return; // stopped by closing the window
     const bool clean = outcome.stored && outcome.dropped.isEmpty() && outcome.problems.isEmpty();
     const MessageIcon icon = !outcome.stored ? MessageIcon::Error
                              : clean         ? MessageIcon::Information
                                              : MessageIcon::Warning;
     const ImportReport report = importReport(outcome);
     m_session.messages.showReport(report.summary, report.lines, icon);
+}
+
+ImportOutcome TfrmExcelLoadIn::storeRows(const QList<ImportedRow> &rows, const QHash<QString, QString> &fieldColumns,
+                                         DuplicatePolicy policy)
+{
+    m_stop = std::make_shared<StopFlag>();
+    m_store = std::make_shared<StoreJob>();
+    const WageCalculation::Settings settings{m_session.state.gsLimit, m_session.state.showDecimals()};
+    // A database connection serves only the thread that opened it: the worker
+    // opens its own and holds the transaction on it, while the window's
+    // connection stays idle (this window waits and the others are behind it).
+    m_storer = QThread::create([job = m_store, stop = m_stop, folder = m_session.folder,
+                                access = m_session.dm.access(), dialect = &m_session.dm.dialect(), settings, rows,
+                                month = m_month, fieldColumns, policy] {
+        SilentMessages quiet;
+        TDM dm(folder, quiet, access, *dialect);
+        if (!dm.isOpen()) {
+            job->outcome.failure = u"无法打开数据库 DB\\ZYDB.dat。"_s;
+            return;
+        }
+        const auto progress = [&job](qsizetype done, qsizetype steps) {
+            job->steps = steps;
+            job->done = done;
+        };
+        job->outcome = storeImportedRows(dm, settings, rows, month, fieldColumns, progress, policy, stop.get());
+    });
+    m_storer->setObjectName(u"importStorer"_s);
+    QEventLoop loop;
+    connect(m_storer, &QThread::finished, &loop, &QEventLoop::quit);
+    setBusy(true, u"正在导入… %p%"_s);
+    m_button4->setEnabled(false);
+    m_progressTimer->start();
+    m_storer->start();
+    // The window paints and answers "停止" meanwhile.
+    loop.exec();
+    m_progressTimer->stop();
+    m_storer->wait();
+    delete m_storer;
+    m_storer = nullptr;
+    setBusy(false);
+    m_restore->setEnabled(m_sheetTable.has_value());
+    return std::exchange(m_store, nullptr)->outcome;
+}
+
+void TfrmExcelLoadIn::showStoringProgress()
+{
+    const qsizetype steps = m_store ? m_store->steps.load() : 0;
+    if (steps <= 0)
+        return;
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(int(m_store->done.load() * 1000 / steps));
 }
 
 bool ShowExcelLoadIn(Session &session, const QString &month, const QList<ImportTarget> &targets, QWidget *parent)

@@ -10,6 +10,7 @@
 
 class QComboBox;
 class QThread;
+class QTimer;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -35,20 +36,23 @@ public:
     bool imported() const { return m_imported; }
     // Whether a workbook is being read (off the window's thread).
     bool isReading() const { return m_reader != nullptr; }
+    // Whether the rows are being stored (off the window's thread).
+    bool isStoring() const { return m_storer != nullptr; }
 
-    // Asks before closing while a workbook is being read, and stops the reading;
-    // the title bar's close and Esc come here too.
+    // Asks before closing while a workbook is being read or rows are stored,
+    // and stops that; the title bar's close and Esc come here too.
     void reject() override;
 
 private:
     struct ReadResult;
+    struct StoreJob;
 
     void chooseWorkbook(); // "选择来源Excel数据" (Button6)
     void chooseSheet();    // the table list (cmbTablesClick)
     void popUpColumns();   // "对应设定" (Button1)
     void importRows();     // "导入数据" (Button4)
     void restoreAutomatic(); // "恢复自动对应"
-    void stopReading();    // "停止"
+    void stopWork();       // "停止"
 
     void fillMapping();
     // Reads the sheet (opening the file first when "path" is given) on a thread of its own.
@@ -56,7 +60,12 @@ private:
     void readingDone();
     void showSheet(SheetTable sheet, int index, bool newBook);
     void closeWorkbook();
-    void setBusy(bool busy);
+    // Stores the rows on a thread of its own with a connection of its own,
+    // the window's event loop running until it is done.
+    ImportOutcome storeRows(const QList<ImportedRow> &rows, const QHash<QString, QString> &fieldColumns,
+                            DuplicatePolicy policy);
+    void showStoringProgress();
+    void setBusy(bool busy, const QString &doing = {});
     bool mayClose();
     QStringList mapping() const;
     void setMapping(const QStringList &columns);
@@ -73,6 +82,8 @@ private:
     QThread *m_reader = nullptr;
     std::shared_ptr<StopFlag> m_stop;
     std::shared_ptr<ReadResult> m_read;
+    QThread *m_storer = nullptr;
+    std::shared_ptr<StoreJob> m_store;
 
     QPushButton *m_button6;
     QComboBox *m_cmbTables;
@@ -86,6 +97,7 @@ private:
     QPushButton *m_restore;
     QPushButton *m_stopButton;
     QProgressBar *m_progress;
+    QTimer *m_progressTimer;
 };
 
 // Opens the import for the month with the record list's targets; true when
