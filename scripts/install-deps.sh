@@ -9,6 +9,7 @@ packages=(
   libzip-dev libxlsxwriter-dev libfreexl-dev libgsf-1-dev libcurl4-openssl-dev
   libssl-dev libsqlite3-dev sqlite3 python3 python3-aiosmtpd openssl python3-xlrd python3-openpyxl libreoffice-calc-nogui
   libqpdf-dev qpdf
+  postgresql libqt6sql6-psql libpq-dev
   xvfb xauth openbox imagemagick poppler-utils fonts-noto-cjk
   dpkg-dev desktop-file-utils librsvg2-bin
 )

@@ -21,7 +21,7 @@ bool MonthListModel::load(const TDM &dm)
     bool ok = false;
     if (dm.isOpen()) {
         QSqlQuery query(dm.ADOLocal());
-        query.setForwardOnly(true);
+        readForward(query);
         // Every column: a database not yet updated has no JZStu, and its months are open.
         ok = query.exec(u"select * from  TGZMonth Order by ID Desc"_s);
         const int closedColumn = query.record().indexOf(u"JZStu"_s);

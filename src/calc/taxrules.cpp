@@ -41,7 +41,7 @@ QList<TaxBracket> loadTaxBrackets(const TDM &dm, bool *ok, TaxTable table)
     bool success = false;
     if (dm.isOpen()) {
         QSqlQuery query(dm.ADOLocal());
-        query.setForwardOnly(true);
+        readForward(query);
         success = query.exec(u"select ID, ClassIdx, YNSTotal, SLRate, SQKCS from "_s + taxTableName(table)
                              + u" Order by ClassIdx"_s);
         while (success && query.next()) {

@@ -48,7 +48,7 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
     // The login password of the database being replaced guards the restore,
     // as it does in the window; the database is closed again before the files
     // are replaced.
-    if (QFileInfo::exists(context.folder.path(TDM::databaseFile()))) {
+    if (configuredDatabase(context.folder).usesServer() || QFileInfo::exists(context.folder.path(TDM::databaseFile()))) {
         ConsoleMessages messages(context.err);
         // A database that cannot be opened has no password to ask for, and a
         // damaged one is what a restore is for.

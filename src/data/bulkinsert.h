@@ -31,6 +31,9 @@ public:
     // Whether the refusal concerns that row alone (a constraint, a value too
     // big); anything else (a full disk, a lock) fails the whole transaction.
     bool rowRefused() const { return m_inserter && m_inserter->rowRefused(); }
+    // Sends the rows the store still holds back; before any other statement
+    // reads the table. False when they were refused: the transaction fails.
+    bool finish() { return isValid() && m_inserter->finish(); }
 
 private:
     std::unique_ptr<BulkInserter> m_inserter;

@@ -1,5 +1,8 @@
 #include "datamodule.h"
 
+#include "newdatabase.h"
+#include "postgresdialect.h"
+
 #include "common/messages.h"
 #include "common/numtext.h"
 
@@ -21,7 +24,7 @@ QString nextConnectionName()
     return u"ADOLocal-"_s + QString::number(++counter);
 }
 
-enum class Probe { Ours, Busy, NotOurs };
+enum class Probe { Ours, Busy, NotOurs, Empty };
 
 // A database may open lazily: a file that is not a database, or one another
 // program has locked, fails only at the first read. A database without any of
@@ -33,18 +36,24 @@ Probe probe(const StoreDialect &dialect, const QSqlDatabase &db)
     if (!objects)
         return dialect.failureOf(error) == StoreFailure::Busy ? Probe::Busy : Probe::NotOurs;
     static const QStringList tables = {u"tgzmonth"_s, u"tgz"_s, u"tgzset"_s, u"tgsmodel"_s, u"tpara"_s};
+    bool anyTable = false;
     for (const StoreObject &object : *objects) {
         if (object.type == "table"_L1 && tables.contains(object.name.toLower()))
             return Probe::Ours;
+        anyTable = anyTable || object.type == "table"_L1;
     }
-    return Probe::NotOurs;
+    return anyTable ? Probe::NotOurs : Probe::Empty;
 }
 
 } // namespace
 
 bool runQuery(QSqlQuery &query, const QString &sql, const QVariantList &params)
 {
-    query.setForwardOnly(true);
+    readForward(query);
+    // Without values there is nothing to prepare: a server runs it in one
+    // round trip, and statements a server cannot prepare (BEGIN, DDL) run too.
+    if (params.isEmpty())
+        return query.exec(sql);
     bool ok = query.prepare(sql);
     if (ok) {
         for (const QVariant &p : params)
@@ -156,9 +165,60 @@ TDM::TDM(const ProgramFolder &folder, Messages &messages, DataAccess access, con
     , m_connectionName(nextConnectionName())
     , m_access(access)
 {
+    open(messages, std::nullopt);
+}
+
+TDM::TDM(const ProgramFolder &folder, Messages &messages, const DatabaseChoice &choice, DataAccess access)
+    : m_folder(folder)
+    , m_dialect(choice.usesServer() ? serverDialect() : fileDialect())
+    , m_connectionName(nextConnectionName())
+    , m_access(access)
+{
+    if (!choice.error.isEmpty()) {
+        // Never the file instead: the clerk would work on data nobody else sees.
+        QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+        messages.showMessage(failureReason(StoreFailure::ConnectionLost) + u"。\n"_s + choice.error,
+                             MessageIcon::Error);
+        return;
+    }
+    open(messages, choice.server);
+}
+
+void TDM::open(Messages &messages, const std::optional<DatabaseUrl> &server)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+    if (server) {
+        m_serverName = server->displayName();
+        m_dialect.configure(db, server->text(true), m_access);
+        QString failure;
+        if (!db.open()) {
+            failure = failureReason(StoreFailure::ConnectionLost) + u"。\n"_s + m_serverName + u"\n"_s
+                      + db.lastError().databaseText().trimmed();
+        } else {
+            switch (probe(m_dialect, db)) {
+            case Probe::Ours:
+                return;
+            case Probe::Empty:
+                // A new database on the server: what a new program folder ships.
+                if (m_access == DataAccess::ReadOnly)
+                    failure = u"数据库服务器上的数据库 %1 是空的，还没有建立工资数据表。"_s.arg(m_serverName);
+                else if (QString why; !fillServerDatabase(m_dialect, db, &why))
+                    failure = u"无法在数据库服务器上建立工资数据表：%1\n%2"_s.arg(m_serverName, why);
+                break;
+            case Probe::Busy:
+            case Probe::NotOurs:
+                failure = u"数据库服务器上的数据库 %1 不是本系统的数据库，或者无法读取。"_s.arg(m_serverName);
+                break;
+            }
+        }
+        if (!failure.isEmpty()) {
+            db.close();
+            messages.showMessage(failure, MessageIcon::Error);
+        }
+        return;
+    }
     const QString file = m_folder.path(databaseFile());
-    m_dialect.configure(db, file, access);
+    m_dialect.configure(db, file, m_access);
 
     bool opened = QFileInfo(file).isFile() && db.open();
     bool inUse = false;
@@ -248,6 +308,13 @@ WriteResult TDM::beginTransaction()
     // work is done rather than at the commit.
     m_transactionError = QSqlError();
     WriteResult result = ExecSQL(m_dialect.beginWrite());
+    if (result && !m_dialect.takeWriteLock().isEmpty()) {
+        result = ExecSQL(m_dialect.takeWriteLock());
+        if (!result) {
+            QSqlQuery rollback(ADOLocal());
+            runQuery(rollback, u"ROLLBACK"_s);
+        }
+    }
     if (result)
         ++m_transactionDepth;
     return result;

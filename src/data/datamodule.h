@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/programfolder.h"
+#include "databaseurl.h"
 #include "storedialect.h"
 
 #include <QDateTime>
@@ -79,14 +80,23 @@ struct WriteResult
 class TDM
 {
 public:
-    // Opens the database; when that fails it says so and the program runs on without one.
+    // Opens the database file of the folder; when that fails it says so and
+    // the program runs on without one.
     TDM(const ProgramFolder &folder, Messages &messages, DataAccess access = DataAccess::ReadWrite,
         const StoreDialect &dialect = fileDialect());
+    // Opens what "choice" names: the folder's file, or a database server. A
+    // server that cannot be reached, or a URL that cannot be read, is named
+    // and nothing is opened (never the file instead); an empty server database
+    // gets the tables and content of a new database.
+    TDM(const ProgramFolder &folder, Messages &messages, const DatabaseChoice &choice,
+        DataAccess access = DataAccess::ReadWrite);
     ~TDM();
     TDM(const TDM &) = delete;
     TDM &operator=(const TDM &) = delete;
 
     static QString databaseFile() { return QStringLiteral("DB\\ZYDB.dat"); }
+    // Where the data is: "PostgreSQL host:port/dbname" for a server, empty for the file.
+    QString serverName() const { return m_serverName; }
 
     const ProgramFolder &folder() const { return m_folder; }
     DataAccess access() const { return m_access; }
@@ -135,6 +145,8 @@ public:
     ParaCursor dsPara{*this};
 
 private:
+    // Opens the file of the folder, or the server at "url" when given.
+    void open(Messages &messages, const std::optional<DatabaseUrl> &server);
     WriteResult beginTransaction();
     // Commits (when asked) or rolls back; a failed commit is rolled back too.
     WriteResult endTransaction(bool commit);
@@ -143,6 +155,7 @@ private:
 
     ProgramFolder m_folder;
     const StoreDialect &m_dialect;
+    QString m_serverName;
     QString m_connectionName;
     DataAccess m_access = DataAccess::ReadWrite;
     int m_transactionDepth = 0;

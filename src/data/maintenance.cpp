@@ -87,6 +87,10 @@ MaintenanceOutcome runRestoreCommand(TDM &dm, const ProgramState &state, Message
     const std::optional<QString> file = messages.openFileName(options);
     if (!file || file->isEmpty())
         return MaintenanceOutcome::Stay;
+    // Every clerk works on the server's data: they all lose what they entered since the backup.
+    if (!dm.serverName().isEmpty()
+        && !messages.askYesNo(text(maintenancetext::confirmServerRestore).arg(dm.serverName()), MessageIcon::Warning))
+        return MaintenanceOutcome::Stay;
     dm.close();
     QString detail;
     const RestoreError error = restoreBackup(dm.folder(), *file, &detail);

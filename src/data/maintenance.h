@@ -24,6 +24,8 @@ inline constexpr char16_t backupTitle[] = u" 存储工资条数据库";
 inline constexpr char16_t backupFilter[] = u"工资条数据库备份(*.GZBK)|*.GZBK";
 inline constexpr char16_t restoreTitle[] = u"选择工资条数据备份文件";
 inline constexpr char16_t restoreFilter[] = u"工资条数据备份(*.GZBK)|*.GZBK";
+inline constexpr char16_t confirmServerRestore[] =
+    u"还原将用备份中的数据替换数据库服务器 %1 上的全部数据，所有用户在备份之后录入的数据都将丢失！\r是否继续还原？";
 inline constexpr char16_t nothingToClear[] = u"至少需要选择一项清除项目！";
 inline constexpr char16_t confirmClear[] = u"系统重建将清除所有数据，请确认您已经备份了数据库，是否继续？";
 inline constexpr char16_t clearFailed[] = u"删除数据发生错误！";

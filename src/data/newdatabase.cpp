@@ -40,11 +40,20 @@ QStringList statementsOf(const StoreDialect &dialect, const QString &resource)
     return statements;
 }
 
-bool fill(const StoreDialect &dialect, QSqlDatabase &db, QString *error)
+// Runs the schema (and the seed) on "db" inside the caller's transaction.
+bool fill(const StoreDialect &dialect, QSqlDatabase &db, NewContent content, QString *error)
 {
     QSqlQuery query(db);
-    db.transaction();
-    for (const QString &resource : {u":/quor/data/schema.sql"_s, u":/quor/data/seed.sql"_s}) {
+    for (const QString &statement : dialect.newDatabaseStatements()) {
+        if (!query.exec(statement)) {
+            *error = query.lastError().text();
+            return false;
+        }
+    }
+    QStringList resources = {u":/quor/data/schema.sql"_s};
+    if (content == NewContent::WithContent)
+        resources.append(u":/quor/data/seed.sql"_s);
+    for (const QString &resource : std::as_const(resources)) {
         const QStringList statements = statementsOf(dialect, resource);
         if (statements.isEmpty()) {
             *error = u"missing resource "_s + resource;
@@ -57,14 +66,12 @@ bool fill(const StoreDialect &dialect, QSqlDatabase &db, QString *error)
             }
         }
     }
+    if (content == NewContent::TablesOnly)
+        return true;
     query.prepare(u"Update TPara Set ClientVer=?"_s);
     query.addBindValue(QStringLiteral(QUOR_VERSION));
     if (!query.exec()) {
         *error = query.lastError().text();
-        return false;
-    }
-    if (!db.commit()) {
-        *error = db.lastError().text();
         return false;
     }
     return true;
@@ -72,7 +79,34 @@ bool fill(const StoreDialect &dialect, QSqlDatabase &db, QString *error)
 
 } // namespace
 
-bool createDatabase(const QString &path, QString *error)
+bool fillServerDatabase(const StoreDialect &dialect, QSqlDatabase &db, QString *error)
+{
+    QString message;
+    if (!error)
+        error = &message;
+    QSqlQuery query(db);
+    bool ok = query.exec(dialect.beginWrite())
+              && (dialect.takeWriteLock().isEmpty() || query.exec(dialect.takeWriteLock()));
+    if (ok) {
+        // Under the lock: another program may have made them meanwhile.
+        ok = query.prepare(dialect.tableExistsQuery());
+        query.addBindValue(u"TPara"_s);
+        ok = ok && query.exec();
+        const bool made = ok && query.next();
+        query.finish();
+        ok = ok && (made || fill(dialect, db, NewContent::WithContent, error));
+    }
+    if (ok && !query.exec(u"COMMIT"_s))
+        ok = false;
+    if (!ok) {
+        if (error->isEmpty())
+            *error = query.lastError().text();
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
+    }
+    return ok;
+}
+
+bool createDatabase(const QString &path, QString *error, NewContent content)
 {
     QString message;
     if (!error)
@@ -101,8 +135,13 @@ bool createDatabase(const QString &path, QString *error)
         dialect.configure(db, temporary, DataAccess::ReadWrite);
         if (!db.open())
             *error = db.lastError().text();
-        else
-            ok = fill(dialect, db, error);
+        else {
+            ok = db.transaction() && fill(dialect, db, content, error);
+            if (ok && !db.commit()) {
+                *error = db.lastError().text();
+                ok = false;
+            }
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

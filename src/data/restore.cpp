@@ -2,6 +2,7 @@
 
 #include "datamodule.h"
 #include "restorecheck.h"
+#include "serverrestore.h"
 #include "ziphandle.h"
 
 #include "common/safefile.h"
@@ -342,7 +343,7 @@ class DatabaseLock
 public:
     explicit DatabaseLock(const QString &file) : m_name(u"restore-lock-"_s + QUuid::createUuid().toString(QUuid::Id128))
     {
-        if (!QFileInfo(file).isFile()) {
+        if (file.isEmpty() || !QFileInfo(file).isFile()) {
             m_held = true; // nothing to hold
             return;
         }
@@ -388,6 +389,10 @@ RestoreError restore(const ProgramFolder &folder, const QString &archive, QStrin
             *detail = why;
         return error;
     };
+    const DatabaseChoice choice = configuredDatabase(folder);
+    if (!choice.error.isEmpty())
+        return fail(RestoreError::WriteFailed, choice.error);
+    const std::optional<DatabaseUrl> &server = choice.server;
     int zipError = 0;
     ZipHandle zip(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
     if (!zip)
@@ -446,7 +451,15 @@ RestoreError restore(const ProgramFolder &folder, const QString &archive, QStrin
 
     const QString dbDir = QDir::cleanPath(folder.path(u"DB"_s));
     const QString oldDatabase = folder.path(TDM::databaseFile());
-    const DatabaseLock lock(oldDatabase);
+    // On a server the database is loaded there; the other files of DB are
+    // swapped as they are beside the file.
+    if (server) {
+        QString why;
+        const ServerLoad loaded = loadIntoServer(*server, stage.path(TDM::databaseFile()), &why);
+        if (loaded != ServerLoad::Loaded)
+            return fail(loaded == ServerLoad::Busy ? RestoreError::DatabaseInUse : RestoreError::WriteFailed, why);
+    }
+    const DatabaseLock lock(server ? QString() : oldDatabase);
     if (!lock.held())
         return fail(RestoreError::DatabaseInUse);
 
@@ -475,11 +488,13 @@ RestoreError restore(const ProgramFolder &folder, const QString &archive, QStrin
     planFolder(dbDir);
     // The journal of the database being replaced must not be applied to the new one.
     for (const QString &suffix : fileDialect().companionSuffixes()) {
-        if (exists(oldDatabase + suffix))
+        if (!server && exists(oldDatabase + suffix))
             planMove(oldDatabase + suffix, QString());
     }
     for (const Entry &entry : entries) {
         const bool isDatabase = &entry == &*database;
+        if (isDatabase && server)
+            continue;
         const QString target = isDatabase ? oldDatabase : resolver.absolute(entry.relative);
         if (entry.folder) {
             planFolder(target);

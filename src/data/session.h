@@ -9,14 +9,15 @@
 namespace quor {
 
 // What every window of a running program shares: its folder, the message
-// interface, the data module and the program state.
+// interface, the data module (on the database the folder is configured for)
+// and the program state.
 struct Session
 {
     Session(const ProgramFolder &programFolder, Messages &messageInterface,
             DataAccess access = DataAccess::ReadWrite)
         : folder(programFolder)
         , messages(messageInterface)
-        , dm(folder, messages, access)
+        , dm(folder, messages, configuredDatabase(folder), access)
     {
     }
 

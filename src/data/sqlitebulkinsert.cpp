@@ -25,6 +25,7 @@ public:
     bool insert(const QVariantList &values) override;
     const QSqlError &error() const override { return m_error; }
     bool rowRefused() const override;
+    bool finish() override { return true; } // every row went in with its insert()
 
 private:
     sqlite3 *m_db = nullptr;

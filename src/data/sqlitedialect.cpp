@@ -1,5 +1,7 @@
 #include "sqlitedialect.h"
 
+#include "datamodule.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -58,6 +60,27 @@ QString SqliteDialect::identityColumn(const QString &name) const
 QVariant SqliteDialect::insertedId(const QSqlQuery &query) const
 {
     return query.lastInsertId();
+}
+
+std::optional<qint64> SqliteDialect::identityCounter(const QSqlDatabase &db, const QString &table) const
+{
+    QSqlQuery query(db);
+    // AUTOINCREMENT keeps the last number in sqlite_sequence, which exists
+    // once such a table was made.
+    if (!runQuery(query, u"select seq from sqlite_sequence where name=? collate nocase"_s, {table}))
+        return query.lastError().databaseText().contains("no such table"_L1) ? std::optional<qint64>(0) : std::nullopt;
+    if (query.next())
+        return query.value(0).toLongLong();
+    return query.lastError().isValid() ? std::nullopt : std::optional<qint64>(0);
+}
+
+bool SqliteDialect::setIdentityCounter(const QSqlDatabase &db, const QString &table, qint64 last) const
+{
+    QSqlQuery query(db);
+    if (!runQuery(query, u"update sqlite_sequence set seq=? where name=? collate nocase"_s, {last, table}))
+        return false;
+    return query.numRowsAffected() > 0
+           || runQuery(query, u"insert into sqlite_sequence (name, seq) values (?, ?)"_s, {table, last});
 }
 
 QString SqliteDialect::trimmedText(const QString &expression) const

@@ -19,6 +19,8 @@ public:
     QString caseBlindEquals(const QString &expression) const override;
     QString identityColumn(const QString &name) const override;
     QVariant insertedId(const QSqlQuery &query) const override;
+    std::optional<qint64> identityCounter(const QSqlDatabase &db, const QString &table) const override;
+    bool setIdentityCounter(const QSqlDatabase &db, const QString &table, qint64 last) const override;
     QString trimmedText(const QString &expression) const override;
 
     QString beginWrite() const override;

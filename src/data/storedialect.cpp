@@ -3,6 +3,7 @@
 #include "datamodule.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -66,6 +67,11 @@ std::unique_ptr<RowReader> StoreDialect::rowReader(const QSqlDatabase &db, const
                                                    const QVariantList &params) const
 {
     return std::make_unique<QueryRowReader>(db, sql, params);
+}
+
+void readForward(QSqlQuery &query)
+{
+    query.setForwardOnly(query.driver() && query.driver()->dbmsType() != QSqlDriver::PostgreSQL);
 }
 
 QString failureReason(StoreFailure failure)

@@ -57,6 +57,10 @@ public:
     // Whether the refusal concerns that row alone (a constraint, a value too
     // big); anything else (a full disk, a lock) fails the whole transaction.
     virtual bool rowRefused() const = 0;
+    // Sends what is still held back; the rows are in the table only after it.
+    // False (and the cause in error()) when the store refused them: the whole
+    // transaction fails then.
+    virtual bool finish() = 0;
 };
 
 // Reads the rows of one select through the store's own means, each value as
@@ -105,18 +109,28 @@ public:
     // a number, and the number it gave the row an insert just added on "query".
     virtual QString identityColumn(const QString &name) const = 0;
     virtual QVariant insertedId(const QSqlQuery &query) const = 0;
+    // The last number the store gave an ID of "table" (0 when none, no value
+    // when it cannot be read), and the counter set so the next one follows "last".
+    virtual std::optional<qint64> identityCounter(const QSqlDatabase &db, const QString &table) const = 0;
+    virtual bool setIdentityCounter(const QSqlDatabase &db, const QString &table, qint64 last) const = 0;
     // An expression's text without the blanks QString::trimmed() removes,
     // full-width ones included; NULL as empty text.
     virtual QString trimmedText(const QString &expression) const = 0;
     // The program's schema text with its portable marks replaced:
     // "{IDENTITY name}" for an ID column, "{CASEBLIND type}" for a column
-    // type, "{CASEBLIND_KEY column}" for an index key.
-    QString schemaText(const QString &portable) const;
+    // type, "{CASEBLIND_KEY column}" for an index key. Column types are the
+    // program's (VARCHAR(n), DOUBLE, DATETIME), which a store may spell its own way.
+    virtual QString schemaText(const QString &portable) const;
+    // What a new database needs before the schema's tables (extensions).
+    virtual QStringList newDatabaseStatements() const { return {}; }
 
     // Transactions. The statement that starts a write and takes the write lock
     // at once; the one that keeps every other connection out of the whole
     // database until the transaction ends.
     virtual QString beginWrite() const = 0;
+    // Run right after beginWrite() when not empty: a store whose BEGIN takes
+    // no lock takes the write lock with it.
+    virtual QString takeWriteLock() const { return {}; }
     virtual QString lockWholeDatabase() const = 0;
     // Puts a database back as it was after a rollback that may not have finished.
     virtual void settleAfterRollback(const QSqlDatabase &db) const = 0;
@@ -154,6 +168,11 @@ public:
     virtual std::unique_ptr<RowReader> rowReader(const QSqlDatabase &db, const QString &sql,
                                                  const QVariantList &params) const;
 };
+
+// Makes "query" read its rows one by one where its driver lets other
+// statements run on the connection meanwhile; a server's driver would drop the
+// rest of the rows at the next statement, so its queries keep the whole result.
+void readForward(QSqlQuery &query);
 
 // The dialect of the database file a program folder keeps (DB\ZYDB.dat), which
 // every backup archives and every restore puts back.

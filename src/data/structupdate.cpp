@@ -143,7 +143,7 @@ void StructUpdate(TDM &dm)
     completeItemSet(dm, baseMonthKey(), false);
 
     QSqlQuery months(dm.ADOLocal());
-    months.setForwardOnly(true);
+    readForward(months);
     if (!months.exec(u"select GZMonth from  TGZMonth"_s))
         return;
     QStringList keys;

@@ -489,6 +489,10 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
                     ++outcome.duplicates;
             }
             if (!insert || row.values.fields() != preparedFields) {
+                if (insert && insert->isValid() && !insert->finish()) {
+                    insertFailure = insert->error();
+                    return false;
+                }
                 preparedFields = row.values.fields();
                 const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
                     return fieldName.match(f).hasMatch();
@@ -511,6 +515,11 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
                 refused.reason = u"数据库拒绝保存这一行"_s;
                 outcome.dropped.append(refused);
             }
+        }
+        // A store that sends rows in batches has the last ones still to send.
+        if (insert && insert->isValid() && !insert->finish()) {
+            insertFailure = insert->error();
+            return false;
         }
         if (outcome.imported == 0)
             return true;

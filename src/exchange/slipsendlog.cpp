@@ -76,7 +76,7 @@ bool SlipSendLog::record(const SlipSendAttempt &attempt, QString *error) const
 std::optional<QHash<int, SlipSendState>> SlipSendLog::states(const QString &month, QString *error) const
 {
     QSqlQuery query(m_dm.ADOLocal());
-    query.setForwardOnly(true);
+    readForward(query);
     if (!runQuery(query, u"Select GZID, SlipHash, SendTime, Sent, Reply from TSlipSend where GZMonth=? order by ID"_s,
                   {month})) {
         if (error)

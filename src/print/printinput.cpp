@@ -40,7 +40,7 @@ std::optional<PrintMonth> loadPrintMonth(const TDM &dm, const ProgramState &stat
             month.para.insert(record.fieldName(i), record.value(i));
     }
     // Measures that cannot be read would print on a wrong page.
-    const Lookup billHeight = dm.GetDataBySQL(u"Select [BillHeight] from TPara"_s);
+    const Lookup billHeight = dm.GetDataBySQL(u"Select BillHeight from TPara"_s);
     const Lookup paragraph = dm.GetDataBySQL(u"Select Paragraph from TPara"_s);
     const Lookup printDays = dm.GetDataBySQL(u"Select PrintDays from TPara"_s);
     if (billHeight.failed() || paragraph.failed() || printDays.failed())

@@ -224,7 +224,7 @@ void TestMainRecords::monthKeysRefused()
     QCOMPARE(p.messages.messages(), QStringList{message});
     QCOMPARE(p.months(), QStringList{u"202401"_s});
     QCOMPARE(p.sql(u"select GZMonth from TGZMonth"_s), u"202401"_s);
-    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth='BASE' collate binary"_s), u"45"_s);
+    QCOMPARE(p.sql(u"select Count(*) from TGZSet where GZMonth || ''='BASE'"_s), u"45"_s);
     QCOMPARE(p.sql(u"select Count(*) from TGZSet"_s), u"45"_s);
 }
 

@@ -22,7 +22,7 @@ namespace {
 // the rows of the months.
 bool templateWhole(const TestFolder &tf)
 {
-    return sql(tf, u"select Count(*) from TGZSet where GZMonth='BASE' collate binary"_s) == u"45"_s
+    return sql(tf, u"select Count(*) from TGZSet where GZMonth || ''='BASE'"_s) == u"45"_s
         && sql(tf, u"select GZName from TGZSet where GZMonth='BASE' and GZField1='GZ1'"_s) == u"基本工资"_s;
 }
 
@@ -198,7 +198,9 @@ void TestCli::demoIsOneUnit()
     tf.exec(u"create trigger stuck before delete on TGZMonth begin select raise(abort, 'refused'); end"_s);
     const Run run = runCli({u"--folder"_s, tf.path(QString()), u"demo"_s, u"--month"_s, u"202401"_s});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.startsWith(u"存储数据发生错误！"_s), qPrintable(run.err));
+    // Qt's server driver warns that it cannot free a statement of the failed transaction.
+    const QString said = TestFolder::onServer() ? run.err.split(u'\n').filter(u"存储数据"_s).join(u'\n') : run.err;
+    QVERIFY2(said.startsWith(u"存储数据发生错误！"_s), qPrintable(run.err));
     QCOMPARE(sql(tf, u"select Count(*) from TGZMonth"_s), u"0"_s);
     QCOMPARE(sql(tf, u"select Count(*) from TGZ"_s), u"0"_s);
     QCOMPARE(sql(tf, u"select Count(*) from TGZSet"_s), u"45"_s);
@@ -232,6 +234,7 @@ void TestCli::unusableDatabase()
 
 void TestCli::busyDatabase()
 {
+    SKIP_ON_SERVER("a lock on the database file");
     TestFolder tf;
     QString err;
     int status = -1;
@@ -283,6 +286,7 @@ void TestCli::recalc()
 // by a computation of its own in Python over the database.
 void TestCli::cumulativeYearMatchesIndependentComputation()
 {
+    SKIP_ON_SERVER("the independent check reads the database file with Python's sqlite3");
     TestFolder tf;
     const QString folder = tf.path(QString());
     updateItems(tf, quor::baseMonthKey(), {{u"CalcStr"_s, u"[&累计个税]"_s}}, {u"KK5"_s});

@@ -199,9 +199,9 @@ void TestCliExcel::clerkWorkbook()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.status, 0);
     QVERIFY2(run.out.startsWith(u"imported 2\ndropped 0\nskipped 1\n  第 6 行是合计行，未导入\n"_s), qPrintable(run.out));
-    QCOMPARE(sql(*m_folder, u"select EmpCode||'/'||DepartName||'/'||ZWName||'/'||GZ1||'/'||BankNo||'/'||QM from TGZ "
-                            "where EmpName='张三'"_s),
-             u"001/生产部/车工/5200.0/6222021234567890123/正常"_s);
+    QCOMPARE(sql(*m_folder, u"select EmpCode||'/'||DepartName||'/'||ZWName||'/'||printf('%g', GZ1)||'/'||BankNo||'/'||QM "
+                            "from TGZ where EmpName='张三'"_s),
+             u"001/生产部/车工/5200/6222021234567890123/正常"_s);
 }
 
 void TestCliExcel::emptyFormulaCells()
@@ -268,7 +268,7 @@ void TestCliExcel::onDuplicate()
     QVERIFY2(run.out.startsWith(printed), qPrintable(run.out));
     QCOMPARE(sql(*m_folder, u"select count(*) from TGZ where GZMonth='202401'"_s), records);
     const QString kept = sql(*m_folder, u"select group_concat(cast(GZ1 as integer), ',') from "
-                                        "(select GZ1 from TGZ where EmpCode=? order by ID)"_s, {code});
+                                        "(select GZ1 from TGZ where EmpCode=? order by ID) ordered"_s, {code});
     if (policy == u"replace"_s)
         QCOMPARE(kept, u"9999"_s);
     else if (policy == u"skip"_s)
@@ -296,7 +296,7 @@ void TestCliExcel::earlierTotalsLeaveDisabledItemsOut()
     const QString enabled = sql(*m_folder, u"select group_concat('ifnull('||GZField1||',0)', '+') from TGZSet "
                                            "where GZMonth='202401' and GZType=0 and ShowStu=0"_s);
     const QString earlier = u"select group_concat(printf('%.2f', %1), ',') from (select * from TGZ "
-                            "where GZMonth='202401' and EmpName<>'新来的' order by ID)"_s;
+                            "where GZMonth='202401' and EmpName<>'新来的' order by ID) ordered"_s;
     const Run run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, u"202401"_s, u"--file"_s, path});
     QCOMPARE(run.status, 0);
     const QString expected = sql(*m_folder, earlier.arg(enabled));

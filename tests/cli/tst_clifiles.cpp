@@ -134,6 +134,7 @@ void TestCliFiles::privateUnderAnyUmask_data()
 
 void TestCliFiles::privateUnderAnyUmask()
 {
+    SKIP_ON_SERVER("the permissions of DB/ and its database file");
     QFETCH(unsigned, mask);
     ScopedUmask scoped(mask);
     TestFolder tf;

@@ -132,6 +132,7 @@ void TestCliImport::refusedDatabase_data()
 
 void TestCliImport::refusedDatabase()
 {
+    SKIP_ON_SERVER("the database file: its locks, permissions and disk");
     QFETCH(QString, state);
     QFETCH(bool, dryRun);
     QFETCH(QString, cause);
@@ -193,6 +194,7 @@ void TestCliImport::refusedDatabase()
 // import stores every row exactly once.
 void TestCliImport::fullDisk()
 {
+    SKIP_ON_SERVER("the database file: its locks, permissions and disk");
     SmallDisk disk(12 * 1024 * 1024);
     QSKIP_UNLESS_SMALL_DISK(disk);
     const QString folder = disk.filePath(u"quor"_s);

@@ -69,7 +69,7 @@ QList<QVariantList> rowsOf(quor::TDM &dm, const QString &month)
 int column(quor::TDM &dm, const QString &name)
 {
     QSqlQuery q(dm.ADOLocal());
-    quor::runQuery(q, u"select * from TGZ where 0"_s);
+    quor::runQuery(q, u"select * from TGZ where 1=0"_s);
     return q.record().indexOf(name);
 }
 

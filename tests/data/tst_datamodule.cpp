@@ -105,6 +105,7 @@ void TestDataModule::busyDatabase()
 {
     QFETCH(QList<bool>, answers);
     QFETCH(bool, opened);
+    SKIP_ON_SERVER("a lock on the database file");
     TestFolder tf;
     WriteLock lock(tf.databasePath(), std::chrono::milliseconds(opened ? 6500 : 60000));
     QVERIFY(lock.locked());
@@ -128,7 +129,11 @@ void TestDataModule::nestedTransactions()
     const auto insert = [&dm](const QString &key) {
         return dm.ExecSQL(u"insert into TGZMonth (GZMonth) values (?)"_s, {key});
     };
-    const auto months = [&dm] { return dm.GetDataBySQL(u"select group_concat(GZMonth) from TGZMonth"_s).value; };
+    const auto months = [&dm] {
+        QStringList keys;
+        dm.GetDataBySQLToItems(u"select GZMonth from TGZMonth order by ID"_s, keys, true);
+        return keys.join(u',');
+    };
 
     // An inner unit that succeeds goes when the outer one fails.
     QVERIFY(!dm.inTransaction([&] { return insert(u"a"_s) && dm.inTransaction([&] { return insert(u"b"_s); })
@@ -169,7 +174,10 @@ void TestDataModule::getDataBySQL_data()
     QTest::newRow("text") << u"select GZName from TGZSet where GZField1='GZ1' and GZMonth='BASE'"_s << row
                           << u"基本工资"_s;
     QTest::newRow("whole double") << u"select GSLimit from TPara"_s << row << u"5000"_s;
-    QTest::newRow("double with decimals") << u"select [BillHeight] from TPara"_s << row << u"296.78"_s;
+    // Brackets around a name are SQLite's; the server knows the plain name only.
+    QTest::newRow("double with decimals")
+        << (TestFolder::onServer() ? u"select BillHeight from TPara"_s : u"select [BillHeight] from TPara"_s) << row
+        << u"296.78"_s;
     QTest::newRow("integer") << u"select Count(*) from TGZSet"_s << row << u"45"_s;
     QTest::newRow("first row of many") << u"Select Top 1 SLRate from TGSModel"_s << failed
                                        << QString(); // Top is not SQLite
@@ -198,6 +206,7 @@ void TestDataModule::getDataBySQL()
 // it fails with the cause, and a transaction says so before any work is done.
 void TestDataModule::readOnlyAccess()
 {
+    SKIP_ON_SERVER("the bytes of the database file");
     TestFolder tf;
     QFile file(tf.databasePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -313,12 +322,15 @@ void TestDataModule::shippedContent()
     QCOMPARE(dm.GetDataBySQL(u"select ClientVer from TPara"_s).value, QStringLiteral(QUOR_VERSION));
 
     QStringList brackets;
-    dm.GetDataBySQLToItems(u"select ClassIdx || ':' || YNSTotal || ':' || SLRate || ':' || SQKCS "
-                           "from TGSModel Order by ClassIdx"_s,
-                           brackets, true);
-    QCOMPARE(brackets, (QStringList{u"1:3000.0:3.0:0.0"_s, u"2:12000.0:10.0:210.0"_s, u"3:25000.0:20.0:1410.0"_s,
-                                    u"4:35000.0:25.0:2660.0"_s, u"5:55000.0:30.0:4410.0"_s,
-                                    u"6:80000.0:35.0:7160.0"_s, u"7:999999999.0:45.0:15160.0"_s}));
+    QSqlQuery rows(dm.ADOLocal());
+    QVERIFY(quor::runQuery(rows, u"select ClassIdx, YNSTotal, SLRate, SQKCS from TGSModel Order by ClassIdx"_s));
+    while (rows.next()) {
+        brackets.append(QStringList{quor::valueText(rows.value(0)), quor::valueText(rows.value(1)),
+                                    quor::valueText(rows.value(2)), quor::valueText(rows.value(3))}
+                            .join(u':'));
+    }
+    QCOMPARE(brackets, (QStringList{u"1:3000:3:0"_s, u"2:12000:10:210"_s, u"3:25000:20:1410"_s, u"4:35000:25:2660"_s,
+                                    u"5:55000:30:4410"_s, u"6:80000:35:7160"_s, u"7:999999999:45:15160"_s}));
     QCOMPARE(dm.GetDataBySQL(u"select Count(*) from TGSModel where YNSTotalNJ<>YNSTotal"_s).value, u"0"_s);
 
     // A complete BASE set: one row per field, SortIdx = field number, disabled rows named 工资项目.
@@ -337,6 +349,7 @@ void TestDataModule::shippedContent()
 
 void TestDataModule::createDatabaseNeverReplaces()
 {
+    SKIP_ON_SERVER("the database file");
     TestFolder tf;
     addMonth(tf, u"202401"_s);
     QString error;
@@ -351,6 +364,7 @@ void TestDataModule::createDatabaseNeverReplaces()
 // numbers as numbers, texts whole; a row the store refuses is reported.
 void TestDataModule::bulkInsertStoresAsBound()
 {
+    SKIP_ON_SERVER("SQLite's storage classes (typeof) and its refusal of single rows");
     TestFolder tf;
     FakeMessages messages;
     quor::TDM dm(tf.folder(), messages);

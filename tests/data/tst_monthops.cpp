@@ -115,7 +115,7 @@ void TestMonthOps::renameMovesRecordsAndItems()
     QVERIFY(quor::renameMonth(f.session.dm, *id, u"2024年1月"_s, u"2024年1月"_s));
     QVERIFY(quor::renameMonth(f.session.dm, *id, u"2024年1月"_s, u"2024年1月X"_s));
     QVERIFY(quor::renameMonth(f.session.dm, *id, u"2024年1月X"_s, u"2024年1月x"_s));
-    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth='2024年1月x' collate binary"_s), u"45"_s);
+    QCOMPARE(f.sql(u"select Count(*) from TGZSet where GZMonth || ''='2024年1月x'"_s), u"45"_s);
 }
 
 void TestMonthOps::renameThatFailsMovesNothing()
@@ -145,7 +145,7 @@ void TestMonthOps::reservedKeyNeverTouchesTemplate()
     QFETCH(QString, key);
     Fixture f;
     const auto templateIntact = [&f] {
-        return f.sql(u"select Count(*) from TGZSet where GZMonth='BASE' collate binary"_s) == u"45"_s
+        return f.sql(u"select Count(*) from TGZSet where GZMonth || ''='BASE'"_s) == u"45"_s
             && f.sql(u"select GZName from TGZSet where GZMonth='BASE' and GZField1='GZ1'"_s) == u"基本工资"_s
             && f.sql(u"select Count(*) from TGZSet"_s) == u"45"_s;
     };

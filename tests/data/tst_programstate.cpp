@@ -131,6 +131,7 @@ void TestProgramState::readingStopsAtMissingColumn()
 
 void TestProgramState::readingStopsAtNonNumber()
 {
+    SKIP_ON_SERVER("text in an INTEGER column, which only the file takes");
     TestFolder tf;
     setParameters(tf, {{u"PrintDays"_s, u"abc"_s}, {u"JJUnit"_s, u"套"_s}, {u"ShowFloat"_s, 0}});
     FakeMessages messages;

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -58,8 +59,12 @@ struct Fixture
     }
     QString totals(const QString &code) const
     {
-        return session.dm.GetDataBySQL(u"select YFTotal || '/' || KKTotal || '/' || GZTotal from TGZ where EmpCode=?"_s,
-                                       {code}).value;
+        // As each store prints a double: "3500.0" from the file, "3500" from a server.
+        QString text = session.dm.GetDataBySQL(u"select YFTotal || '/' || KKTotal || '/' || GZTotal from TGZ where EmpCode=?"_s,
+                                               {code}).value;
+        if (TestFolder::onServer())
+            text = text.split(u'/').replaceInStrings(QRegularExpression(u"^(-?\\d+)$"_s), u"\\1.0"_s).join(u'/');
+        return text;
     }
     QStringList column(int col) const
     {
@@ -369,7 +374,7 @@ void TestRecordList::listViewIsTheListAsShown()
     updateItems(f.tf, u"202401"_s, {{u"ShowStu"_s, 1}}, {u"GZ2"_s});
     QVERIFY(f.load());
     // Loading only reads: the list starts without print marks, the table keeps its own.
-    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from TGZ order by ID"_s).value, u"1,1,0,1"_s);
+    QCOMPARE(f.session.dm.GetDataBySQL(u"select group_concat(SelectStu) from (select SelectStu from TGZ order by ID) ordered"_s).value, u"1,1,0,1"_s);
     f.model.sortBy(RecordListModel::ColGZ1, Qt::DescendingOrder);
 
     const quor::WageListView view = f.model.listView(1, {2, 0});

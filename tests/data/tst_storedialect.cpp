@@ -149,7 +149,7 @@ void TestStoreDialect::caseBlindTrimmedComparison()
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::StoreDialect &dialect = session.dm.dialect();
-    const QString sql = u"select group_concat(EmpName) from TGZ where "_s + dialect.caseBlindEquals(dialect.trimmedText(u"EmpCode"_s));
+    const QString sql = u"select EmpName from TGZ where "_s + dialect.caseBlindEquals(dialect.trimmedText(u"EmpCode"_s));
     QCOMPARE(session.dm.GetDataBySQL(sql, {u"A01"_s}).value, u"a"_s);
     QCOMPARE(session.dm.GetDataBySQL(sql, {QString(u""_s)}).value, u"c"_s); // NULL reads as empty text
     QCOMPARE(session.dm.GetDataBySQL(sql, {u"A0"_s}).value, QString());
@@ -171,17 +171,22 @@ void TestStoreDialect::catalogue()
     QStringList listed;
     for (const quor::StoreObject &object : *objects)
         listed.append(object.type + u' ' + object.name);
-    QVERIFY(listed.contains(u"table TGZ"_s));
-    QVERIFY(listed.contains(u"index TGZ_GZMonth"_s));
+    // A server folds unquoted names to lower case.
+    QVERIFY(listed.contains(u"table TGZ"_s, Qt::CaseInsensitive));
+    QVERIFY(listed.contains(u"index TGZ_GZMonth"_s, Qt::CaseInsensitive));
+    QCOMPARE(listed.filter(u"sequence"_s).join(u','), QString()); // identities' own
+    QCOMPARE(listed.filter(u"pkey"_s).join(u','), QString());
     QVERIFY2(!listed.join(u',').contains(u"sqlite_"_s, Qt::CaseInsensitive), qPrintable(listed.join(u',')));
 
     const std::optional<QStringList> columns = dialect.columns(session.dm.ADOLocal(), u"TGZMonth"_s);
-    QCOMPARE(columns, (QStringList{u"ID"_s, u"GZMonth"_s, u"JZStu"_s, u"CXJSStu"_s}));
+    QVERIFY(columns);
+    QCOMPARE(columns->join(u',').toLower(), u"id,gzmonth,jzstu,cxjsstu"_s);
     QCOMPARE(dialect.columns(session.dm.ADOLocal(), u"TNothing"_s), QStringList());
 }
 
 void TestStoreDialect::snapshotAndIntegrity()
 {
+    SKIP_ON_SERVER("the file's own snapshot; serverSnapshot checks the server's");
     TestFolder tf;
     tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
     QTemporaryDir out;
@@ -213,6 +218,7 @@ void TestStoreDialect::snapshotAndIntegrity()
 
 void TestStoreDialect::connectionModes()
 {
+    SKIP_ON_SERVER("connections to database files");
     TestFolder tf;
     QTemporaryDir out;
     // A missing database is an error, never a new empty one.
@@ -228,6 +234,7 @@ void TestStoreDialect::connectionModes()
 
 void TestStoreDialect::dataModuleTakesItsDialect()
 {
+    SKIP_ON_SERVER("a dialect of the file");
     TestFolder tf;
     FakeMessages messages;
     const ServerWordsDialect dialect;
@@ -255,6 +262,7 @@ void TestStoreDialect::rowReader_data()
 
 void TestStoreDialect::rowReader()
 {
+    SKIP_ON_SERVER("compares SQLite's own reader and typing with Qt's; the statistics tests read through the server's");
     QFETCH(bool, portable);
     TestFolder tf;
     FakeMessages messages;

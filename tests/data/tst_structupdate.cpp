@@ -135,8 +135,8 @@ void TestStructUpdate::olderDatabaseGainsStaleMark()
     FakeMessages messages;
     {
         quor::Session session(fresh.folder(), messages);
-        QCOMPARE(session.dm.GetDataBySQL(u"select Count(*) from pragma_table_info('TGZMonth') where name='CXJSStu'"_s).value,
-                 u"1"_s);
+        QVERIFY(session.dm.GetDataBySQL(session.dm.dialect().columnExistsQuery(), {u"TGZMonth"_s, u"CXJSStu"_s})
+                    .found());
     }
 
     TestFolder tf;
@@ -188,18 +188,21 @@ void TestStructUpdate::olderDatabaseGainsRowVersion()
 // the shipped schema; a second run leaves its rows alone.
 void TestStructUpdate::olderDatabaseGainsSendLog()
 {
-    const QString columns = u"select group_concat(name || ' ' || type, ',') from pragma_table_info('TSlipSend')"_s;
+    // The columns as the store lists them (a server in lower case).
+    const auto columns = [](const quor::TDM &dm) {
+        return dm.dialect().columns(dm.ADOLocal(), u"TSlipSend"_s).value_or(QStringList{u"<failed>"_s}).join(u',');
+    };
     TestFolder shipped;
     FakeMessages messages;
-    const QString expected = quor::Session(shipped.folder(), messages).dm.GetDataBySQL(columns).value;
-    QVERIFY(expected.startsWith(u"ID INTEGER,GZMonth"_s));
+    const QString expected = columns(quor::Session(shipped.folder(), messages).dm);
+    QVERIFY2(expected.startsWith(u"ID,GZMonth"_s, Qt::CaseInsensitive), qPrintable(expected));
 
     TestFolder tf;
     tf.exec(u"DROP TABLE TSlipSend"_s);
     quor::Session session(tf.folder(), messages);
-    QCOMPARE(session.dm.GetDataBySQL(columns).value, QString());
+    QCOMPARE(columns(session.dm), QString());
     quor::StructUpdate(session.dm);
-    QCOMPARE(session.dm.GetDataBySQL(columns).value, expected);
+    QCOMPARE(columns(session.dm), expected);
     QVERIFY(session.dm.ExecSQL(u"insert into TSlipSend (GZMonth, GZID, Sent) values ('202401', 1, 1)"_s));
     quor::StructUpdate(session.dm);
     QCOMPARE(session.dm.GetDataBySQL(u"select count(*) from TSlipSend"_s).value, u"1"_s);

@@ -68,7 +68,8 @@ def main():
 
         # Dependencies: computed from the libraries, and the plugins loaded at run time.
         depends = run(args.dpkg_deb, "-f", str(deb), "Depends").stdout
-        for package in ("libc6", "libqt6core6", "libqt6widgets6", "libqt6sql6-sqlite", "qt6-qpa-plugins",
+        for package in ("libc6", "libqt6core6", "libqt6widgets6", "libqt6sql6-sqlite", "libqt6sql6-psql", "libpq5",
+                        "qt6-qpa-plugins",
                         "qt6-translations-l10n"):
             check(package in depends, "Depends lacks %s: %s" % (package, depends.strip()))
         check(run(args.dpkg_deb, "-f", str(deb), "Package").stdout.strip() == "quor", "package name")

@@ -3,6 +3,7 @@
 #include "fakemessages.h"
 
 #include "data/datamodule.h"
+#include "data/databaseurl.h"
 #include "data/monthclose.h"
 #include "data/monthkey.h"
 #include "data/monthstale.h"
@@ -77,7 +78,7 @@ void removeMonth(const TestFolder &tf, const QString &key)
 void closeMonth(const TestFolder &tf, const QString &key)
 {
     FakeMessages messages;
-    quor::TDM dm(tf.folder(), messages);
+    quor::TDM dm(tf.folder(), messages, quor::configuredDatabase(tf.folder()));
     QString cause;
     const quor::MonthCloseResult result = quor::closeMonth(dm, key, &cause);
     if (result != quor::MonthCloseResult::Done)
@@ -87,7 +88,7 @@ void closeMonth(const TestFolder &tf, const QString &key)
 void markStale(const TestFolder &tf, const QString &key)
 {
     FakeMessages messages;
-    quor::TDM dm(tf.folder(), messages);
+    quor::TDM dm(tf.folder(), messages, quor::configuredDatabase(tf.folder()));
     if (!quor::markMonthsStale(dm, {key}))
         qFatal("markStale: %s not marked", qPrintable(key));
 }

@@ -7,6 +7,7 @@
 #include "common/ui/dialogrunner.h"
 #include "data/monthkey.h"
 #include "data/session.h"
+#include "data/databaseurl.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -534,10 +535,10 @@ ImportOutcome TfrmExcelLoadIn::storeRows(const QList<ImportedRow> &rows, const Q
     // opens its own and holds the transaction on it, while the window's
     // connection stays idle (this window waits and the others are behind it).
     m_storer = QThread::create([job = m_store, stop = m_stop, folder = m_session.folder,
-                                access = m_session.dm.access(), dialect = &m_session.dm.dialect(), settings, rows,
-                                month = m_month, fieldColumns, policy] {
+                                access = m_session.dm.access(), choice = configuredDatabase(m_session.folder),
+                                settings, rows, month = m_month, fieldColumns, policy] {
         SilentMessages quiet;
-        TDM dm(folder, quiet, access, *dialect);
+        TDM dm(folder, quiet, choice, access);
         if (!dm.isOpen()) {
             job->outcome.failure = u"无法打开数据库 DB\\ZYDB.dat。"_s;
             return;
