@@ -288,12 +288,8 @@ bool DetailRecordWriter::save(WageRecord &record, QString *failure)
     QVariantList values;
     detailColumns(stored, *m_amounts, m_update ? nullptr : &columns, values);
     if (!m_update) {
-        QStringList assignments;
-        for (const QString &column : std::as_const(columns))
-            assignments.append(column + u"=?"_s);
         m_update.emplace(m_dm.ADOLocal());
-        if (!m_update->prepare(u"Update TGZ set "_s + assignments.join(u',') + u',' + nextRowVersion()
-                               + u" where ID=? and RowVer=?"_s)) {
+        if (!m_update->prepare(wageRecordUpdateSql(columns, RecordWrite::IfUnchanged))) {
             const QString cause = failureReason(m_dm.failedWrite(m_update->lastError()).cause);
             m_update.reset();
             if (failure)

@@ -231,21 +231,24 @@ QString nextRowVersion()
     return u"RowVer=RowVer+1"_s;
 }
 
-WriteResult updateWageRecord(TDM &dm, int id, const QStringList &columns, const QVariantList &values,
-                             qint64 readVersion, RecordWrite mode)
+QString wageRecordUpdateSql(const QStringList &columns, RecordWrite mode)
 {
     QStringList assignments;
     for (const QString &column : columns)
         assignments.append(column + u"=?"_s);
     assignments.append(nextRowVersion());
+    return u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s
+        + (mode == RecordWrite::IfUnchanged ? u" and RowVer=?"_s : QString());
+}
+
+WriteResult updateWageRecord(TDM &dm, int id, const QStringList &columns, const QVariantList &values,
+                             qint64 readVersion, RecordWrite mode)
+{
     QVariantList params = values;
     params.append(id);
-    QString sql = u"Update TGZ set "_s + assignments.join(u',') + u" where ID=?"_s;
-    if (mode == RecordWrite::IfUnchanged) {
-        sql += u" and RowVer=?"_s;
+    if (mode == RecordWrite::IfUnchanged)
         params.append(readVersion);
-    }
-    WriteResult result = dm.ExecSQL(sql, params);
+    WriteResult result = dm.ExecSQL(wageRecordUpdateSql(columns, mode), params);
     if (!result || result.rowsAffected > 0 || mode == RecordWrite::Overwrite)
         return result;
     // Nothing written: the row is gone, or another writer changed it.

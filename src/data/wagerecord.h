@@ -119,6 +119,10 @@ enum class RecordWrite {
     Overwrite,   // written whatever its version
 };
 
+// The update updateWageRecord runs, for a caller that prepares it once:
+// values of "columns", then the ID, then (IfUnchanged) the version read.
+QString wageRecordUpdateSql(const QStringList &columns, RecordWrite mode);
+
 // Writes "values" into the columns of the record with this id and advances
 // its version. With IfUnchanged a row whose version is no longer "readVersion"
 // is left alone and the result fails with the cause StoreFailure::Conflict; a
