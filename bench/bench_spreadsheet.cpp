@@ -10,6 +10,7 @@
 #include "data/newdatabase.h"
 #include "data/session.h"
 #include "benchtarget.h"
+#include "importsheet.h"
 #include "median.h"
 #include "quietmessages.h"
 
@@ -27,43 +28,11 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-// Captions and rows of employees with "items" amounts each.
-quor::SheetOutput employeeSheet(int rows, int items = 15)
-{
-    quor::SheetOutput sheet;
-    QVariantList captions{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"职务"_s, u"出勤天数"_s};
-    for (int c = 1; c <= items; ++c)
-        captions.append(u"应发工资|项目%1"_s.arg(c));
-    sheet.rows.append(captions);
-    for (int r = 0; r < rows; ++r) {
-        QVariantList row{u"部门%1"_s.arg(r % 12), QString::number(r).rightJustified(6, u'0'), u"员工%1"_s.arg(r), u"职员"_s, 22};
-        for (int c = 1; c <= items; ++c)
-            row.append(1000 + r % 997 + c * 0.25);
-        sheet.rows.append(row);
-    }
-    return sheet;
-}
-
-void writeCsv(const QString &path, const quor::SheetOutput &sheet)
-{
-    QFile csv(path);
-    csv.open(QIODevice::WriteOnly);
-    for (const QVariantList &row : std::as_const(sheet.rows)) {
-        QStringList cells;
-        for (const QVariant &v : row)
-            cells.append(v.toString());
-        csv.write(cells.join(u',').toUtf8() + '\n');
-    }
-}
-
-} // namespace
-
 int main()
 {
     QTemporaryDir dir;
-    const quor::SheetOutput sheet = employeeSheet(10000);
+    const ImportSheet rows;
+    const quor::SheetOutput &sheet = rows.sheet;
     const QString xls = dir.filePath(u"big.xls"_s);
     const QString xlsx = dir.filePath(u"big.xlsx"_s);
     std::printf("10000 x 20 cells, median of 5 runs\n");
@@ -73,11 +42,7 @@ int main()
     std::printf("  read .xlsx   %8.1f ms\n", medianMs([&] { quor::readWorkbook(xlsx); }));
 
     // Import: the same 20 columns mapped onto wage record fields.
-    QList<quor::ImportTarget> targets{{u"部门"_s, u"DepartName"_s}, {u"职员编码"_s, u"EmpCode"_s},
-                                      {u"姓名"_s, u"EmpName"_s},   {u"职务"_s, u"ZWName"_s},
-                                      {u"出勤天数"_s, u"WorkDays"_s}};
-    for (int c = 1; c <= 15; ++c)
-        targets.append({u"应发工资|项目%1"_s.arg(c), u"GZ%1"_s.arg(c)});
+    const QList<quor::ImportTarget> &targets = rows.targets;
     QDir(dir.path()).mkpath(u"DB"_s);
     quor::createDatabase(dir.filePath(u"DB/ZYDB.dat"_s));
     QuietMessages messages;
@@ -116,7 +81,7 @@ int main()
         std::printf("  (of which storing and computing the rows: %.1f ms)\n", convertAndStore - convert);
     }
     const QString csv = dir.filePath(u"big.csv"_s);
-    writeCsv(csv, sheet);
+    rows.writeCsv(csv);
     // The same rows into the same place: sqlite3 reads the CSV into a table of its
     // own, then copies them into the wage table of a database like the program's.
     quor::createDatabase(dir.filePath(u"csv.db"_s));
@@ -157,11 +122,12 @@ int main()
     // Ten times the rows: what grows with them, not what is paid once. Nine
     // columns keep the sheet within the cells a workbook may hold.
     {
-        const quor::SheetOutput large = employeeSheet(100000, 4);
+        const ImportSheet largeRows(100000, 4);
+        const quor::SheetOutput &large = largeRows.sheet;
         const QString largeXlsx = dir.filePath(u"large.xlsx"_s);
         const QString largeCsv = dir.filePath(u"large.csv"_s);
         quor::writeWorkbook(largeXlsx, large);
-        writeCsv(largeCsv, large);
+        largeRows.writeCsv(largeCsv);
         const bench::Paired pair = bench::paired(
             3, [&] { return medianMs([&] { importFile(largeXlsx); }, 1); },
             [&] { return medianMs([&] { sqliteImportOf(largeCsv, 9); }, 1); });

@@ -1,6 +1,6 @@
 #pragma once
 
-// The rows of the import benchmarks: 10,000 employees × 20 columns, the
+// The rows of the import benchmarks: by default 10,000 employees × 20 columns, the
 // targets their captions map to, and the same rows as CSV for the stores' own loaders.
 #include "exchange/recordimport.h"
 #include "exchange/spreadsheet.h"
@@ -13,21 +13,21 @@ struct ImportSheet
     quor::SheetOutput sheet;
     QList<quor::ImportTarget> targets;
 
-    ImportSheet()
+    explicit ImportSheet(int rows = 10000, int items = 15)
     {
         using namespace Qt::Literals::StringLiterals;
         QVariantList captions{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"职务"_s, u"出勤天数"_s};
         targets = {{u"部门"_s, u"DepartName"_s}, {u"职员编码"_s, u"EmpCode"_s}, {u"姓名"_s, u"EmpName"_s},
                    {u"职务"_s, u"ZWName"_s},     {u"出勤天数"_s, u"WorkDays"_s}};
-        for (int c = 1; c <= 15; ++c) {
+        for (int c = 1; c <= items; ++c) {
             captions.append(u"应发工资|项目%1"_s.arg(c));
             targets.append({u"应发工资|项目%1"_s.arg(c), u"GZ%1"_s.arg(c)});
         }
         sheet.rows.append(captions);
-        for (int r = 0; r < 10000; ++r) {
-            QVariantList row{u"部门%1"_s.arg(r % 12), QString::number(r).rightJustified(5, u'0'), u"员工%1"_s.arg(r),
+        for (int r = 0; r < rows; ++r) {
+            QVariantList row{u"部门%1"_s.arg(r % 12), QString::number(r).rightJustified(6, u'0'), u"员工%1"_s.arg(r),
                              u"职员"_s, 22};
-            for (int c = 1; c <= 15; ++c)
+            for (int c = 1; c <= items; ++c)
                 row.append(1000 + r % 997 + c * 0.25);
             sheet.rows.append(row);
         }
