@@ -234,7 +234,7 @@ void TestMainPrint::toolbarEntryReachesThePreview()
 void TestMainPrint::unreadableItemSet()
 {
     Program p;
-    p.tf.exec(u"DROP TABLE TGZSet"_s);
+    dropTable(p.tf, u"TGZSet"_s);
     PdfChoice choice(p.tf.path(u"x.pdf"_s));
     p.listButton(u"工资单-全部打印"_s);
     QCOMPARE(p.messages.texts(), QStringList{u"读取数据库发生错误！"_s});

@@ -274,7 +274,7 @@ void TestMainRecords::loadClearsPrintMarks()
 
     // A database that refuses the reset still shows its records, unmarked.
     updateRecordsWhere(tf, {{u"SelectStu"_s, 1}}, {});
-    tf.exec(u"create trigger refuse before update of SelectStu on TGZ begin select raise(abort, 'refused'); end"_s);
+    refuseWrites(tf, {.table = u"TGZ"_s, .ofColumn = u"SelectStu"_s});
     p.find<QComboBox>(u"cmbDepart"_s)->setEditText(QString());
     p.window->applyFilters();
     QCOMPARE(p.window->records()->rowCount(), 2);
@@ -400,11 +400,12 @@ void TestMainRecords::deleteRecord()
     p.messages.yesNo = {false, true};
     p.click(u"Button6"_s);
     QCOMPARE(p.window->records()->rowCount(), 2);
-    tf.exec(u"create trigger refuse before delete on TGZ begin select raise(abort, 'refused'); end"_s);
+    const Refusal refusal{.table = u"TGZ"_s, .write = Refusal::Delete};
+    refuseWrites(tf, refusal);
     p.click(u"Button6"_s);
     QCOMPARE(p.messages.messages(), QStringList{u"删除数据发生错误！"_s});
     QCOMPARE(p.window->records()->rowCount(), 2);
-    tf.exec(u"drop trigger refuse"_s);
+    allowWrites(tf, refusal);
     p.messages.yesNo = {true};
     p.click(u"Button6"_s);
     QCOMPARE(p.window->records()->rowCount(), 1);

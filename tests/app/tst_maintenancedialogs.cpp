@@ -188,7 +188,7 @@ void TestMaintenanceDialogs::passSet()
 void TestMaintenanceDialogs::passSetStoreFailureCloses()
 {
     TestFolder tf;
-    tf.exec(u"create trigger keepPass before update on TPara begin select raise(abort, 'read-only'); end"_s);
+    refuseWrites(tf, {.table = u"TPara"_s, .why = u"read-only"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     session.state.logPass.clear();
@@ -401,7 +401,7 @@ void TestMaintenanceDialogs::rebuild()
     TestFolder tf;
     addMonth(tf, u"202611"_s);
     addRecord(tf, {.month = u"202611"_s, .name = u"张三"_s});
-    tf.exec(u"insert into TSlipSend (GZMonth, GZID, Sent) values ('202611', 1, 1)"_s);
+    addSlipSend(tf, u"202611"_s, 1, true);
     QVERIFY(tf.write(u"DB/ContractFile/sub/a.doc"_s, "x"));
     FakeMessages messages;
     messages.yesNo = answers;

@@ -232,7 +232,7 @@ void TestDetailRecord::displayedItemsUnreadable_data()
     QTest::newRow("item names a total column") << renamed(u"KK1"_s, u"YFTotal"_s) << false;
     QTest::newRow("bad field of a disabled item is not read") << renamed(u"GZ9"_s, u"x"_s) << true;
     // A damaged file: no statement of the program's makes one.
-    QTest::newRow("no item table") << Setup([](const TestFolder &tf) { tf.exec(u"drop table TGZSet"_s); }) << false;
+    QTest::newRow("no item table") << Setup([](const TestFolder &tf) { dropTable(tf, u"TGZSet"_s); }) << false;
 }
 
 void TestDetailRecord::displayedItemsUnreadable()
@@ -277,7 +277,7 @@ void TestDetailRecord::loadRecord()
     QCOMPARE(missing->id, 99);
     QVERIFY(missing->empName.isEmpty());
 
-    tf.exec(u"drop table TGZ"_s);
+    dropTable(tf, u"TGZ"_s);
     QVERIFY(!quor::loadWageRecord(p.session.dm, id));
 }
 
@@ -370,8 +370,8 @@ void TestDetailRecord::refusedWriteChangesNothing()
 {
     TestFolder tf;
     const int id = insertRecord(tf);
-    tf.exec(u"create trigger refuseInsert before insert on TGZ begin select RAISE(ABORT, 'refused'); end"_s);
-    tf.exec(u"create trigger refuseUpdate before update on TGZ begin select RAISE(ABORT, 'refused'); end"_s);
+    refuseWrites(tf, {.table = u"TGZ"_s, .write = Refusal::Insert});
+    refuseWrites(tf, {.table = u"TGZ"_s, .write = Refusal::Update});
     Program p(tf);
     const std::optional<DisplayedItems> items = quor::loadDisplayedItems(p.session.dm, kMonth);
     QVERIFY(items);

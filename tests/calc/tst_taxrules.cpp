@@ -23,6 +23,12 @@ using quor::TaxBracket;
 
 namespace {
 
+// The monthly brackets a new database holds.
+const QList<NewTaxBracket> kSeedBrackets = {{1, 3000, 3000, 3, 0},          {2, 12000, 12000, 10, 210},
+                                            {3, 25000, 25000, 20, 1410},    {4, 35000, 35000, 25, 2660},
+                                            {5, 55000, 55000, 30, 4410},    {6, 80000, 80000, 35, 7160},
+                                            {7, 999999999, 999999999, 45, 15160}};
+
 // The rules dialog on a test folder, loaded and shown.
 struct RulesDialog
 {
@@ -116,7 +122,10 @@ void TestTaxRules::taxForIncome()
 void TestTaxRules::showsBracketsAndThreshold()
 {
     TestFolder tf;
-    tf.exec(u"update TGSModel set ClassIdx = 8 - ClassIdx"_s); // stored out of order
+    QList<NewTaxBracket> reversed;
+    for (const NewTaxBracket &b : kSeedBrackets)
+        reversed.append({8 - b.classIdx, b.upTo, b.upToYear, b.rate, b.quickDeduction});
+    setTaxBrackets(tf, reversed); // stored out of order
     RulesDialog r(tf);
     QCOMPARE(r.dialog.windowTitle(), u"个税计算规则设置"_s);
     QCOMPARE(r.find<QLineEdit>(u"EditGSLimit"_s)->text(), u"5000."_s);
@@ -227,22 +236,22 @@ void TestTaxRules::firstRowCurrentForEdit()
 
 void TestTaxRules::addBracket_data()
 {
-    QTest::addColumn<QString>("existing"); // SQL run before
+    QTest::addColumn<bool>("empty"); // no brackets before
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("expected"); // ClassIdx:YNSTotal:YNSTotalNJ:SLRate:SQKCS of the new row
-    QTest::newRow("to seven brackets") << QString() << u"50"_s << u"8:1500000:1500000:50:100"_s;
-    QTest::newRow("to an empty table") << u"delete from TGSModel"_s << u"50"_s << u"1:1500000:1500000:50:100"_s;
-    QTest::newRow("blank rate is zero") << u"delete from TGSModel"_s << QString() << u"1:1500000:1500000:0:100"_s;
+    QTest::newRow("to seven brackets") << false << u"50"_s << u"8:1500000:1500000:50:100"_s;
+    QTest::newRow("to an empty table") << true << u"50"_s << u"1:1500000:1500000:50:100"_s;
+    QTest::newRow("blank rate is zero") << true << QString() << u"1:1500000:1500000:0:100"_s;
 }
 
 void TestTaxRules::addBracket()
 {
-    QFETCH(QString, existing);
+    QFETCH(bool, empty);
     QFETCH(QString, rate);
     QFETCH(QString, expected);
     TestFolder tf;
-    if (!existing.isEmpty())
-        tf.exec(existing);
+    if (empty)
+        setTaxBrackets(tf, {});
     RulesDialog r(tf);
     BracketEntry entry{u"1500000"_s, rate, u"100"_s};
     r.click(u"cmdAdd"_s);
@@ -257,8 +266,7 @@ void TestTaxRules::addBracket()
 void TestTaxRules::tenthBracketRefused()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGSModel (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) values (8, 1, 1, 1, 1), "
-            "(9, 2, 2, 2, 2)"_s);
+    setTaxBrackets(tf, kSeedBrackets + QList<NewTaxBracket>{{8, 1, 1, 1, 1}, {9, 2, 2, 2, 2}});
     RulesDialog r(tf);
     BracketEntry entry{u"1"_s, u"1"_s, u"1"_s};
     r.click(u"cmdAdd"_s);

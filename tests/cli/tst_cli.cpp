@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -193,9 +195,9 @@ void TestCli::demoIsOneUnit()
     // The store fails in the middle of the records, and a clean-up afterwards
     // could not run either (as after a kill): nothing of the month may remain.
     TestFolder tf;
-    tf.exec(u"create trigger full before insert on TGZ when new.EmpCode like '%003' "
-            "begin select raise(abort, 'database or disk is full'); end"_s);
-    tf.exec(u"create trigger stuck before delete on TGZMonth begin select raise(abort, 'refused'); end"_s);
+    refuseWrites(tf, {.table = u"TGZ"_s, .write = Refusal::Insert, .column = u"EmpCode"_s, .pattern = u"%003"_s,
+                      .why = u"database or disk is full"_s});
+    refuseWrites(tf, {.table = u"TGZMonth"_s, .write = Refusal::Delete});
     const Run run = runCli({u"--folder"_s, tf.path(QString()), u"demo"_s, u"--month"_s, u"202401"_s});
     QCOMPARE(run.status, 1);
     // Qt's server driver warns that it cannot free a statement of the failed transaction.
@@ -312,17 +314,31 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
                               deductions(code2, 2026, 5, {0, 2000, 400, 0, 1500, 1000}),
                               deductions(code2, 2026, 9, {0, 0, 0, 0, 0, 0}),
                               deductions(code3, 2025, 1, {9000, 0, 0, 0, 0, 0})});
-    tf.exec(u"insert into TZXKCEmp (EmpCode, GZYear, LJ6W, FirstJob) values (?, 2026, 1, 0), (?, 2026, 0, 1)"_s,
-            {code3, code4});
-    tf.exec(u"delete from TGZ where EmpCode=? and GZMonth < '202607'"_s, {code4});
-    tf.exec(u"update TGZ set EmpCode='' where ID in (select ID from TGZ where GZMonth='202603' limit 3)"_s);
-    tf.exec(u"update TGZ set GZ6=GZ6+80000 where GZMonth='202612' and EmpCode=?"_s, {code2});
+    addTaxChoices(tf, {{code3, 2026, true, false}, {code4, 2026, false, true}});
+    for (int m = 1; m <= 6; ++m)
+        removeRecordsWhere(tf, {{u"EmpCode"_s, code4}, {u"GZMonth"_s, QString(u"20260"_s + QString::number(m))}});
+    QList<int> withoutCode;
+    for (const QVariantList &row : tf.rows(u"select ID from TGZ where GZMonth='202603' order by ID limit 3"_s))
+        withoutCode.append(row.first().toInt());
+    updateRecords(tf, {{u"EmpCode"_s, u""_s}}, withoutCode);
+    const auto add = [](QVariantMap &values, const QString &column, double amount) {
+        if (!values.value(column).isNull()) // an empty amount stays empty, as in SQL
+            values[column] = values.value(column).toDouble() + amount;
+    };
+    editRecords(tf, {{u"GZMonth"_s, u"202612"_s}, {u"EmpCode"_s, code2}}, {u"GZ6"_s},
+                [&add](int, QVariantMap &values) { add(values, u"GZ6"_s, 80000); });
     // Unpaid leave in May and June; a code typed in small letters between blanks in August.
     const QString code5 = sql(tf, u"select EmpCode from TGZ where GZMonth='202601' order by ID limit 1 offset 4"_s);
-    tf.exec(u"delete from TGZ where EmpCode=? and GZMonth in ('202605', '202606')"_s, {code5});
-    tf.exec(u"update TGZ set EmpCode=' ' || lower(EmpCode) || ' ' where EmpCode=? and GZMonth='202608'"_s, {code});
+    for (const QString &month : {u"202605"_s, u"202606"_s})
+        removeRecordsWhere(tf, {{u"EmpCode"_s, code5}, {u"GZMonth"_s, month}});
+    updateRecordsWhere(tf, {{u"EmpCode"_s, QString(u' ' + code.toLower() + u' ')}},
+                       {{u"EmpCode"_s, code}, {u"GZMonth"_s, u"202608"_s}});
     // Overtime and bonuses differ from month to month.
-    tf.exec(u"update TGZ set GZ4=round(GZ4*(ID % 7)/3.0, 2), GZ6=GZ6+(ID % 5)*700"_s);
+    editRecords(tf, {}, {u"GZ4"_s, u"GZ6"_s}, [&add](int id, QVariantMap &values) {
+        if (!values.value(u"GZ4"_s).isNull())
+            values[u"GZ4"_s] = std::round(values.value(u"GZ4"_s).toDouble() * (id % 7) / 3.0 * 100) / 100;
+        add(values, u"GZ6"_s, (id % 5) * 700);
+    });
 
     Run run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202601"_s, u"--through-year"_s});
     QCOMPARE(run.status, 0);
@@ -334,7 +350,7 @@ void TestCli::cumulativeYearMatchesIndependentComputation()
         QCOMPARE(runCli({u"--folder"_s, folder, u"close"_s, u"--month"_s, month}).status, 0);
     const QString march = sql(tf, u"select group_concat(KK5) from TGZ where GZMonth <= '202603'"_s);
     addSpecialDeductions(tf, {{code4, 2026, 1, {{u"ZNJY"_s, 2000}}}});
-    tf.exec(u"update TZXKC set ZFDK=1500 where EmpCode=? and FromMonth=1"_s, {code});
+    updateSpecialDeductions(tf, {{u"ZFDK"_s, 1500}}, {{u"EmpCode"_s, code}, {u"FromMonth"_s, 1}});
     run = runCli({u"--folder"_s, folder, u"recalc"_s, u"--month"_s, u"202604"_s, u"--through-year"_s});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out.count(u"已重新计算月度"_s), 9);

@@ -28,6 +28,8 @@ class TestCliImport : public QObject
 private Q_SLOTS:
     void refusedDatabase_data();
     void refusedDatabase();
+    void anotherProgramWriting_data();
+    void anotherProgramWriting();
     void fullDisk();
 
 private:
@@ -84,36 +86,6 @@ QString count(const QString &folder)
     return result;
 }
 
-// Another program in the middle of writing: its transaction holds the write
-// lock while readers may still read.
-class PendingWriter
-{
-public:
-    explicit PendingWriter(const QString &file)
-        : m_name(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, m_name);
-        db.setDatabaseName(file);
-        QSqlQuery query(db);
-        m_holding = db.open() && query.exec(u"BEGIN IMMEDIATE"_s)
-            && query.exec(u"update TPara set EntName='另一个程序'"_s);
-    }
-    ~PendingWriter()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            QSqlQuery(db).exec(u"ROLLBACK"_s);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool holding() const { return m_holding; }
-
-private:
-    QString m_name;
-    bool m_holding = false;
-};
-
 } // namespace
 
 void TestCliImport::refusedDatabase_data()
@@ -124,8 +96,6 @@ void TestCliImport::refusedDatabase_data()
     QTest::newRow("dry run") << u"plain"_s << true << QString();
     QTest::newRow("read-only database") << u"read-only"_s << false << u"数据库文件是只读的"_s;
     QTest::newRow("dry run of a read-only database") << u"read-only"_s << true << QString();
-    QTest::newRow("another program writing") << u"pending writer"_s << false << u"数据库正被其他程序使用"_s;
-    QTest::newRow("dry run while another program writes") << u"pending writer"_s << true << QString();
     QTest::newRow("locked database") << u"locked"_s << false << u"数据库正被其他程序使用"_s;
     QTest::newRow("dry run of a locked database") << u"locked"_s << true << u"数据库正被其他程序使用"_s;
 }
@@ -158,12 +128,8 @@ void TestCliImport::refusedDatabase()
             QVERIFY(QFile::setPermissions(folder + u"/DB"_s, QFile::ReadOwner | QFile::ExeOwner));
         }
     }
-    std::unique_ptr<PendingWriter> writer;
     std::unique_ptr<WriteLock> lock;
-    if (state == "pending writer"_L1) {
-        writer = std::make_unique<PendingWriter>(database);
-        QVERIFY(writer->holding());
-    } else if (state == "locked"_L1) {
+    if (state == "locked"_L1) {
         lock = std::make_unique<WriteLock>(database, std::chrono::seconds(60));
         QVERIFY(lock->locked());
     }
@@ -172,7 +138,6 @@ void TestCliImport::refusedDatabase()
     if (dryRun)
         arguments.append(u"--dry-run"_s);
     const Run run = runCli(arguments);
-    writer.reset();
     lock.reset();
 
     if (cause.isEmpty()) {
@@ -184,8 +149,50 @@ void TestCliImport::refusedDatabase()
         QVERIFY2(!run.out.contains(u"imported"_s), qPrintable(run.out));
     }
     QCOMPARE(count(folder), u"5"_s);
+    if (dryRun)
+        QCOMPARE(digest(database), before);
     if (state == "read-only"_L1 && mounted)
         QVERIFY(QDir(folder + u"/DB"_s).entryList(QDir::Files) == QStringList{u"ZYDB.dat"_s});
+}
+
+void TestCliImport::anotherProgramWriting_data()
+{
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("another program writing") << false;
+    QTest::newRow("dry run while another program writes") << true;
+}
+
+// Another program holds the write lock in the middle of its transaction: the
+// import gives up as busy and stores nothing, a dry run reads on.
+void TestCliImport::anotherProgramWriting()
+{
+    QFETCH(bool, dryRun);
+    TestFolder tf;
+    QCOMPARE(runCli(tf, {u"demo"_s, u"--month"_s, kMonth, u"--employees"_s, u"5"_s}).status, 0);
+    QTemporaryDir dir;
+    const QString workbook = writeSheet(dir.filePath(u"rows.xlsx"_s), 20);
+    QVERIFY2(QFileInfo::exists(workbook), qPrintable(workbook));
+
+    QStringList arguments{u"import"_s, u"--month"_s, kMonth, u"--file"_s, workbook};
+    if (dryRun)
+        arguments.append(u"--dry-run"_s);
+    Run run;
+    {
+        PendingWriter writer(tf.folder());
+        QVERIFY(writer.holding());
+        // On the server every write of the run waits out the lock time-out
+        // before it is refused: the run takes minutes.
+        run = runCli(tf, arguments, 300000);
+    }
+    if (dryRun) {
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains(u"dry run: 20 rows would be imported, nothing written"_s), qPrintable(run.err));
+    } else {
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(u"数据库正被其他程序使用"_s), qPrintable(run.err));
+        QVERIFY2(!run.out.contains(u"imported"_s), qPrintable(run.out));
+    }
+    QCOMPARE(sql(tf, u"select count(*) from TGZ"_s), u"5"_s);
 }
 
 // An import larger than the space left: nothing is stored (SQLite rolls the

@@ -77,13 +77,6 @@ void setTaxFormula(const TestFolder &tf, const QString &formula)
     }
 }
 
-void execute(const TestFolder &tf, const QString &sql, const QVariantList &params = {})
-{
-    FakeMessages messages;
-    quor::Session session(tf.folder(), messages);
-    QVERIFY(session.dm.ExecSQL(sql, params));
-}
-
 QString lastDigits(const QString &text, int count)
 {
     QString digits;
@@ -316,7 +309,8 @@ void TestPdfSlipCli::sendLogSendsOnlyUnsentFailedAndChanged()
 
     // Recomputed: the fourth slip changes, the others are made again unchanged
     // (their files differ, being encrypted anew, but they show the same).
-    execute(tf, u"update TGZ set GZTotal=GZTotal+100 where ID=?"_s, {staff.at(3).id});
+    editRecords(tf, {{u"ID"_s, staff.at(3).id}}, {u"GZTotal"_s},
+                [](int, QVariantMap &values) { values[u"GZTotal"_s] = values.value(u"GZTotal"_s).toDouble() + 100; });
     QCOMPARE(slips(tf, m_out->path()).status, 0);
     const Run fourth = mail(tf, m_out->path());
     QCOMPARE(fourth.status, 0);

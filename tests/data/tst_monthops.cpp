@@ -83,8 +83,7 @@ void TestMonthOps::failedCopyKeepsTarget()
 {
     Fixture f;
     addItems(f.tf, {{.month = u"202401"_s, .field = u"GZ1"_s, .name = u"旧项目"_s}});
-    f.tf.exec(u"create trigger refuse before insert on TGZSet when new.GZField1='KK3' "
-              "begin select raise(abort, 'refused'); end"_s);
+    refuseWrites(f.tf, {.table = u"TGZSet"_s, .write = Refusal::Insert, .column = u"GZField1"_s, .pattern = u"KK3"_s});
     QVERIFY(!quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
     QCOMPARE(f.sql(u"select group_concat(GZName) from TGZSet where GZMonth='202401'"_s), u"旧项目"_s);
 }
@@ -124,8 +123,7 @@ void TestMonthOps::renameThatFailsMovesNothing()
     const std::optional<int> id = quor::insertMonth(f.session.dm, u"202401"_s);
     QVERIFY(quor::AddBaseGZSet(f.session.dm, u"202401"_s, u"BASE"_s));
     addRecord(f.tf, {.month = u"202401"_s, .name = u"甲"_s});
-    f.tf.exec(u"create trigger refuse before update on TGZSet when new.GZField1='KK15' "
-              "begin select raise(abort, 'refused'); end"_s);
+    refuseWrites(f.tf, {.table = u"TGZSet"_s, .column = u"GZField1"_s, .pattern = u"KK15"_s});
     QVERIFY(!quor::renameMonth(f.session.dm, *id, u"202401"_s, u"202402"_s));
     QCOMPARE(f.sql(u"select GZMonth from TGZMonth"_s), u"202401"_s);
     QCOMPARE(f.sql(u"select GZMonth from TGZ"_s), u"202401"_s);
@@ -164,7 +162,7 @@ void TestMonthOps::reservedKeyNeverTouchesTemplate()
     QVERIFY(quor::renameMonth(f.session.dm, old, key, u"202402"_s));
     QCOMPARE(f.sql(u"select GZMonth from TGZ"_s), u"202402"_s);
     QVERIFY(templateIntact());
-    f.tf.exec(u"update TGZMonth set GZMonth=? where ID=?"_s, {key, old});
+    updateMonth(f.tf, u"202402"_s, {{u"GZMonth"_s, key}});
     QVERIFY(quor::deleteMonth(f.session.dm, old, key));
     QCOMPARE(f.sql(u"select Count(*) from TGZMonth"_s), u"1"_s);
     QVERIFY(templateIntact());

@@ -195,7 +195,7 @@ void TestParameters::saveStoresEveryControl()
 void TestParameters::storeFailure()
 {
     TestFolder tf;
-    tf.exec(u"create trigger refuse before update on TPara begin select raise(abort, 'read-only'); end"_s);
+    refuseWrites(tf, {.table = u"TPara"_s, .why = u"read-only"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));

@@ -97,7 +97,7 @@ void TestPasswords::storeFailureStillCloses()
 {
     TestFolder tf;
     setParameters(tf, {{u"LogPass"_s, u"Secret"_s}});
-    tf.exec(u"create trigger refuse before update on TPara begin select raise(abort, 'read-only'); end"_s);
+    refuseWrites(tf, {.table = u"TPara"_s, .why = u"read-only"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));

@@ -356,10 +356,8 @@ void TestRecordList::failedWritesChangeNothing()
 {
     Fixture f;
     QVERIFY(f.load());
-    f.tf.exec(u"create trigger refuse_delete before delete on TGZ when old.EmpCode='C02' "
-              "begin select raise(abort, 'refused'); end"_s);
-    f.tf.exec(u"create trigger refuse_update before update of YFTotal on TGZ when old.EmpCode='C02' "
-              "begin select raise(abort, 'refused'); end"_s);
+    refuseWrites(f.tf, {.table = u"TGZ"_s, .write = Refusal::Delete, .column = u"EmpCode"_s, .pattern = u"C02"_s});
+    refuseWrites(f.tf, {.table = u"TGZ"_s, .ofColumn = u"YFTotal"_s, .column = u"EmpCode"_s, .pattern = u"C02"_s});
     QVERIFY(!f.model.deleteRows(f.session.dm, {0, 1, 2}));
     QCOMPARE(f.model.rowCount(), 3);
     QCOMPARE(f.session.dm.GetDataBySQL(u"select Count(*) from TGZ"_s).value, u"4"_s); // all or nothing

@@ -52,6 +52,26 @@ QString assignments(const QVariantMap &values, QVariantList &params)
     return parts.join(QStringLiteral(", "));
 }
 
+// " where A=? and B=?" over the names of "match" (nothing when it is empty),
+// their values appended to "params".
+QString where(const QVariantMap &match, QVariantList &params)
+{
+    QStringList conditions;
+    for (auto it = match.cbegin(); it != match.cend(); ++it) {
+        conditions.append(column(it.key()) + QStringLiteral("=?"));
+        params.append(it.value());
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+}
+
+void updateWhere(const TestFolder &tf, const QString &table, const QVariantMap &values, const QVariantMap &match)
+{
+    QVariantList params;
+    const QString set = assignments(values, params);
+    const QString condition = where(match, params);
+    tf.exec(QStringLiteral("update %1 set %2%3").arg(table, set, condition), params);
+}
+
 QString placeholders(qsizetype count)
 {
     return QStringList(count, QStringLiteral("?")).join(QLatin1Char(','));
@@ -73,6 +93,11 @@ void addMonths(const TestFolder &tf, const QStringList &keys)
 void removeMonth(const TestFolder &tf, const QString &key)
 {
     tf.exec(QStringLiteral("delete from TGZMonth where GZMonth=?"), {key});
+}
+
+void updateMonth(const TestFolder &tf, const QString &key, const QVariantMap &values)
+{
+    updateWhere(tf, QStringLiteral("TGZMonth"), values, {{QStringLiteral("GZMonth"), key}});
 }
 
 void closeMonth(const TestFolder &tf, const QString &key)
@@ -194,25 +219,45 @@ void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<
 
 void updateRecordsWhere(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match)
 {
+    updateWhere(tf, QStringLiteral("TGZ"), values, match);
+}
+
+void editRecords(const TestFolder &tf, const QVariantMap &match, const QStringList &columns, const RecordEdit &edit)
+{
+    QStringList names = {QStringLiteral("ID")};
+    for (const QString &name : columns)
+        names.append(column(name));
     QVariantList params;
-    const QString set = assignments(values, params);
-    QStringList conditions;
-    for (auto it = match.cbegin(); it != match.cend(); ++it) {
-        conditions.append(column(it.key()) + QStringLiteral("=?"));
-        params.append(it.value());
+    const QString condition = where(match, params);
+    const QList<QVariantList> rows =
+        tf.rows(QStringLiteral("select %1 from TGZ%2 order by ID").arg(names.join(QStringLiteral(", ")), condition),
+                params);
+    for (const QVariantList &row : rows) {
+        QVariantMap values;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            values.insert(columns.at(c), row.at(c + 1));
+        const QVariantMap before = values;
+        edit(row.at(0).toInt(), values);
+        QVariantMap changed;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (!before.contains(it.key()) || before.value(it.key()) != it.value())
+                changed.insert(it.key(), it.value());
+        }
+        if (!changed.isEmpty())
+            updateRecords(tf, changed, {row.at(0).toInt()});
     }
-    QString sql = QStringLiteral("update TGZ set %1").arg(set);
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    tf.exec(sql, params);
 }
 
 void removeRecords(const TestFolder &tf, const QString &month)
 {
-    if (month.isEmpty())
-        tf.exec(QStringLiteral("delete from TGZ"));
-    else
-        tf.exec(QStringLiteral("delete from TGZ where GZMonth=?"), {month});
+    removeRecordsWhere(tf, month.isEmpty() ? QVariantMap() : QVariantMap{{QStringLiteral("GZMonth"), month}});
+}
+
+void removeRecordsWhere(const TestFolder &tf, const QVariantMap &match)
+{
+    QVariantList params;
+    const QString condition = where(match, params);
+    tf.exec(QStringLiteral("delete from TGZ") + condition, params);
 }
 
 void setParameters(const TestFolder &tf, const QVariantMap &values)
@@ -236,6 +281,24 @@ void addSpecialDeductions(const TestFolder &tf, const QList<NewSpecialDeduction>
     }
 }
 
+void updateSpecialDeductions(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match)
+{
+    updateWhere(tf, QStringLiteral("TZXKC"), values, match);
+}
+
+void addTaxChoices(const TestFolder &tf, const QList<NewTaxChoice> &rows)
+{
+    for (const NewTaxChoice &row : rows) {
+        tf.exec(QStringLiteral("insert into TZXKCEmp (EmpCode, GZYear, LJ6W, FirstJob) values (?, ?, ?, ?)"),
+                {row.code, row.year, int(row.sixtyThousand), int(row.firstJob)});
+    }
+}
+
+void addSlipSend(const TestFolder &tf, const QString &month, int recordId, bool sent)
+{
+    tf.exec(QStringLiteral("insert into TSlipSend (GZMonth, GZID, Sent) values (?, ?, ?)"), {month, recordId, int(sent)});
+}
+
 void setTaxBrackets(const TestFolder &tf, const QList<NewTaxBracket> &brackets)
 {
     tf.exec(QStringLiteral("delete from TGSModel"));
@@ -243,4 +306,54 @@ void setTaxBrackets(const TestFolder &tf, const QList<NewTaxBracket> &brackets)
         tf.exec(QStringLiteral("insert into TGSModel (ClassIdx, YNSTotal, YNSTotalNJ, SLRate, SQKCS) values (?, ?, ?, ?, ?)"),
                 {b.classIdx, b.upTo, b.upToYear, b.rate, b.quickDeduction});
     }
+}
+
+namespace {
+
+QString triggerName(const Refusal &refusal)
+{
+    static const char *const writes[] = {"insert", "update", "delete"};
+    return QStringLiteral("refuse_%1_%2").arg(QLatin1String(writes[refusal.write]), column(refusal.table));
+}
+
+// A text in single quotes, as a statement's literal.
+QString quoted(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+void refuseWrites(const TestFolder &tf, const Refusal &refusal)
+{
+    static const char *const writes[] = {"insert", "update", "delete"};
+    if (refusal.why.contains(u'\''))
+        qFatal("refuseWrites: no quote in the cause");
+    QString sql = QStringLiteral("create trigger %1 before %2").arg(triggerName(refusal), QLatin1String(writes[refusal.write]));
+    if (!refusal.ofColumn.isEmpty())
+        sql += QStringLiteral(" of ") + column(refusal.ofColumn);
+    sql += QStringLiteral(" on ") + column(refusal.table);
+    if (!refusal.column.isEmpty()) {
+        // The row being inserted, or the one as it was.
+        const QString row = refusal.write == Refusal::Insert ? QStringLiteral("new.") : QStringLiteral("old.");
+        sql += QStringLiteral(" when cast(%1%2 as text) like %3").arg(row, column(refusal.column), quoted(refusal.pattern));
+    }
+    // TestFolder::exec() makes the server's trigger of this one.
+    tf.exec(sql + QStringLiteral(" begin select raise(abort, %1); end").arg(quoted(refusal.why)));
+}
+
+void allowWrites(const TestFolder &tf, const Refusal &refusal)
+{
+    const QString name = triggerName(refusal);
+    if (tf.serverUrl().isEmpty()) {
+        tf.exec(QStringLiteral("drop trigger %1").arg(name));
+    } else {
+        tf.exec(QStringLiteral("drop trigger \"%1\" on %2").arg(name, column(refusal.table)));
+        tf.exec(QStringLiteral("drop function %1_refuses()").arg(name));
+    }
+}
+
+void dropTable(const TestFolder &tf, const QString &table)
+{
+    tf.exec(QStringLiteral("drop table ") + column(table));
 }

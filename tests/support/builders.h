@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 // The months and records a test starts from, written through one place rather
 // than each test's own SQL, so that the tests do not depend on one database.
 
@@ -15,6 +17,8 @@ void addMonth(const TestFolder &tf, const QString &key);
 void addMonths(const TestFolder &tf, const QStringList &keys);
 // Drops a month from the month list (its records and items stay).
 void removeMonth(const TestFolder &tf, const QString &key);
+// Changes columns of a month of the month list by name: "GZMonth", "CXJSStu" …
+void updateMonth(const TestFolder &tf, const QString &key, const QVariantMap &values);
 // Closes (结账) a month of the list as the program does.
 void closeMonth(const TestFolder &tf, const QString &key);
 // Marks a month as awaiting recomputation, as a change of an earlier month does.
@@ -67,8 +71,15 @@ void removeItems(const TestFolder &tf, const QString &month, const QStringList &
 // (every record when it is empty).
 void updateRecords(const TestFolder &tf, const QVariantMap &values, const QList<int> &ids);
 void updateRecordsWhere(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match);
-// Removes every wage record of "month", or every record when it is empty.
+// Changes wage records by what they hold: "edit" gets the ID and the values of
+// "columns" of each record whose columns hold the values of "match" (every
+// record when it is empty), and what it changes in them is stored.
+using RecordEdit = std::function<void(int id, QVariantMap &values)>;
+void editRecords(const TestFolder &tf, const QVariantMap &match, const QStringList &columns, const RecordEdit &edit);
+// Removes every wage record of "month", or every record when it is empty;
+// or those whose columns hold the values of "match".
 void removeRecords(const TestFolder &tf, const QString &month = {});
+void removeRecordsWhere(const TestFolder &tf, const QVariantMap &match);
 
 // Sets parameters (the TPara row) by column name: "EntName", "PrintDays", "ShowFloat" …
 void setParameters(const TestFolder &tf, const QVariantMap &values);
@@ -83,6 +94,22 @@ struct NewSpecialDeduction
     QVariantMap amounts;
 };
 void addSpecialDeductions(const TestFolder &tf, const QList<NewSpecialDeduction> &rows);
+// Changes columns of the special deductions whose columns hold the values of "match".
+void updateSpecialDeductions(const TestFolder &tf, const QVariantMap &values, const QVariantMap &match);
+
+// An employee's choices for the tax of a year (a TZXKCEmp row): the 60,000
+// yuan deduction from January on, and a first job in the year.
+struct NewTaxChoice
+{
+    QString code; // EmpCode
+    int year = 0; // GZYear
+    bool sixtyThousand = false; // LJ6W
+    bool firstJob = false;      // FirstJob
+};
+void addTaxChoices(const TestFolder &tf, const QList<NewTaxChoice> &rows);
+
+// One attempt to mail a record's slip (a TSlipSend row).
+void addSlipSend(const TestFolder &tf, const QString &month, int recordId, bool sent);
 
 // Replaces the tax brackets (TGSModel): class, upper bound, its year's bound,
 // rate in percent and quick deduction.
@@ -95,3 +122,25 @@ struct NewTaxBracket
     double quickDeduction;
 };
 void setTaxBrackets(const TestFolder &tf, const QList<NewTaxBracket> &brackets);
+
+// A database that refuses a kind of write to a table, as a read-only or full
+// store does: the statement fails with "why" and changes nothing. An update
+// only when it sets "ofColumn", when given; only of the rows whose "column"
+// is like "pattern" (SQL LIKE, "%003"), when given.
+struct Refusal
+{
+    enum Write { Insert, Update, Delete };
+    QString table;
+    Write write = Update;
+    QString ofColumn;
+    QString column;
+    QString pattern;
+    QString why = QStringLiteral("refused");
+};
+void refuseWrites(const TestFolder &tf, const Refusal &refusal);
+// The writes "refusal" refused go through again.
+void allowWrites(const TestFolder &tf, const Refusal &refusal);
+
+// A database that lost one of its tables, as a damaged or foreign one: every
+// read and write of it fails.
+void dropTable(const TestFolder &tf, const QString &table);

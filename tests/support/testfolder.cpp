@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <QUuid>
 
@@ -172,6 +173,23 @@ void TestFolder::exec(const QString &sql, const QVariantList &params) const
                 qFatal("test SQL failed: %s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
         }
     });
+}
+
+QList<QVariantList> TestFolder::rows(const QString &sql, const QVariantList &params) const
+{
+    QList<QVariantList> rows;
+    withConnection(m_serverUrl, databasePath(), [&](const quor::StoreDialect &, QSqlDatabase &db) {
+        QSqlQuery query(db);
+        if (!quor::runQuery(query, sql, params))
+            qFatal("test SQL failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        while (query.next()) {
+            QVariantList row;
+            for (int c = 0; c < query.record().count(); ++c)
+                row.append(query.value(c));
+            rows.append(row);
+        }
+    });
+    return rows;
 }
 
 QMap<QString, QByteArray> filesUnder(const QString &dir)

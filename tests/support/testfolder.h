@@ -39,6 +39,8 @@ public:
     // Runs statements on the database through a connection of its own, so a
     // test can prepare data before the program opens it. Fails the test on error.
     void exec(const QString &sql, const QVariantList &params = {}) const;
+    // The rows a query answers, read the same way; fails the test on error.
+    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {}) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,5 +1,9 @@
 #include "writelock.h"
 
+#include "data/databaseurl.h"
+#include "data/postgresdialect.h"
+#include "data/storedialect.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -31,4 +35,29 @@ WriteLock::~WriteLock()
 {
     m_release = true;
     m_thread.join();
+}
+
+PendingWriter::PendingWriter(const quor::ProgramFolder &folder)
+    : m_name(QUuid::createUuid().toString())
+{
+    const quor::DatabaseChoice choice = quor::configuredDatabase(folder);
+    const quor::StoreDialect &dialect = choice.usesServer() ? quor::serverDialect() : quor::fileDialect();
+    QSqlDatabase db = QSqlDatabase::addDatabase(dialect.driverName(), m_name);
+    dialect.configure(db, choice.usesServer() ? choice.server->text(true) : folder.path(u"DB/ZYDB.dat"_s),
+                      quor::DataAccess::ReadWrite);
+    QSqlQuery query(db);
+    // The write lock is taken as the program takes it, then something written.
+    m_holding = db.open() && query.exec(dialect.beginWrite())
+        && (dialect.takeWriteLock().isEmpty() || query.exec(dialect.takeWriteLock()))
+        && query.exec(u"update TPara set EntName='另一个程序'"_s);
+}
+
+PendingWriter::~PendingWriter()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlQuery(db).exec(u"ROLLBACK"_s);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/programfolder.h"
+
 #include <QString>
 
 #include <atomic>
@@ -20,4 +22,21 @@ public:
 private:
     std::thread m_thread;
     std::atomic<bool> m_ready{false}, m_locked{false}, m_release{false};
+};
+
+// Another program in the middle of writing the database of "folder", the file
+// or the server database it names: its open transaction holds the write lock
+// while readers may still read, until this is destroyed.
+class PendingWriter
+{
+public:
+    explicit PendingWriter(const quor::ProgramFolder &folder);
+    ~PendingWriter();
+    PendingWriter(const PendingWriter &) = delete;
+    PendingWriter &operator=(const PendingWriter &) = delete;
+    bool holding() const { return m_holding; }
+
+private:
+    QString m_name;
+    bool m_holding = false;
 };
