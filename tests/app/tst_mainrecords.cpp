@@ -270,7 +270,7 @@ void TestMainRecords::loadClearsPrintMarks()
     p.window->applyFilters();
     QCOMPARE(p.listed(RecordListModel::ColEmpName), QStringList{u"甲"_s});
     // Also the records the filter hides; other months keep theirs.
-    QCOMPARE(p.sql(u"select group_concat(SelectStu) from TGZ order by ID"_s), u"0,0,1"_s);
+    QCOMPARE(p.sql(u"select group_concat(SelectStu) from (select SelectStu from TGZ order by ID) ordered"_s), u"0,0,1"_s);
 
     // A database that refuses the reset still shows its records, unmarked.
     updateRecordsWhere(tf, {{u"SelectStu"_s, 1}}, {});
@@ -472,7 +472,7 @@ void TestMainRecords::itemSetUpRecalculatesTotals()
     QTest::mouseClick(p.find<QToolButton>(u"ToolButton21"_s), Qt::LeftButton);
     QVERIFY(shown);
     // GZ7 is disabled in BASE, so it is left out.
-    QCOMPARE(p.sql(u"select YFTotal || '/' || KKTotal || '/' || GZTotal from TGZ"_s), u"1000.0/80.0/920.0"_s);
+    QCOMPARE(p.sql(u"select printf('%.1f/%.1f/%.1f', YFTotal, KKTotal, GZTotal) from TGZ"_s), u"1000.0/80.0/920.0"_s);
 }
 
 void TestMainRecords::headerAndFooterStayAligned()

@@ -276,7 +276,7 @@ void TestMaintenanceDialogs::zwDictionarySaveFailureStays()
 
 void TestMaintenanceDialogs::aboutBox()
 {
-    TestFolder tf;
+    TestFolder tf(TestFolder::FileDatabase); // the file it names
     setParameters(tf, {{u"ClientVer"_s, u"3.2.1"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
@@ -311,7 +311,7 @@ void TestMaintenanceDialogs::aboutBox()
 void TestMaintenanceDialogs::databaseServer()
 {
     qunsetenv(quor::databaseUrlVariable);
-    TestFolder tf;
+    TestFolder tf(TestFolder::FileDatabase); // no server set yet
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     Commands c(session, {});

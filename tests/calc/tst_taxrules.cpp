@@ -284,9 +284,9 @@ void TestTaxRules::editBracket()
     BracketEntry entry{u"13000"_s, u"12.5"_s, QString()};
     r.click(u"cmdEdit"_s);
     QCOMPARE(entry.shown, (QStringList{u"2"_s, u"12000.00"_s, u"10.00"_s, u"210.00"_s}));
-    QCOMPARE(r.sql(u"select YNSTotal || '/' || YNSTotalNJ || '/' || SLRate || '/' || SQKCS from TGSModel "
+    QCOMPARE(r.sql(u"select printf('%g/%g/%g/%g', YNSTotal, YNSTotalNJ, SLRate, SQKCS) from TGSModel "
                    "where ClassIdx=2"_s),
-             u"13000.0/13000.0/12.5/210.0"_s);
+             u"13000/13000/12.5/210"_s);
     QCOMPARE(grid->model()->index(1, 2).data().toString(), u"12.5"_s);
 }
 
