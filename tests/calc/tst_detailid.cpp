@@ -3,6 +3,7 @@
 #include "data/idnumber.h"
 #include "data/session.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -63,8 +64,8 @@ struct Editor
 
 int insertRecord(const TestFolder &tf, const QVariant &type, const QVariant &number)
 {
-    tf.exec(u"insert into TGZ (GZMonth, DepartName, EmpName, IDType, IDNo) values (?, '生产部', '张三', ?, ?)"_s,
-            {kMonth, type, number});
+    addRecord(tf, {.month = kMonth, .depart = u"生产部"_s, .name = u"张三"_s,
+                   .fields = {{u"IDType"_s, type}, {u"IDNo"_s, number}}});
     return 1;
 }
 

@@ -127,7 +127,7 @@ QString backedUpThenChanged(const TestFolder &tf)
     const QString archive = tf.path(u"a.GZBK"_s);
     if (runCli({u"--folder"_s, tf.path(u"."_s), u"backup"_s, u"--to"_s, archive}).status != 0)
         return {};
-    tf.exec(u"update TGZMonth set GZMonth='202602'"_s);
+    updateMonth(tf, u"202601"_s, {{u"GZMonth"_s, u"202602"_s}});
     return archive;
 }
 

@@ -1,6 +1,7 @@
 #include "data/bulkinsert.h"
 #include "data/datamodule.h"
 #include "data/maintenance.h"
+#include "data/monthkey.h"
 #include "data/monthops.h"
 #include "data/postgresdialect.h"
 #include "data/session.h"
@@ -46,7 +47,7 @@ void TestServerStore::caseBlindKeys()
     addRecords(tf, {{u"2024a"_s, u"部门"_s, u"b01"_s, u"Bob"_s},
                     {u"2024a"_s, u"部门"_s, u"A01"_s, u"abe"_s},
                     {u"2024a"_s, u"部门"_s, u"a02"_s, u"ABC"_s}});
-    tf.exec(u"update TGZSet set GZName='Bonus' where GZMonth='BASE' and GZField1='GZ2'"_s);
+    updateItems(tf, quor::baseMonthKey(), {{u"GZName"_s, u"Bonus"_s}}, {u"GZ2"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::TDM &dm = session.dm;
@@ -133,7 +134,7 @@ void TestServerStore::serverSnapshot()
     addMonth(tf, u"202401"_s);
     addRecords(tf, {{u"202401"_s, u"部门"_s, u"A01"_s, u"张三"_s, {0.1 + 0.2, 1e-7}},
                     {u"202401"_s, u"部门"_s, u"A02"_s, u"李四"_s, {1234.56}}});
-    tf.exec(u"delete from TGZ where EmpCode='A02'"_s);
+    removeRecordsWhere(tf, {{u"EmpCode"_s, u"A02"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::StoreDialect &dialect = session.dm.dialect();

@@ -295,7 +295,7 @@ void TestRecordImport::idDocumentImported()
     QFETCH(QString, stored);
     QFETCH(bool, warned);
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));

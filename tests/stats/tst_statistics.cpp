@@ -293,11 +293,13 @@ private Q_SLOTS:
     // tax reconciliation of the year needs it: the one entered in any month.
     void employeeIdDocument()
     {
-        tf.exec(u"update TGZ set IDType='居民身份证', IDNo='440524188001010014' where EmpName='张三' and GZMonth='202402'"_s);
-        tf.exec(u"update TGZ set IDType='居民身份证', IDNo='' where EmpName='张三' and GZMonth='202401'"_s);
-        tf.exec(u"update TGZ set IDType='外国护照', IDNo='0012345678' where EmpName='李四'"_s);
+        updateRecordsWhere(tf, {{u"IDType"_s, u"居民身份证"_s}, {u"IDNo"_s, u"440524188001010014"_s}},
+                           {{u"EmpName"_s, u"张三"_s}, {u"GZMonth"_s, u"202402"_s}});
+        updateRecordsWhere(tf, {{u"IDType"_s, u"居民身份证"_s}, {u"IDNo"_s, u""_s}},
+                           {{u"EmpName"_s, u"张三"_s}, {u"GZMonth"_s, u"202401"_s}});
+        updateRecordsWhere(tf, {{u"IDType"_s, u"外国护照"_s}, {u"IDNo"_s, u"0012345678"_s}}, {{u"EmpName"_s, u"李四"_s}});
         refresh({{u"202402"_s, u"202401"_s}, {}, {}, 1});
-        tf.exec(u"update TGZ set IDType=NULL, IDNo=NULL"_s);
+        updateRecordsWhere(tf, {{u"IDType"_s, QVariant()}, {u"IDNo"_s, QVariant()}}, {});
         QCOMPARE(employees.rowCount(), 3);
         const int zhang = int(columnTexts(employees, u"EmpName"_s).indexOf(u"张三"_s));
         const int li = int(columnTexts(employees, u"EmpName"_s).indexOf(u"李四"_s));
