@@ -173,7 +173,7 @@ void TestDataCopy::monthCopyIsOneTransaction()
     addSourceMonth(tf, u"202611"_s);
     addMonth(tf, u"202612"_s);
     // The item set cannot be written: the records must not stay either.
-    tf.exec(u"create trigger refuse before insert on TGZSet begin select raise(abort, 'full'); end"_s);
+    refuseWrites(tf, {.table = u"TGZSet"_s, .write = Refusal::Insert, .why = u"full"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QCOMPARE(quor::copyMonthData(session.dm, u"202612"_s, u"202611"_s, now), quor::CopyResult::Failed);

@@ -2,6 +2,7 @@
 #include "data/session.h"
 #include "data/sqlitedialect.h"
 
+#include "support/builders.h"
 #include "support/fakemessages.h"
 #include "support/testfolder.h"
 
@@ -143,9 +144,9 @@ void TestStoreDialect::failures()
 void TestStoreDialect::caseBlindTrimmedComparison()
 {
     TestFolder tf;
-    tf.exec(u"insert into TGZ (GZMonth, EmpCode, EmpName) values ('202401', ?, 'a'), ('202401', 'A02', 'b'), "
-            "('202401', NULL, 'c')"_s,
-            {u"\u3000a01 \t"_s});
+    addRecords(tf, {{.month = u"202401"_s, .code = u"\u3000a01 \t"_s, .name = u"a"_s},
+                    {.month = u"202401"_s, .code = u"A02"_s, .name = u"b"_s},
+                    {.month = u"202401"_s, .name = u"c"_s}});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::StoreDialect &dialect = session.dm.dialect();
@@ -188,7 +189,7 @@ void TestStoreDialect::snapshotAndIntegrity()
 {
     SKIP_ON_SERVER("the file's own snapshot; serverSnapshot checks the server's");
     TestFolder tf;
-    tf.exec(u"insert into TGZMonth (GZMonth) values ('202401')"_s);
+    addMonth(tf, u"202401"_s);
     QTemporaryDir out;
     const QString copy = out.filePath(u"copy.dat"_s);
     {

@@ -1,4 +1,5 @@
 #include "data/monthclose.h"
+#include "data/monthkey.h"
 #include "data/monthstale.h"
 #include "data/session.h"
 #include "data/structupdate.h"
@@ -36,7 +37,12 @@ private:
 void TestStructUpdate::completesPartialBase()
 {
     TestFolder tf;
-    tf.exec(u"delete from TGZSet where not (GZField1 like 'GZ%' and SortIdx <= 10)"_s);
+    QStringList beyond; // all but the first ten earnings
+    for (const QVariantList &item : tf.rows(u"select GZField1, SortIdx from TGZSet"_s)) {
+        if (!item.at(0).toString().startsWith(u"GZ"_s) || item.at(1).toInt() > 10)
+            beyond.append(item.at(0).toString());
+    }
+    removeItems(tf, quor::baseMonthKey(), beyond);
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     const quor::TDM &dm = session.dm;
@@ -60,8 +66,8 @@ void TestStructUpdate::completesPartialBase()
 void TestStructUpdate::lowerCaseFieldCountsAsPresent()
 {
     TestFolder tf;
-    tf.exec(u"update TGZSet set GZField1='gz5' where GZField1='GZ5'"_s);
-    tf.exec(u"update TGZSet set GZField1='GZ 6' where GZField1='GZ6'"_s); // not a whole-value match
+    updateItems(tf, quor::baseMonthKey(), {{u"GZField1"_s, u"gz5"_s}}, {u"GZ5"_s});
+    updateItems(tf, quor::baseMonthKey(), {{u"GZField1"_s, u"GZ 6"_s}}, {u"GZ6"_s}); // not a whole-value match
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::StructUpdate(session.dm);
@@ -94,7 +100,8 @@ void TestStructUpdate::keepsExistingAndDuplicateRows()
 {
     TestFolder tf;
     addItems(tf, {{.month = u"BASE"_s, .field = u"GZ1"_s, .name = u"重复"_s}});
-    tf.exec(u"update TGZSet set GZName='改过', ShowStu=1, CalcStr='1+1' where GZField1='GZ2'"_s);
+    updateItems(tf, quor::baseMonthKey(), {{u"GZName"_s, u"改过"_s}, {u"ShowStu"_s, 1}, {u"CalcStr"_s, u"1+1"_s}},
+                {u"GZ2"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     quor::StructUpdate(session.dm);
