@@ -310,10 +310,15 @@ void setTaxBrackets(const TestFolder &tf, const QList<NewTaxBracket> &brackets)
 
 namespace {
 
+QLatin1String writeWord(Refusal::Write write)
+{
+    static const char *const words[] = {"insert", "update", "delete"};
+    return QLatin1String(words[write]);
+}
+
 QString triggerName(const Refusal &refusal)
 {
-    static const char *const writes[] = {"insert", "update", "delete"};
-    return QStringLiteral("refuse_%1_%2").arg(QLatin1String(writes[refusal.write]), column(refusal.table));
+    return QStringLiteral("refuse_%1_%2").arg(writeWord(refusal.write), column(refusal.table));
 }
 
 // A text in single quotes, as a statement's literal.
@@ -326,10 +331,9 @@ QString quoted(const QString &text)
 
 void refuseWrites(const TestFolder &tf, const Refusal &refusal)
 {
-    static const char *const writes[] = {"insert", "update", "delete"};
     if (refusal.why.contains(u'\''))
         qFatal("refuseWrites: no quote in the cause");
-    QString sql = QStringLiteral("create trigger %1 before %2").arg(triggerName(refusal), QLatin1String(writes[refusal.write]));
+    QString sql = QStringLiteral("create trigger %1 before %2").arg(triggerName(refusal), writeWord(refusal.write));
     if (!refusal.ofColumn.isEmpty())
         sql += QStringLiteral(" of ") + column(refusal.ofColumn);
     sql += QStringLiteral(" on ") + column(refusal.table);
