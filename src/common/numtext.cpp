@@ -1,10 +1,13 @@
 #include "numtext.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,33 +20,36 @@ namespace {
 // the last one: value = sign * digits * 10^exponent.
 struct DecimalDigits
 {
+    static constexpr int kCount = 15;
     bool negative = false;
-    QByteArray digits; // exactly 15 characters '0'..'9'
+    char digits[kCount]; // '0'..'9'
     int exponent = 0;
 };
 
 DecimalDigits decimalDigits(double value)
 {
-    char buffer[64];
     // d.dddddddddddddde±xx, as printf's "%.14e" writes it, without its cost.
+    char buffer[64];
     const char *end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14).ptr;
-    const QByteArray text(buffer, end - buffer);
     DecimalDigits result;
-    qsizetype pos = 0;
-    if (text.startsWith('-')) {
+    const char *p = buffer;
+    if (*p == '-') {
         result.negative = true;
-        pos = 1;
+        ++p;
     }
-    const qsizetype ePos = text.indexOf('e');
-    result.digits = text.mid(pos, ePos - pos);
-    result.digits.remove(1, 1); // the decimal point
-    result.exponent = text.mid(ePos + 1).toInt() - 14;
+    result.digits[0] = p[0];
+    std::memcpy(result.digits + 1, p + 2, DecimalDigits::kCount - 1); // past the decimal point
+    const char *e = p + DecimalDigits::kCount + 1;
+    const bool negativeExponent = e[1] == '-';
+    int exponent = 0;
+    std::from_chars(e + 2, end, exponent);
+    result.exponent = (negativeExponent ? -exponent : exponent) - (DecimalDigits::kCount - 1);
     return result;
 }
 
 // [+-] digits [. digits] [e [+-] digits], with digits on at least one side of the point.
 // A hand-written check: every item field is read this way on each keystroke.
-bool isPlainNumber(const QString &s)
+bool isPlainNumber(QStringView s)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -83,14 +89,19 @@ QString nonFiniteText(double value)
 
 std::optional<double> readNumberText(const QString &text)
 {
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text) {
-        if (!c.isSpace())
-            s += c;
+    // Blanks anywhere do not count; most texts have none and are read in place.
+    QString withoutBlanks;
+    QStringView s = text;
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+        withoutBlanks.reserve(text.size());
+        for (QChar c : text) {
+            if (!c.isSpace())
+                withoutBlanks += c;
+        }
+        s = withoutBlanks;
     }
     if (s == "."_L1 || s == ".0"_L1)
-        s = u"0.0"_s;
+        return 0.0;
     if (s.endsWith(u'.'))
         s.chop(1);
     if (s.isEmpty())
@@ -124,48 +135,58 @@ QString formatFixed(double value, int decimals)
     decimals = std::max(0, decimals);
 
     const DecimalDigits d = decimalDigits(value);
-    // Integer digits of value * 10^decimals, rounded half away from zero.
-    QByteArray scaled;
+    // Integer digits of value * 10^decimals, rounded half away from zero. Every
+    // amount shown and every formula's operand is written here: no allocation
+    // but the result's.
+    QVarLengthArray<char, 352> scaled; // the largest double has 309 digits
     const int shift = d.exponent + decimals;
     if (shift >= 0) {
-        scaled = d.digits + QByteArray(shift, '0');
+        scaled.append(d.digits, DecimalDigits::kCount);
+        scaled.resize(DecimalDigits::kCount + shift, '0');
     } else {
         const int dropped = -shift;
-        if (dropped > d.digits.size()) {
-            scaled = "0";
+        if (dropped > DecimalDigits::kCount) {
+            scaled.append('0');
         } else {
-            scaled = d.digits.left(d.digits.size() - dropped);
-            const bool roundUp = d.digits.at(d.digits.size() - dropped) >= '5';
+            scaled.append(d.digits, DecimalDigits::kCount - dropped);
+            const bool roundUp = d.digits[DecimalDigits::kCount - dropped] >= '5';
             if (scaled.isEmpty())
-                scaled = "0";
+                scaled.append('0');
             if (roundUp) {
                 qsizetype i = scaled.size() - 1;
                 while (i >= 0 && scaled[i] == '9') {
                     scaled[i] = '0';
                     --i;
                 }
-                if (i < 0)
-                    scaled.prepend('1');
-                else
-                    scaled[i] = char(scaled[i] + 1);
+                if (i < 0) { // all nines: one more digit
+                    scaled.append('0');
+                    scaled[0] = '1';
+                } else {
+                    ++scaled[i];
+                }
             }
         }
     }
 
-    // Strip leading zeros, keep at least decimals + 1 digits.
-    qsizetype firstNonZero = 0;
-    while (firstNonZero < scaled.size() - 1 && scaled[firstNonZero] == '0')
-        ++firstNonZero;
-    scaled = scaled.mid(firstNonZero);
-    if (scaled.size() < decimals + 1)
-        scaled.prepend(QByteArray(decimals + 1 - scaled.size(), '0'));
+    // Without leading zeros, at least decimals + 1 digits.
+    qsizetype first = 0;
+    while (first + 1 < scaled.size() && scaled[first] == '0')
+        ++first;
+    const qsizetype digits = scaled.size() - first;
+    const qsizetype padding = std::max<qsizetype>(0, decimals + 1 - digits);
+    const bool isZero = std::all_of(scaled.cbegin() + first, scaled.cend(), [](char c) { return c == '0'; });
+    const bool minus = d.negative && !isZero;
 
-    const bool isZero = scaled.count('0') == scaled.size();
-    QString result = QString::fromLatin1(scaled);
-    if (decimals > 0)
-        result.insert(result.size() - decimals, u'.');
-    if (d.negative && !isZero)
-        result.prepend(u'-');
+    QString result(qsizetype(minus) + padding + digits + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
+    QChar *out = result.data();
+    if (minus)
+        *out++ = u'-';
+    const qsizetype integerDigits = padding + digits - decimals;
+    for (qsizetype i = 0; i < padding + digits; ++i) {
+        if (decimals > 0 && i == integerDigits)
+            *out++ = u'.';
+        *out++ = QLatin1Char(i < padding ? '0' : scaled[first + i - padding]);
+    }
     return result;
 }
 
@@ -177,7 +198,7 @@ QString numberText(double value)
         return u"0"_s;
 
     const DecimalDigits d = decimalDigits(value);
-    QByteArray digits = d.digits;
+    QByteArray digits(d.digits, DecimalDigits::kCount);
     int lastExponent = d.exponent; // power of ten of the last digit
     while (digits.size() > 1 && digits.endsWith('0')) {
         digits.chop(1);

@@ -76,18 +76,27 @@ QString itemColumnName(ItemSide side, int n)
 
 std::optional<ItemColumnRef> parseItemColumn(const QString &field)
 {
-    const QString upper = field.toUpper();
+    // Read on every item of every record computed: no copies of the text.
+    const auto isLetter = [&](qsizetype at, char upper) {
+        return at < field.size() && (field.at(at) == QLatin1Char(upper) || field.at(at) == QLatin1Char(upper + 32));
+    };
     for (ItemSide side : kItemSides) {
-        const QString prefix = itemPrefix(side);
-        if (!upper.startsWith(prefix))
+        const char letter = side == ItemSide::Earning ? 'G' : 'K';
+        const char second = side == ItemSide::Earning ? 'Z' : 'K';
+        if (!isLetter(0, letter) || !isLetter(1, second))
             continue;
-        const QString digits = upper.mid(prefix.size());
         // "GZ07" or "GZ+7" would be another column name to the database.
-        if (digits.isEmpty() || digits.startsWith(u'0'))
+        const qsizetype digits = field.size() - 2;
+        if (digits < 1 || digits > 2 || field.at(2) == u'0')
             return std::nullopt;
-        bool ok = false;
-        const int number = digits.toInt(&ok);
-        if (!ok || number < 1 || number > maxItems(side) || QString::number(number) != digits)
+        int number = 0;
+        for (qsizetype at = 2; at < field.size(); ++at) {
+            const char16_t c = field.at(at).unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            number = number * 10 + (c - u'0');
+        }
+        if (number > maxItems(side))
             return std::nullopt;
         return ItemColumnRef{side, number};
     }
