@@ -513,6 +513,16 @@ void TCalcExpress::parse()
     }
 }
 
+QChar plainFormulaChar(QChar c)
+{
+    return plainChar(c);
+}
+
+long double formulaLiteralValue(const QString &literal)
+{
+    return toLongDouble(literal);
+}
+
 long double TCalcExpress::Calc(std::span<const long double> values) const
 {
     if (m_root < 0)

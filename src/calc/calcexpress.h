@@ -25,6 +25,12 @@ private:
     QByteArray m_what; // UTF-8 of the reason
 };
 
+// A formula character as the parser reads it: full-width digits, operators,
+// parentheses and the ideographic space as their plain forms.
+QChar plainFormulaChar(QChar c);
+// The value the parser gives a number literal ("-12.50", "3").
+long double formulaLiteralValue(const QString &literal);
+
 // The formula with the full-width "［" and "］" of an input method as "[" and "]",
 // the brackets around item names; nothing else changes.
 QString withPlainBrackets(const QString &formula);

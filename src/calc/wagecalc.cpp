@@ -1,8 +1,11 @@
 #include "wagecalc.h"
 
 #include "calcexpress.h"
+#include "calctemplate.h"
 
 #include "common/numtext.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -25,7 +28,6 @@ QString CalcProblem::text() const
 WageCalculation::WageCalculation(BracketSource brackets, QObject *parent)
     : QObject(parent)
     , m_brackets(std::move(brackets))
-    , m_calcExpress(std::make_unique<TCalcExpress>())
 {
 }
 
@@ -63,7 +65,8 @@ void WageCalculation::setValue(ItemRef item, const QString &text)
     value = text;
     numbers(item.side)[item.index] = readNumberText(text);
     Q_EMIT valueChanged(item, text);
-    AutoCalc();
+    if (!m_totalsDeferred)
+        AutoCalc();
 }
 
 std::optional<ItemRef> WageCalculation::FindEditCtrlByName(const QString &name) const
@@ -151,28 +154,17 @@ long double WageCalculation::GetCalcValue(const QString &typed, const QString &i
     if (formula == bonusTaxFormula())
         return GetNJGS();
 
-    // Every "[name]" becomes the current value of that item, written "0.00".
-    QString text;
-    QString rest = formula;
-    qsizetype open;
-    while ((open = rest.indexOf(u'[')) >= 0) {
-        text += rest.left(open);
-        rest.remove(0, open + 1);
-        QString name;
-        const qsizetype close = rest.indexOf(u']');
-        if (close >= 0) {
-            name = rest.left(close);
-            rest.remove(0, close + 1);
-        }
+    // Every "[name]" becomes the current value of that item, written "0.00";
+    // the text is parsed once per formula, not once per record.
+    const FormulaPlan &plan = formulaPlan(formula);
+    QStringList operands;
+    operands.reserve(plan.names.size());
+    for (const QString &name : plan.names) {
         const std::optional<ItemRef> item = FindEditCtrlByName(name);
-        text += formatFixed(item ? double(fieldValue(*item)) : 0.0, 2);
+        operands.append(formatFixed(item ? double(fieldValue(*item)) : 0.0, 2));
     }
-    text += rest;
-
-    m_calcExpress->setFormula(text);
     try {
-        static const std::array<long double, 101> values{};
-        const long double value = m_calcExpress->Calc(values);
+        const long double value = plan.calc->Calc(operands);
         // The evaluator works in extended precision; an item holds a double.
         if (!(std::fabs(value) <= DBL_MAX))
             throw CalcError(u"计算结果超出数值范围"_s);
@@ -181,6 +173,35 @@ long double WageCalculation::GetCalcValue(const QString &typed, const QString &i
         addProblem({CalcProblem::Error, itemName, typed, error.reason() + u"，按0计算。"_s});
         return 0;
     }
+}
+
+const WageCalculation::FormulaPlan &WageCalculation::formulaPlan(const QString &formula)
+{
+    if (const auto found = m_formulaPlans.constFind(formula); found != m_formulaPlans.cend())
+        return *found;
+    // Formulas typed to try them out would pile up.
+    if (m_formulaPlans.size() >= 256)
+        m_formulaPlans.clear();
+    // An unclosed "[" names nothing: 0 stands there and the rest stays text.
+    QStringList pieces;
+    QStringList names;
+    QString piece;
+    QString rest = formula;
+    qsizetype open;
+    while ((open = rest.indexOf(u'[')) >= 0) {
+        piece += rest.left(open);
+        rest.remove(0, open + 1);
+        QString name;
+        const qsizetype close = rest.indexOf(u']');
+        if (close >= 0) {
+            name = rest.left(close);
+            rest.remove(0, close + 1);
+        }
+        pieces.append(std::exchange(piece, {}));
+        names.append(name);
+    }
+    pieces.append(piece + rest);
+    return *m_formulaPlans.insert(formula, {std::make_shared<TCalcTemplate>(pieces), names});
 }
 
 long double WageCalculation::GetGS()
@@ -303,6 +324,13 @@ std::optional<CumulativeFigures> WageCalculation::cumulativeFigures()
 
 bool WageCalculation::recalcFormulas()
 {
+    // The totals of the last value set are all anyone sees: formulas read
+    // items, never totals.
+    m_totalsDeferred = true;
+    const auto totals = qScopeGuard([this] {
+        m_totalsDeferred = false;
+        AutoCalc();
+    });
     try {
         for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
             for (int i = 0; i < items(side).size(); ++i) {

@@ -5,9 +5,11 @@
 
 #include "data/wageitems.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -16,7 +18,7 @@
 
 namespace quor {
 
-class TCalcExpress;
+class TCalcTemplate;
 
 // One displayed wage item of the record editor: its name, the record column it
 // fills, its formula, and the text of its value field.
@@ -172,8 +174,16 @@ private:
     void report(const ConversionError &error);
     void addProblem(const CalcProblem &problem);
 
+    // A formula's text around its "[name]" operands, parsed once.
+    struct FormulaPlan
+    {
+        std::shared_ptr<TCalcTemplate> calc;
+        QStringList names;
+    };
+    const FormulaPlan &formulaPlan(const QString &formula);
+
     BracketSource m_brackets;
-    std::unique_ptr<TCalcExpress> m_calcExpress;
+    QHash<QString, FormulaPlan> m_formulaPlans;
     Settings m_settings;
     QList<WageItem> m_earnings;
     QList<WageItem> m_deductions;
@@ -188,6 +198,7 @@ private:
     std::optional<YearToDate> m_yearToDate;
     bool m_yearToDateRead = false;
     QList<CalcProblem> m_problems;
+    bool m_totalsDeferred = false; // while a pass sets many values
 };
 
 } // namespace quor
