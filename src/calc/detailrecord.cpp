@@ -38,6 +38,14 @@ QString referenceMonth(const TDM &dm, const QString &month)
 
 // The item columns of the displayed items, each once, in the order of their
 // names; no value when an item names no column.
+// What the editor stores of a record besides its items.
+constexpr WageRecord::Text kDetailTexts[] = {WageRecord::GZMonth,    WageRecord::DepartName, WageRecord::EmpCode,
+                                             WageRecord::EMail,      WageRecord::EmpName,    WageRecord::ZWName,
+                                             WageRecord::QM,         WageRecord::MobileCode, WageRecord::BankNo,
+                                             WageRecord::IDType,     WageRecord::IDNo};
+constexpr WageRecord::Amount kDetailFigures[] = {WageRecord::OneDayMOney, WageRecord::WorkDays, WageRecord::HourCount};
+constexpr WageRecord::Amount kDetailTotals[] = {WageRecord::YFTotal, WageRecord::KKTotal, WageRecord::GZTotal};
+
 std::optional<std::map<QString, WageRecord::Amount>> itemAmounts(const DisplayedItems &items)
 {
     std::map<QString, WageRecord::Amount> amounts;
@@ -53,30 +61,43 @@ std::optional<std::map<QString, WageRecord::Amount>> itemAmounts(const Displayed
     return amounts;
 }
 
-// The columns the editor stores of a record and their values, in the same
-// order for every record of the same items.
-void detailColumns(const WageRecord &stored, const std::map<QString, WageRecord::Amount> &amounts,
-                   QStringList *columns, QVariantList &values)
+} // namespace
+
+DetailColumns::DetailColumns(const DisplayedItems &items)
+    : m_amounts(itemAmounts(items))
 {
-    const auto add = [&](const QString &column, const QVariant &value) {
-        if (columns)
-            columns->append(column);
-        values.append(value);
-    };
-    values.reserve(17 + qsizetype(amounts.size()));
-    for (WageRecord::Text text : {WageRecord::GZMonth, WageRecord::DepartName, WageRecord::EmpCode, WageRecord::EMail,
-                                  WageRecord::EmpName, WageRecord::ZWName, WageRecord::QM, WageRecord::MobileCode,
-                                  WageRecord::BankNo, WageRecord::IDType, WageRecord::IDNo})
-        add(WageRecord::fieldName(text), textValue(stored.text(text)));
-    for (WageRecord::Amount amount : {WageRecord::OneDayMOney, WageRecord::WorkDays, WageRecord::HourCount})
-        add(WageRecord::fieldName(amount), stored.value(amount));
-    for (const auto &[column, amount] : amounts)
-        add(column, stored.value(amount));
-    for (WageRecord::Amount amount : {WageRecord::YFTotal, WageRecord::KKTotal, WageRecord::GZTotal})
-        add(WageRecord::fieldName(amount), stored.value(amount));
+    for (WageRecord::Text text : kDetailTexts)
+        m_names.append(WageRecord::fieldName(text));
+    for (WageRecord::Amount amount : kDetailFigures)
+        m_names.append(WageRecord::fieldName(amount));
+    if (m_amounts) {
+        for (const auto &[column, amount] : *m_amounts)
+            m_names.append(column);
+    }
+    for (WageRecord::Amount amount : kDetailTotals)
+        m_names.append(WageRecord::fieldName(amount));
 }
 
-} // namespace
+QVariantList DetailColumns::values(const WageRecord &record) const
+{
+    QVariantList values;
+    values.reserve(m_names.size());
+    for (WageRecord::Text text : kDetailTexts) {
+        if (text == WageRecord::ZWName && record.zwName.isEmpty())
+            values.append(u" "_s);
+        else
+            values.append(textValue(record.text(text)));
+    }
+    for (WageRecord::Amount amount : kDetailFigures)
+        values.append(record.value(amount));
+    if (m_amounts) {
+        for (const auto &[column, amount] : *m_amounts)
+            values.append(record.value(amount));
+    }
+    for (WageRecord::Amount amount : kDetailTotals)
+        values.append(record.value(amount));
+    return values;
+}
 
 std::optional<DisplayedItems> loadDisplayedItems(const TDM &dm, const QString &month)
 {
@@ -188,12 +209,11 @@ DetailSave saveDetailRecord(TDM &dm, WageRecord &record, const DisplayedItems &i
     if (stored.zwName.isEmpty())
         stored.zwName = u" "_s;
 
-    const std::optional<std::map<QString, WageRecord::Amount>> amounts = itemAmounts(items);
-    if (!amounts)
+    const DetailColumns detail(items);
+    if (!detail.isValid())
         return {DetailSave::Failed, u"存储数据库发生错误！"_s};
-    QStringList columns;
-    QVariantList values;
-    detailColumns(stored, *amounts, &columns, values);
+    const QStringList &columns = detail.names();
+    const QVariantList values = detail.values(stored);
 
     DetailSave outcome;
     bool inserted = false;
@@ -264,7 +284,7 @@ namespace quor {
 DetailRecordWriter::DetailRecordWriter(TDM &dm, const DisplayedItems &items)
     : m_dm(dm)
     , m_items(items)
-    , m_amounts(itemAmounts(items))
+    , m_columns(items)
 {
 }
 
@@ -282,14 +302,12 @@ bool DetailRecordWriter::save(WageRecord &record, QString *failure)
     WageRecord stored = record;
     if (stored.zwName.isEmpty())
         stored.zwName = u" "_s;
-    if (!m_amounts)
+    if (!m_columns.isValid())
         return false;
-    QStringList columns;
-    QVariantList values;
-    detailColumns(stored, *m_amounts, m_update ? nullptr : &columns, values);
+    QVariantList values = m_columns.values(stored);
     if (!m_update) {
         m_update.emplace(m_dm.ADOLocal());
-        if (!m_update->prepare(wageRecordUpdateSql(columns, RecordWrite::IfUnchanged))) {
+        if (!m_update->prepare(wageRecordUpdateSql(m_columns.names(), RecordWrite::IfUnchanged))) {
             const QString cause = failureReason(m_dm.failedWrite(m_update->lastError()).cause);
             m_update.reset();
             if (failure)

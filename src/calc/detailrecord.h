@@ -53,6 +53,24 @@ DetailLists loadDetailLists(const TDM &dm, const ProgramFolder &folder, const QS
 // hold some of the values.
 std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCalculation &calculation);
 
+// The columns saveDetailRecord writes of a record of these items, in the same
+// order for every record, and their values: for a caller that writes many
+// records through one statement.
+class DetailColumns
+{
+public:
+    explicit DetailColumns(const DisplayedItems &items);
+    // False when an item names no column.
+    bool isValid() const { return m_amounts.has_value(); }
+    const QStringList &names() const { return m_names; }
+    // The values of names(), " " for an empty job title as saved.
+    QVariantList values(const WageRecord &record) const;
+
+private:
+    std::optional<std::map<QString, WageRecord::Amount>> m_amounts;
+    QStringList m_names;
+};
+
 // What saving a record did.
 struct DetailSave
 {
@@ -102,7 +120,7 @@ public:
 private:
     TDM &m_dm;
     const DisplayedItems &m_items;
-    std::optional<std::map<QString, WageRecord::Amount>> m_amounts; // no value: an item names no column
+    DetailColumns m_columns;
     std::optional<QSqlQuery> m_update;
 };
 

@@ -36,6 +36,40 @@ std::unique_ptr<WageCalculation> storedCalculation(const TDM &dm, const WageCalc
     return calc;
 }
 
+bool computeRecord(WageCalculation &calc, const QString &month, const DisplayedItems &items, RecordPass pass,
+                   WageRecord &record, int row, QList<RecalcProblem> &problems)
+{
+    // The stored values exactly, not as rounded for display, and plain
+    // decimals as the number-text rule reads them.
+    QList<WageItem> earnings = items.earnings;
+    QList<WageItem> deductions = items.deductions;
+    for (QList<WageItem> *list : {&earnings, &deductions}) {
+        for (WageItem &item : *list)
+            item.value = QString::number(record.amount(item.field).value_or(0), 'f', QLocale::FloatingPointShortest);
+    }
+    calc.setCumulativeRecord({month, record.empCode, record.empName, record.id});
+    calc.setItems(earnings, deductions);
+    const bool computed = pass == RecordPass::TotalsOnly || calc.recalcFormulas();
+    const std::optional<ConversionError> unreadable = computed ? takeCalculation(record, calc) : std::nullopt;
+    if (unreadable) {
+        const QString name = calc.items(unreadable->item.side).at(unreadable->item.index).name;
+        calc.takeProblems();
+        problems.append({month, row, record.empName,
+                         {CalcProblem::Error, name, {}, WageCalculation::conversionMessage(unreadable->text)}});
+    }
+    for (const CalcProblem &problem : calc.takeProblems()) {
+        // What concerns the month, not the record (two people of one name), is listed
+        // once a month; a note once in all.
+        const bool again = problem.item.isEmpty()
+            && std::any_of(problems.cbegin(), problems.cend(), [&](const RecalcProblem &p) {
+                   return p.problem == problem && (p.month == month || problem.kind == CalcProblem::Note);
+               });
+        if (!again)
+            problems.append({month, row, record.empName, problem});
+    }
+    return computed && !unreadable;
+}
+
 bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,
                           RecordPass pass, const QList<int> &ids, const QList<int> &rows, MonthTotals &totals,
                           QList<RecalcProblem> &problems, const std::function<bool()> &recordDone, QString *failure)
@@ -55,36 +89,7 @@ bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, 
                 *failure = u"读取数据库发生错误！"_s;
             return false;
         }
-        // The stored values exactly, not as rounded for display, and plain
-        // decimals as the number-text rule reads them.
-        QList<WageItem> earnings = items.earnings;
-        QList<WageItem> deductions = items.deductions;
-        for (QList<WageItem> *list : {&earnings, &deductions}) {
-            for (WageItem &item : *list)
-                item.value = QString::number(record->amount(item.field).value_or(0), 'f',
-                                             QLocale::FloatingPointShortest);
-        }
-        calc.setCumulativeRecord({month, record->empCode, record->empName, record->id});
-        calc.setItems(earnings, deductions);
-        const bool computed = pass == RecordPass::TotalsOnly || calc.recalcFormulas();
-        const std::optional<ConversionError> unreadable = computed ? takeCalculation(*record, calc) : std::nullopt;
-        if (unreadable) {
-            const QString name = calc.items(unreadable->item.side).at(unreadable->item.index).name;
-            calc.takeProblems();
-            problems.append({month, rows.value(i, int(i) + 1), record->empName,
-                             {CalcProblem::Error, name, {}, WageCalculation::conversionMessage(unreadable->text)}});
-        }
-        for (const CalcProblem &problem : calc.takeProblems()) {
-            // What concerns the month, not the record (two people of one name), is listed
-            // once a month; a note once in all.
-            const bool again = problem.item.isEmpty()
-                && std::any_of(problems.cbegin(), problems.cend(), [&](const RecalcProblem &p) {
-                       return p.problem == problem && (p.month == month || problem.kind == CalcProblem::Note);
-                   });
-            if (!again)
-                problems.append({month, rows.value(i, int(i) + 1), record->empName, problem});
-        }
-        if (computed && !unreadable) {
+        if (computeRecord(calc, month, items, pass, *record, rows.value(i, int(i) + 1), problems)) {
             if (!writer.save(*record, failure)) {
                 return false;
             }

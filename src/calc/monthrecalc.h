@@ -15,6 +15,7 @@ namespace quor {
 struct Session;
 struct CumulativeRecord;
 struct DisplayedItems;
+struct WageRecord;
 class TDM;
 
 struct MonthTotals
@@ -68,6 +69,14 @@ std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, Q
 // What a pass over stored records computes: everything, or only the three
 // totals of the displayed items as they stand.
 enum class RecordPass { Formulas, TotalsOnly };
+
+// Computes one record of a month in its displayed items as the editor does
+// (with TotalsOnly only the three totals of the items as they stand) and puts
+// the figures into it. Its problems are appended with "row". False when a
+// value that is not a number kept the figures from being taken: the record
+// is then not to be stored as computed.
+bool computeRecord(WageCalculation &calc, const QString &month, const DisplayedItems &items, RecordPass pass,
+                   WageRecord &record, int row, QList<RecalcProblem> &problems);
 
 // Computes stored records of one month in its displayed items, in the order
 // given, and stores each: the caller holds the transaction and has found the

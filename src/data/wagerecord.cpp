@@ -1,6 +1,7 @@
 #include "wagerecord.h"
 
 #include "datamodule.h"
+#include "idnumber.h"
 
 #include <QHash>
 #include <QSet>
@@ -152,6 +153,39 @@ QString WageRecord::fieldName(Amount column)
                                               {OneDayMOney, u"OneDayMOney"_s}, {YFTotal, u"YFTotal"_s},
                                               {KKTotal, u"KKTotal"_s}, {GZTotal, u"GZTotal"_s}};
     return names.value(column);
+}
+
+WageRowReader::WageRowReader(const QStringList &fields)
+{
+    for (qsizetype at = 0; at < fields.size(); ++at) {
+        const QString &field = fields.at(at);
+        for (int text = 0; text < WageRecord::TextCount; ++text) {
+            if (field.compare(WageRecord::fieldName(WageRecord::Text(text)), Qt::CaseInsensitive) == 0) {
+                m_texts.append({at, WageRecord::Text(text)});
+                m_hasIdType = m_hasIdType || text == WageRecord::IDType;
+            }
+        }
+        for (int amount = 0; amount < WageRecord::AmountCount; ++amount) {
+            if (field.compare(WageRecord::fieldName(WageRecord::Amount(amount)), Qt::CaseInsensitive) == 0)
+                m_amounts.append({at, WageRecord::Amount(amount)});
+        }
+    }
+}
+
+WageRecord WageRowReader::record(const QVariantList &values) const
+{
+    WageRecord r;
+    r.nullAmounts.set();
+    if (!m_hasIdType)
+        r.idType = residentIdType();
+    for (const auto &[at, text] : m_texts)
+        r.text(text) = valueText(values.value(at));
+    for (const auto &[at, amount] : m_amounts) {
+        const QVariant &value = values.at(at);
+        if (!value.isNull())
+            r.setValue(amount, value.toDouble());
+    }
+    return r;
 }
 
 std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters)

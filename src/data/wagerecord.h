@@ -10,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <utility>
 
 namespace quor {
 
@@ -83,6 +84,22 @@ struct WageRecord
 
 private:
     double &slot(Amount column);
+};
+
+// Reads rows of column values, as an insert stores them, as the records they
+// become: a column the fields do not name keeps the table's default (NULL, the
+// resident identity card for the ID type). Field names compare without regard
+// to case, as the database does.
+class WageRowReader
+{
+public:
+    explicit WageRowReader(const QStringList &fields);
+    WageRecord record(const QVariantList &values) const;
+
+private:
+    QList<std::pair<qsizetype, WageRecord::Text>> m_texts;
+    QList<std::pair<qsizetype, WageRecord::Amount>> m_amounts;
+    bool m_hasIdType = false;
 };
 
 // The filters of the record list: texts contained in department, name and code.

@@ -1,0 +1,321 @@
+#include "recordimport.h"
+
+#include "calc/detailrecord.h"
+#include "calc/monthrecalc.h"
+#include "data/bulkinsert.h"
+#include "data/datamodule.h"
+#include "data/monthclose.h"
+#include "data/session.h"
+#include "data/wagerecord.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace quor {
+
+namespace {
+
+// The imported columns of items the month computes by a formula.
+QStringList formulaColumns(const DisplayedItems &items, const QHash<QString, QString> &fieldColumns)
+{
+    QStringList columns;
+    for (ItemSide side : kItemSides) {
+        for (const WageItem &item : items.items(side)) {
+            const QString column = fieldColumns.value(item.field.toUpper());
+            if (!column.isEmpty() && !item.formula.trimmed().isEmpty())
+                columns.append(u"“%1”列（工资项目[%2]，公式 %3）"_s.arg(column, item.name, item.formula));
+        }
+    }
+    return columns;
+}
+
+} // namespace
+
+namespace {
+
+QString employeeKey(const QString &text)
+{
+    return text.trimmed().toCaseFolded();
+}
+
+} // namespace
+
+std::optional<QList<DuplicateRow>> findDuplicates(const TDM &dm, const QString &month, const QList<ImportedRow> &rows)
+{
+    QSqlQuery query(dm.ADOLocal());
+    if (!runQuery(query, u"select ID, EmpCode, EmpName from TGZ where GZMonth=? order by ID"_s, {month}))
+        return std::nullopt;
+    QHash<QString, QList<int>> byCode, byName;
+    while (query.next()) {
+        const int id = query.value(0).toInt();
+        const QString code = employeeKey(query.value(1).toString());
+        if (!code.isEmpty())
+            byCode[code].append(id);
+        const QString name = employeeKey(query.value(2).toString());
+        if (!name.isEmpty())
+            byName[name].append(id);
+    }
+    if (query.lastError().isValid())
+        return std::nullopt;
+    QList<DuplicateRow> found;
+    for (const ImportedRow &row : rows) {
+        if (row.outcome != ImportedRow::Imported)
+            continue;
+        const QString code = row.values.value(u"EmpCode"_s).toString().trimmed();
+        const QString name = row.values.value(u"EmpName"_s).toString().trimmed();
+        const QList<int> ids = !code.isEmpty() ? byCode.value(employeeKey(code)) : byName.value(employeeKey(name));
+        if (!ids.isEmpty())
+            found.append({row.sheetRow, !code.isEmpty() ? u"职员编码 "_s + code : u"姓名 "_s + name, ids});
+    }
+    return found;
+}
+
+ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows, const QString &month,
+                                const QHash<QString, QString> &fieldColumns,
+                                const std::function<void(qsizetype, qsizetype)> &progress,
+                                DuplicatePolicy duplicates)
+{
+    return storeImportedRows(session.dm, {session.state.gsLimit, session.state.showDecimals()}, rows, month,
+                             fieldColumns, progress, duplicates);
+}
+
+namespace {
+
+// Where a run of rows with the same fields puts what the calculation gives:
+// every column the editor stores, then the row's others (the entry time …).
+struct ComputedColumns
+{
+    QStringList sourceFields;     // the rows' fields this was made for
+    QStringList names;            // of the insert
+    QList<qsizetype> extraSlots;  // the rows' values after the editor's columns
+    std::optional<WageRowReader> reader;
+
+    void prepare(const QStringList &fields, const DetailColumns &detail)
+    {
+        sourceFields = fields;
+        names = detail.names();
+        extraSlots.clear();
+        for (qsizetype at = 0; at < fields.size(); ++at) {
+            if (!names.contains(fields.at(at), Qt::CaseInsensitive)) {
+                names.append(fields.at(at));
+                extraSlots.append(at);
+            }
+        }
+        reader.emplace(fields);
+    }
+};
+
+} // namespace
+
+ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settings, const QList<ImportedRow> &rows,
+                                const QString &month, const QHash<QString, QString> &fieldColumns,
+                                const std::function<void(qsizetype, qsizetype)> &progress,
+                                DuplicatePolicy duplicates, const StopFlag *stop)
+{
+    ImportOutcome outcome;
+    const auto stopped = [&] {
+        outcome.stopped = outcome.stopped || (stop && stop->requested());
+        return outcome.stopped;
+    };
+    static const QRegularExpression fieldName(u"^[A-Za-z][A-Za-z0-9_]*$"_s);
+    // Rows with the same fields share one prepared statement; it is prepared
+    // again only if the fields change.
+    std::unique_ptr<BulkInsert> insert;
+    QStringList preparedFields;
+    QSqlError insertFailure;
+    QString computeFailure;
+    const WriteResult stored = dm.inTransaction([&] {
+        // Read under the write lock: a month another user just closed is refused.
+        if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
+            outcome.refused = *refusal;
+            return false;
+        }
+        const Lookup lastOld = dm.GetDataBySQL(u"select coalesce(max(ID),0) from TGZ"_s);
+        if (lastOld.failed())
+            return false;
+        const std::optional<DisplayedItems> items = loadDisplayedItems(dm, month);
+        if (!items) {
+            computeFailure = u"读取数据库发生错误！"_s;
+            return false;
+        }
+        const DetailColumns detail(*items);
+        if (!detail.isValid()) {
+            computeFailure = u"存储数据库发生错误！"_s;
+            return false;
+        }
+        const std::unique_ptr<WageCalculation> calc = storedCalculation(dm, settings);
+        calc->setItems(items->earnings, items->deductions);
+        // A record computes from its own values unless its tax adds up the
+        // employee's year, which may include the other rows of this sheet: those
+        // are stored first and computed where they stand, as before.
+        const bool computeFirst = !calc->usesCumulativeTax();
+        // Read inside the transaction: what it finds is what the rows meet.
+        const std::optional<QList<DuplicateRow>> found = findDuplicates(dm, month, rows);
+        if (!found)
+            return false;
+        QHash<int, QString> duplicateOf; // sheet row → employee
+        QList<int> replacedIds;
+        for (const DuplicateRow &d : *found) {
+            duplicateOf.insert(d.sheetRow, d.employee);
+            for (int id : d.ids) {
+                if (!replacedIds.contains(id))
+                    replacedIds.append(id);
+            }
+        }
+        if (duplicates == DuplicatePolicy::Replace && !replacedIds.isEmpty()) {
+            QSqlQuery remove(dm.ADOLocal());
+            bool ok = remove.prepare(u"delete from TGZ where ID=?"_s);
+            for (int id : std::as_const(replacedIds)) {
+                remove.addBindValue(id);
+                ok = ok && remove.exec();
+            }
+            if (!ok) {
+                insertFailure = remove.lastError();
+                return false;
+            }
+            outcome.replaced = int(replacedIds.size());
+        }
+        // Computing and storing each row; with the year's tax, storing them all
+        // and then computing each stored one.
+        const qsizetype steps = computeFirst ? rows.size() : rows.size() * 2;
+        qsizetype done = 0;
+        QList<int> sheetRows; // of the rows stored, in the order of their IDs
+        ComputedColumns computed;
+        for (const ImportedRow &row : rows) {
+            if (++done % 256 == 0) {
+                if (stopped())
+                    return false;
+                if (progress)
+                    progress(done, steps);
+            }
+            if (row.outcome == ImportedRow::Empty) {
+                ++outcome.emptyRows;
+                continue;
+            }
+            if (row.outcome == ImportedRow::Dropped) {
+                outcome.dropped.append(row);
+                continue;
+            }
+            if (row.outcome == ImportedRow::Skipped) {
+                outcome.skipped.append(row);
+                continue;
+            }
+            if (duplicateOf.contains(row.sheetRow)) {
+                if (duplicates == DuplicatePolicy::Skip) {
+                    ImportedRow skipped = row;
+                    skipped.outcome = ImportedRow::Skipped;
+                    skipped.reason = u"：%1 本月已有记录，未导入"_s.arg(duplicateOf.value(row.sheetRow));
+                    outcome.skipped.append(skipped);
+                    continue;
+                }
+                if (duplicates == DuplicatePolicy::Add)
+                    ++outcome.duplicates;
+            }
+            QStringList fields = row.values.fields();
+            QVariantList values = row.values.values();
+            const qsizetype problemsBefore = outcome.problems.size();
+            if (computeFirst) {
+                if (computed.sourceFields != fields)
+                    computed.prepare(fields, detail);
+                WageRecord record = computed.reader->record(values);
+                if (computeRecord(*calc, month, *items, RecordPass::Formulas, record, row.sheetRow,
+                                  outcome.problems)) {
+                    QVariantList all = detail.values(record);
+                    for (qsizetype at : std::as_const(computed.extraSlots))
+                        all.append(values.at(at));
+                    fields = computed.names;
+                    values = std::move(all);
+                }
+            }
+            if (!insert || fields != preparedFields) {
+                if (insert && insert->isValid() && !insert->finish()) {
+                    insertFailure = insert->error();
+                    return false;
+                }
+                preparedFields = fields;
+                const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
+                    return fieldName.match(f).hasMatch();
+                });
+                insert = std::make_unique<BulkInsert>(dm, u"TGZ"_s, valid ? preparedFields : QStringList());
+            }
+            if (insert->isValid() && insert->insert(values)) {
+                ++outcome.imported;
+                sheetRows.append(row.sheetRow);
+                if (!row.warning.isEmpty())
+                    outcome.idWarnings.append(u"第 %1 行：%2"_s.arg(row.sheetRow).arg(row.warning));
+            } else if (!insert->isValid() || !insert->rowRefused()) {
+                // The store may have rolled the transaction back already (a full
+                // disk does): going on would store the later rows one by one.
+                insertFailure = insert->error();
+                return false;
+            } else {
+                // What its calculation found concerns a record that is not there.
+                outcome.problems.resize(problemsBefore);
+                ImportedRow refused = row;
+                refused.outcome = ImportedRow::Dropped;
+                refused.reason = u"数据库拒绝保存这一行"_s;
+                outcome.dropped.append(refused);
+            }
+        }
+        // A store that sends rows in batches has the last ones still to send.
+        if (insert && insert->isValid() && !insert->finish()) {
+            insertFailure = insert->error();
+            return false;
+        }
+        if (outcome.imported == 0)
+            return true;
+        // The month's earlier records get their totals as the editor shows them.
+        QList<int> earlier, ids;
+        QSqlQuery query(dm.ADOLocal());
+        if (!runQuery(query, u"select ID from TGZ where GZMonth=? order by ID"_s, {month})) {
+            insertFailure = query.lastError();
+            return false;
+        }
+        while (query.next())
+            (query.value(0).toLongLong() > lastOld.value.toLongLong() ? ids : earlier).append(query.value(0).toInt());
+        if (query.lastError().isValid() || ids.size() != sheetRows.size()) {
+            insertFailure = query.lastError();
+            return false;
+        }
+        outcome.computedColumns = formulaColumns(*items, fieldColumns);
+        MonthTotals totals;
+        QList<RecalcProblem> totalsOnly; // no formula runs, so nothing to report
+        const auto recordDone = [&] { return !stopped(); };
+        if (!computeStoredRecords(dm, *calc, month, *items, RecordPass::TotalsOnly, earlier, {}, totals, totalsOnly,
+                                  recordDone, &computeFailure))
+            return false;
+        if (computeFirst)
+            return !stopped();
+        done = rows.size();
+        return computeStoredRecords(dm, *calc, month, *items, RecordPass::Formulas, ids, sheetRows, totals,
+                                    outcome.problems, [&] {
+                                        if (++done % 256 != 0)
+                                            return true;
+                                        if (progress)
+                                            progress(done, steps);
+                                        return !stopped();
+                                    },
+                                    &computeFailure) && !stopped();
+    });
+    outcome.stored = stored.ok;
+    if (!outcome.stored) {
+        // Nothing was kept: every row counts as not imported.
+        outcome.imported = 0;
+        outcome.replaced = 0;
+        outcome.duplicates = 0;
+        outcome.computedColumns.clear();
+        outcome.problems.clear();
+        outcome.idWarnings.clear();
+        const WriteResult failed = insertFailure.isValid() ? dm.failedWrite(insertFailure) : stored;
+        outcome.failure =
+            !failed.error.isValid() && !computeFailure.isEmpty() ? computeFailure : failed.failureText();
+    }
+    return outcome;
+}
+
+} // namespace quor
