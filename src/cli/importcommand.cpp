@@ -113,7 +113,7 @@ int runImport(const CommandContext &context, const QStringList &arguments)
     ConsoleMessages messages(context.err);
     // A dry run opens the database read-only: it cannot change the file.
     const std::optional<MonthList> list =
-        loadMonthList(context, messages, month, dryRun ? DataAccess::ReadOnly : DataAccess::ReadWrite);
+        loadMonthColumns(context, messages, month, dryRun ? DataAccess::ReadOnly : DataAccess::ReadWrite);
     if (!list)
         return 1; // the data module or the month list has said why
     const QList<ImportTarget> targets = importTargets(list->model->listView(-1, {}));

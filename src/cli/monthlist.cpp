@@ -83,8 +83,10 @@ bool refuseStaleMonth(const CommandContext &context, const Session &session, con
     return true;
 }
 
-std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month,
-                                       DataAccess access)
+namespace {
+
+std::optional<MonthList> openMonthList(const CommandContext &context, Messages &messages, const QString &month,
+                                       DataAccess access, bool withRecords)
 {
     MonthList list;
     QString found;
@@ -95,11 +97,25 @@ std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &
     list.model = std::make_unique<RecordListModel>();
     list.model->setShowDecimals(session.state.showDecimals());
     if (!list.model->ReadyGrid(session.dm, found, session.state.printDays)
-        || !list.model->load(session.dm, found, {})) {
+        || (withRecords && !list.model->load(session.dm, found, {}))) {
         context.err << "读取数据库发生错误！\n";
         return std::nullopt;
     }
     return list;
+}
+
+} // namespace
+
+std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month,
+                                       DataAccess access)
+{
+    return openMonthList(context, messages, month, access, true);
+}
+
+std::optional<MonthList> loadMonthColumns(const CommandContext &context, Messages &messages, const QString &month,
+                                          DataAccess access)
+{
+    return openMonthList(context, messages, month, access, false);
 }
 
 } // namespace quor::cli

@@ -47,5 +47,9 @@ bool refuseStaleMonth(const CommandContext &context, const Session &session, con
 // saying why on the error stream) when the database or the month is not there.
 std::optional<MonthList> loadMonthList(const CommandContext &context, Messages &messages, const QString &month,
                                        DataAccess access = DataAccess::ReadWrite);
+// The same with the list's columns only, none of its records: for a command
+// that needs what the list shows, not what it holds.
+std::optional<MonthList> loadMonthColumns(const CommandContext &context, Messages &messages, const QString &month,
+                                          DataAccess access = DataAccess::ReadWrite);
 
 } // namespace quor::cli
