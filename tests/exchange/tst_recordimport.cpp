@@ -29,6 +29,7 @@ private Q_SLOTS:
     void rowsOfALibreOfficeSheet();
     void staleMappingDropsEveryRow();
     void storesRowsAndTotalsInOneGo();
+    void importedRecordsArriveComputed_data();
     void importedRecordsArriveComputed();
     void idDocumentImported_data();
     void idDocumentImported();
@@ -211,14 +212,31 @@ QList<QVariantList> storedFigures(const quor::TDM &dm)
 }
 
 // An imported sheet that has only the typed items arrives with its formula
-// items, its income tax (the cumulative method here) and its totals computed,
-// as the editor computes them: a recomputation afterwards changes nothing.
+// items, its income tax and its totals computed, as the editor computes them:
+// a recomputation afterwards changes nothing. A month whose tax adds up the
+// year stores the rows first; any other computes them before storing.
+void TestRecordImport::importedRecordsArriveComputed_data()
+{
+    QTest::addColumn<QString>("taxFormula");
+    QTest::addColumn<QString>("first");  // 张三's deductions | totals
+    QTest::addColumn<QString>("second"); // 李四's
+    QTest::newRow("cumulative tax: stored, then computed")
+        << quor::cumulativeTaxFormula() << u"1600.00/400.00/100.00/1400.00/345.00|20000.00/3845.00/16155.00"_s
+        << u"280.01/70.00/17.50/245.01/0.00|3500.10/612.52/2887.58"_s;
+    QTest::newRow("monthly tax: computed, then stored")
+        << quor::WageCalculation::taxFormula() << u"1600.00/400.00/100.00/1400.00/940.00|20000.00/4440.00/15560.00"_s
+        << u"280.01/70.00/17.50/245.01/0.00|3500.10/612.52/2887.58"_s;
+}
+
 void TestRecordImport::importedRecordsArriveComputed()
 {
+    QFETCH(QString, taxFormula);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
     TestFolder tf;
     addMonth(tf, u"202401"_s);
     copyBaseItems(tf, u"202401"_s);
-    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, quor::cumulativeTaxFormula()}}, {u"KK5"_s});
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, taxFormula}}, {u"KK5"_s});
     FakeMessages messages;
     quor::Session session(tf.folder(), messages);
     QVERIFY(quor::loadParameters(session.dm, session.state));
@@ -237,15 +255,21 @@ void TestRecordImport::importedRecordsArriveComputed()
     QVERIFY2(quor::importSummary(outcome).contains(column), qPrintable(quor::importSummary(outcome)));
     QVERIFY(messages.entries.isEmpty());
 
-    // 20,000 less 8 %, 2 %, 0.5 % and 7 % leaves 16,500; January withholds 3 % of 11,500.
-    const auto figures = [&](const QString &name) {
-        return session.dm.GetDataBySQL(u"select printf('%.2f/%.2f/%.2f/%.2f/%.2f|%.2f/%.2f/%.2f', KK1, KK2, KK3, KK4, "
-                                       "KK5, YFTotal, KKTotal, GZTotal) from TGZ where EmpName=?"_s,
-                                       {name})
-            .value;
+    // 20,000 less 8 %, 2 %, 0.5 % and 7 % leaves 16,500; of the 11,500 above the
+    // threshold January withholds 3 %, a month's table 10 % less 210.
+    const auto figures = [&](const QString &name) -> QString {
+        QSqlQuery query(session.dm.ADOLocal());
+        query.prepare(u"select KK1, KK2, KK3, KK4, KK5, YFTotal, KKTotal, GZTotal from TGZ where EmpName=?"_s);
+        query.addBindValue(name);
+        QStringList deductions, totals;
+        if (query.exec() && query.next()) {
+            for (int c = 0; c < 8; ++c)
+                (c < 5 ? deductions : totals).append(QString::number(query.value(c).toDouble(), 'f', 2));
+        }
+        return deductions.join(u'/') + u'|' + totals.join(u'/');
     };
-    QCOMPARE(figures(u"张三"_s), u"1600.00/400.00/100.00/1400.00/345.00|20000.00/3845.00/16155.00"_s);
-    QCOMPARE(figures(u"李四"_s), u"280.01/70.00/17.50/245.01/0.00|3500.10/612.52/2887.58"_s);
+    QCOMPARE(figures(u"张三"_s), first);
+    QCOMPARE(figures(u"李四"_s), second);
 
     const QList<QVariantList> before = storedFigures(session.dm);
     QCOMPARE(before.size(), 3);
