@@ -148,7 +148,7 @@ std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCal
     for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
         const QList<WageItem> &items = calculation.items(side);
         for (int i = 0; i < items.size(); ++i) {
-            const std::optional<double> value = readNumberText(items.at(i).value);
+            const std::optional<double> value = calculation.number({side, i});
             if (!value)
                 return ConversionError{{side, i}, items.at(i).value};
             record.setAmount(items.at(i).field, *value);

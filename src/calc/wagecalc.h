@@ -104,6 +104,8 @@ public:
     void setItems(const QList<WageItem> &earnings, const QList<WageItem> &deductions);
     const QList<WageItem> &items(ItemSide side) const;
     QString value(ItemRef item) const;
+    // The value as the number-text rule reads it; no value for a text that is no number.
+    std::optional<double> number(ItemRef item) const { return numbers(item.side).at(item.index); }
     // A changed text recomputes the totals.
     void setValue(ItemRef item, const QString &text);
 
