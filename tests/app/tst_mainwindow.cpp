@@ -295,10 +295,16 @@ void TestMainWindow::paintsBeforeTheMonthIsRead()
     Program p(tf);
     auto *list = p.find<QTableView>(u"DBGridEh2"_s);
     FirstPaint watch(list);
+    // Read once: the window's activation before the load must not read the month as well.
+    int reads = 0;
+    quor::RecordListModel *records = p.window->records();
+    QObject::connect(records, &QAbstractItemModel::modelReset, records, [&] { reads += records->rowCount() > 0; });
     p.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(p.window.get()));
     QTRY_COMPARE(list->model()->rowCount(), 3);
     QCOMPARE(watch.rows, 0);
+    QTest::qWait(100);
+    QCOMPARE(reads, 1);
     QVERIFY(p.find<QGroupBox>(u"gbDetail"_s)->title().contains(u"202401"_s));
     QTRY_COMPARE(p.comboItems(u"cmbDepart"_s), (QStringList{u"A部"_s, u"B部"_s}));
     // The widest amount of the sampled rows fits its column.

@@ -456,7 +456,8 @@ bool TfrmMainGZT::event(QEvent *event)
 void TfrmMainGZT::refreshList(bool onlyIfChanged)
 {
     // Never under a dialog or a menu that works on the rows as they are.
-    if (!m_recordsOpen || !m_session.dm.isOpen() || QApplication::activeModalWidget()
+    // Nor before the first load after the first paint: that reads the month afresh.
+    if (!m_recordsOpen || m_loadAfterPaint || !m_session.dm.isOpen() || QApplication::activeModalWidget()
         || QApplication::activePopupWidget())
         return;
     if (onlyIfChanged && (!hasMonth() || shownDataMark(m_session.dm, selectedMonth()) == m_shownMark))

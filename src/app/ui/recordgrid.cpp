@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -203,15 +204,41 @@ void RecordGrid::fitColumns()
 void RecordGrid::fitTextColumns()
 {
     // Department, name, code and title as wide as their longest value, up to
-    // ten characters; a longer one wraps in its cell.
+    // ten characters; a longer one is elided. Shaping every text of a large
+    // month takes seconds: the first rows are measured, and past them only the
+    // texts that are longest counting a wide (Chinese) character twice.
     const QFontMetrics values = m_view->fontMetrics();
     const int base = values.horizontalAdvance(u"职员编码编码"_s) + 12;
     const int cap = values.horizontalAdvance(QString(10, u'工')) + 12;
+    const auto units = [](const QString &text) {
+        qsizetype n = 0;
+        for (const QChar c : text)
+            n += c.unicode() >= 0x1100 ? 2 : 1;
+        return n;
+    };
+    const int rows = m_model->rowCount();
     for (int column : {int(RecordListModel::ColDepartName), int(RecordListModel::ColEmpName),
                        int(RecordListModel::ColZWName), int(RecordListModel::ColEmpCode)}) {
         int widest = 0;
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            widest = std::max(widest, values.horizontalAdvance(m_model->index(row, column).data().toString()));
+        QSet<QString> longest;
+        qsizetype most = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = m_model->index(row, column).data().toString();
+            if (row < kFitSampleRows) {
+                widest = std::max(widest, values.horizontalAdvance(text));
+                continue;
+            }
+            const qsizetype n = units(text);
+            if (n > most) {
+                longest.clear();
+                most = n;
+            }
+            // Of one length a few hundred stand for the rest.
+            if (n == most && longest.size() < kFitSampleRows)
+                longest.insert(text);
+        }
+        for (const QString &text : std::as_const(longest))
+            widest = std::max(widest, values.horizontalAdvance(text));
         m_header->resizeSection(column, std::clamp(widest + 12, base, cap));
     }
 }
