@@ -1,4 +1,4 @@
-// The statistics window's queries over 24 months of 2,000 employees: ticking
+// The statistics window over 24 months of 2,000 employees, offscreen: ticking
 // every month counts the shown page, the others when first shown; the grouped
 // pages are timed beside the sqlite3 command-line shell running the same query,
 // in process and as "quor-cli stats".
@@ -7,16 +7,19 @@
 #include "data/session.h"
 #include "data/structupdate.h"
 #include "stats/statistics.h"
+#include "stats/ui/frmgztj.h"
 
 #include "benchtarget.h"
 #include "median.h"
+#include "sqliteshell.h"
 #include "quietmessages.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,17 +31,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The query with its bound values written in, for the shell.
-QString literalSql(QString sql, const QVariantList &params)
-{
-    for (const QVariant &value : params) {
-        QString text = value.toString();
-        text.replace(u"'"_s, u"''"_s);
-        sql.replace(sql.indexOf(u'?'), 1, u'\'' + text + u'\'');
-    }
-    return sql;
-}
 
 bool fill(quor::TDM &dm, int months, int employees, QStringList &keys)
 {
@@ -63,31 +55,6 @@ bool fill(quor::TDM &dm, int months, int employees, QStringList &keys)
     }).ok;
 }
 
-// Milliseconds of one run of the sqlite3 shell on the database: the
-// statement's own time (".timer on") and the whole process.
-struct ShellTime
-{
-    double statement = 0;
-    double process = 0;
-};
-
-ShellTime runShell(const QString &shell, const QString &database, const QString &sql)
-{
-    QProcess process;
-    QElapsedTimer timer;
-    timer.start();
-    process.start(shell, {database});
-    process.write((u".timer on\n"_s + sql + u";\n"_s).toUtf8());
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    ShellTime time;
-    time.process = double(timer.nsecsElapsed()) / 1e6;
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(u"Run Time: real ([0-9.]+)"_s).match(out);
-    time.statement = m.hasMatch() ? m.captured(1).toDouble() * 1000 : time.process;
-    return time;
-}
-
 double msOf(const std::function<void()> &step)
 {
     QElapsedTimer timer;
@@ -100,7 +67,8 @@ double msOf(const std::function<void()> &step)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int months = 24;
     const int employees = argc > 1 ? QByteArray(argv[1]).toInt() : 2000;
     const int runs = 7;
@@ -118,20 +86,50 @@ int main(int argc, char *argv[])
     std::printf("bench_stats: %d months x %d employees (%lld records), medians of %d runs\n", months, employees,
                 qlonglong(months) * employees, runs);
 
-    // What the window does when every month is ticked: the shown page (1) is
-    // counted; each other page when the user first shows it.
-    const quor::StatsRequest request{keys, {}, {}, 1};
-    std::array<quor::StatsListModel, 3> lists;
-    const auto refresh = [&](quor::StatsPage page) {
-        return medianMs(runs, [&] { quor::refreshStatsPage(session.dm, request, lists.at(int(page)), page); });
+    // The window as a user drives it: "全选" ticks every month and counts the
+    // shown page 1; pages 2 and 3 are counted when first shown. Each is timed
+    // until its list is painted.
+    quor::TfrmGZTJ window(session);
+    window.resize(1280, 800);
+    window.show();
+    auto *pages = window.findChild<QTabWidget *>(u"PageControl1"_s);
+    auto *tickAll = window.findChild<QPushButton *>(u"Button4"_s);
+    auto *tickNone = window.findChild<QPushButton *>(u"Button5"_s);
+    if (!pages || !tickAll || !tickNone)
+        return 1;
+    const auto painted = [&](quor::StatsPage page) {
+        QCoreApplication::sendPostedEvents(); // the shown page's layout
+        window.view(page)->viewport()->repaint();
     };
-    bench::atMost("tick every month: page 1 (the shown page)", refresh(quor::StatsPage::Records), 300, "ms");
-    bench::atMost("then show page 2", refresh(quor::StatsPage::Departments), 300, "ms");
-    bench::atMost("then show page 3", refresh(quor::StatsPage::Employees), 300, "ms");
-    std::printf("    rows: page 1 %d, page 2 %d, page 3 %d\n", lists[0].rowCount(), lists[1].rowCount(),
-                lists[2].rowCount());
+    std::vector<double> tick, second, third;
+    for (int i = 0; i < runs; ++i) {
+        pages->setCurrentIndex(0);
+        tickNone->click();
+        painted(quor::StatsPage::Records);
+        tick.push_back(msOf([&] {
+            tickAll->click();
+            painted(quor::StatsPage::Records);
+        }));
+        second.push_back(msOf([&] {
+            pages->setCurrentIndex(1);
+            painted(quor::StatsPage::Departments);
+        }));
+        third.push_back(msOf([&] {
+            pages->setCurrentIndex(2);
+            painted(quor::StatsPage::Employees);
+        }));
+    }
+    bench::atMost("tick every month: page 1 (the shown page) painted", median(tick), 300, "ms");
+    bench::atMost("then show page 2, painted", median(second), 300, "ms");
+    bench::atMost("then show page 3, painted", median(third), 300, "ms");
+    const std::array<const quor::StatsListModel *, 3> lists = {window.model(quor::StatsPage::Records),
+                                                               window.model(quor::StatsPage::Departments),
+                                                               window.model(quor::StatsPage::Employees)};
+    std::printf("    rows: page 1 %d, page 2 %d, page 3 %d\n", lists[0]->rowCount(), lists[1]->rowCount(),
+                lists[2]->rowCount());
+    const bool counted = lists[0]->rowCount() == months * employees && lists[2]->rowCount() == employees;
 
-    const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
+    const QString shell = bench::sqliteShell();
     if (shell.isEmpty()) {
         std::printf("  sqlite3 not found: no comparison\n");
         return bench::exitStatus(false);
@@ -142,13 +140,13 @@ int main(int argc, char *argv[])
     {
         // Page 1 has no target of its own beside the shell: its figure shows
         // what reading every record costs here.
-        const QList<quor::StatsColumn> columns = lists.at(0).columns();
+        const QList<quor::StatsColumn> columns = lists[0]->columns();
         QVariantList params;
-        const QString sql = literalSql(quor::statsSql(quor::StatsPage::Records, keys, {}, params, columns), params);
+        const QString sql = bench::literalSql(quor::statsSql(quor::StatsPage::Records, keys, {}, params, columns), params);
         const bench::Paired query = bench::paired(
             runs,
             [&] { return msOf([&] { quor::loadStatsRows(session.dm, quor::StatsPage::Records, keys, {}, columns); }); },
-            [&] { return runShell(shell, database, sql).statement; });
+            [&] { return bench::runShell(shell, database, sql).statement; });
         std::printf("  page 1 (%s)\n", qPrintable(quor::statsPageCaption(quor::StatsPage::Records)));
         bench::figure("    query, rows and pinyin order here", query.ours, "ms");
         bench::figure("    sqlite3 shell, same query (.timer real)", query.baseline, "ms");
@@ -156,12 +154,12 @@ int main(int argc, char *argv[])
     }
     for (const auto &[page, limit] : {std::pair{quor::StatsPage::Departments, 2.0}, {quor::StatsPage::Employees, 1.5}}) {
         const int number = int(page) + 1;
-        const QList<quor::StatsColumn> columns = lists.at(int(page)).columns();
+        const QList<quor::StatsColumn> columns = lists.at(int(page))->columns();
         QVariantList params;
-        const QString sql = literalSql(quor::statsSql(page, keys, {}, params, columns), params);
+        const QString sql = bench::literalSql(quor::statsSql(page, keys, {}, params, columns), params);
         const bench::Paired query = bench::paired(
             runs, [&] { return msOf([&] { quor::loadStatsRows(session.dm, page, keys, {}, columns); }); },
-            [&] { return runShell(shell, database, sql).statement; });
+            [&] { return bench::runShell(shell, database, sql).statement; });
         const bench::Paired command = bench::paired(
             runs,
             [&] {
@@ -173,7 +171,7 @@ int main(int argc, char *argv[])
                     process.waitForFinished(120000);
                 });
             },
-            [&] { return runShell(shell, database, sql).process; });
+            [&] { return bench::runShell(shell, database, sql).process; });
         std::printf("  page %d (%s)\n", number, qPrintable(quor::statsPageCaption(page)));
         bench::figure("    query and rows here", query.ours, "ms");
         bench::figure("    sqlite3 shell, same query (.timer real)", query.baseline, "ms");
@@ -182,5 +180,5 @@ int main(int argc, char *argv[])
         bench::figure("    sqlite3 shell, same query, whole process", command.baseline, "ms");
         bench::atMost("    ratio of the processes", command.ratio, limit, "x");
     }
-    return bench::exitStatus(messages.shown == 0);
+    return bench::exitStatus(counted && messages.shown == 0);
 }
