@@ -6,6 +6,8 @@
 #include "data/storedialect.h"
 #include "data/wageitems.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <limits>
 
@@ -92,20 +94,35 @@ QString monthCondition(const QStringList &months, QVariantList &params)
     return u'(' + condition.mid(3) + u')';
 }
 
-QString employeeSumSelect()
+QString employeeSumSelect(const QList<StatsColumn> &columns)
 {
     // An employee's ID document is the same in every month; an empty one in
     // some month does not hide the one entered in another.
-    QString sql = u"Select DepartName,EmpCode,EmpName,Max(IDType) as IDType,Max(IDNo) as IDNo,"
-                  "Sum(WorkDays) as WorkDays,Max(OneDayMOney) as OneDayMOney,"
-                  "Sum(HourCount) as HourCount,Sum(GZTotal) as AGZTotal,"_s;
+    QList<std::pair<QString, QString>> aggregates = {
+        {u"IDType"_s, u"Max(IDType)"_s},         {u"IDNo"_s, u"Max(IDNo)"_s},
+        {u"WorkDays"_s, u"Sum(WorkDays)"_s},     {u"OneDayMOney"_s, u"Max(OneDayMOney)"_s},
+        {u"HourCount"_s, u"Sum(HourCount)"_s},   {u"AGZTotal"_s, u"Sum(GZTotal)"_s},
+    };
     for (int n = 1; n <= kMaxEarningItems; ++n)
-        sql += u"Sum(GZ%1) as AGZ%1,"_s.arg(n);
-    sql += u"Sum(YFTotal) as AYFTotal,"_s;
+        aggregates.append({u"AGZ%1"_s.arg(n), u"Sum(GZ%1)"_s.arg(n)});
+    aggregates.append({u"AYFTotal"_s, u"Sum(YFTotal)"_s});
     for (int n = 1; n <= kMaxDeductionItems; ++n)
-        sql += u"Sum(KK%1) as AKK%1,"_s.arg(n);
-    sql += u"Sum(KKTotal) as AKKTotal from TGZ where "_s;
-    return sql;
+        aggregates.append({u"AKK%1"_s.arg(n), u"Sum(KK%1)"_s.arg(n)});
+    aggregates.append({u"AKKTotal"_s, u"Sum(KKTotal)"_s});
+
+    // A hidden column shows nothing: summing it for 24 months of a large
+    // staff is most of the query's work.
+    QSet<QString> hidden;
+    for (const StatsColumn &column : columns) {
+        if (!column.visible)
+            hidden.insert(column.field);
+    }
+    QString sql = u"Select DepartName,EmpCode,EmpName"_s;
+    for (const auto &[field, aggregate] : std::as_const(aggregates)) {
+        if (!hidden.contains(field))
+            sql += u',' + aggregate + u" as "_s + field;
+    }
+    return sql + u" from TGZ where "_s;
 }
 
 QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params,
@@ -121,7 +138,7 @@ QString statsSql(StatsPage page, const QStringList &months, const RecordFilters 
         return u"Select DepartName,Sum(GZTotal) as GZTotal from TGZ where "_s + condition
              + u" Group by DepartName Order by DepartName"_s;
     case StatsPage::Employees:
-        return employeeSumSelect() + condition + recordFilterSql(filters, params)
+        return employeeSumSelect(columns) + condition + recordFilterSql(filters, params)
              + u" Group by DepartName,EmpCode,EmpName Order by DepartName,EmpCode,EmpName"_s;
     }
     return {};
@@ -203,9 +220,11 @@ std::optional<QList<StatsRow>> loadStatsRows(const TDM &dm, StatsPage page, cons
         row.numbers.resize(numbers.size());
         for (qsizetype i = 0; i < numbers.size(); ++i) {
             const int index = numbers.at(i);
-            row.numbers[i] = index >= 0 && !reader->isNull(index) ? reader->number(index)
-                           : sums.at(i)                           ? 0.0
-                                                                  : kNull;
+            // A column not read (hidden) stays empty.
+            row.numbers[i] = index < 0                ? kNull
+                           : !reader->isNull(index) ? reader->number(index)
+                           : sums.at(i)             ? 0.0
+                                                    : kNull;
         }
         rows.append(std::move(row));
     }

@@ -51,11 +51,12 @@ QString monthCondition(const QStringList &months, QVariantList &params);
 
 // The select list of the employee page: per department, code and name the
 // ID document, the summed days and hours, the highest daily rate and the
-// summed items and totals.
-QString employeeSumSelect();
+// summed items and totals; of "columns" (the page's) only those that show,
+// every one when empty.
+QString employeeSumSelect(const QList<StatsColumn> &columns = {});
 
 // The query of a page over the months, with the page's filter (page 2 takes
-// none), values bound to "params". Page 1 reads the fields of the shown
+// none), values bound to "params". Pages 1 and 3 read the fields of the shown
 // columns among "columns".
 QString statsSql(StatsPage page, const QStringList &months, const RecordFilters &filters, QVariantList &params,
                  const QList<StatsColumn> &columns = {});

@@ -182,6 +182,10 @@ private Q_SLOTS:
             const StatsColumn &c = model.column(column);
             if (c.kind == StatsColumn::Text) {
                 groupBy.append(c.field);
+            } else if (c.kind == StatsColumn::Number && !c.visible) {
+                // A hidden column is not read: it shows nothing.
+                for (int row = 0; row < model.rowCount(); ++row)
+                    QCOMPARE(model.cellText(row, column), QString());
             } else if (c.kind == StatsColumn::Number) {
                 // Page 3 names its sums "A" + field.
                 fields.append(page == 3 && c.field.startsWith(u'A') ? c.field.mid(1) : c.field);
@@ -271,14 +275,29 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
         QCOMPARE(cell(employees, row, u"WorkDays"_s), u"42.00"_s);
         QCOMPARE(cell(employees, row, u"OneDayMOney"_s), u"120.00"_s);
-        QCOMPARE(cell(employees, row, u"HourCount"_s), u"336.00"_s);
         QCOMPARE(cell(employees, row, u"AGZ1"_s), u"3000.00"_s);
         QCOMPARE(cell(employees, row, u"AKK1"_s), u"300.00"_s);
         QCOMPARE(cell(employees, row, u"AGZTotal"_s), u"2700.00"_s);
-        // A sum over an item empty in every record is 0, not an empty cell.
-        QCOMPARE(cell(employees, row, u"AGZ30"_s), u"0.00"_s);
-        QCOMPARE(cell(employees, row, u"AKK15"_s), u"0.00"_s);
+        // Hidden columns (the hours, items not in use) are not summed.
         QVERIFY(!employees.column(columnOf(employees, u"HourCount"_s)).visible);
+        QVERIFY(!employees.column(columnOf(employees, u"AGZ30"_s)).visible);
+        QCOMPARE(cell(employees, row, u"HourCount"_s), QString());
+        QCOMPARE(cell(employees, row, u"AGZ30"_s), QString());
+        // Shown, the hours are summed, and a sum over an item empty in every
+        // record is 0, not an empty cell.
+        QList<StatsColumn> shown = employees.columns();
+        for (StatsColumn &column : shown)
+            column.visible = true;
+        std::optional<QList<StatsRow>> rows =
+            loadStatsRows(*dm, StatsPage::Employees, {u"202402"_s, u"202401"_s}, {}, shown);
+        QVERIFY(rows);
+        StatsListModel all;
+        all.setColumns(shown);
+        all.setRows(std::move(*rows));
+        QCOMPARE(cell(all, row, u"EmpName"_s), u"张三"_s);
+        QCOMPARE(cell(all, row, u"HourCount"_s), u"336.00"_s);
+        QCOMPARE(cell(all, row, u"AGZ30"_s), u"0.00"_s);
+        QCOMPARE(cell(all, row, u"AKK15"_s), u"0.00"_s);
         // Footers: the count under the name, sums with two decimals, none under rate and hours.
         QCOMPARE(employees.footerText(columnOf(employees, u"EmpName"_s)), u"3"_s);
         QCOMPARE(employees.footerText(columnOf(employees, u"AGZTotal"_s)), u"4950.00"_s);
