@@ -1,7 +1,7 @@
 // Mailing slips: 200 slip mails of a demo month to a local aiosmtpd server,
 // beside Python's smtplib sending the same 200 messages over one connection
-// to the same kind of server (the floor of SMTP itself). Medians of 3 runs.
-// And the same run keeping the send log, as quor-cli mail does: one commit of
+// to the same kind of server (the floor of SMTP itself), run in turn, pair by
+// pair. And the same run keeping the send log, as quor-cli mail does: one commit of
 // the database per mail, so that a crash never loses the record of a sent mail.
 #include "exchange/slipgenerator.h"
 #include "exchange/slipmailer.h"
@@ -24,6 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int kMails = 200;
+constexpr int kRuns = 5;
 const QString kMonth = u"202401"_s;
 const QString kPython = u"/usr/bin/python3"_s;
 
@@ -108,21 +109,21 @@ int main()
     job.slipFolder = slips.folder;
     job.recipients = quor::loadSlipRecipients(session.dm, kMonth).value();
 
-    int sent = 0;
-    const double mail = medianMs([&] { sent = quor::SlipMailer(job).run().sent; }, 3);
+    // Ours and smtplib in turn, pair by pair: the servers and the machine's
+    // load meet both alike. smtplib's own time, from connecting to QUIT.
+    // A first run, untimed, gives smtplib the messages ours sent.
+    int sent = quor::SlipMailer(job).run().sent;
+    const bench::Paired pair = bench::paired(
+        kRuns, [&] { return medianMs(1, [&] { sent = quor::SlipMailer(job).run().sent; }); },
+        [&] {
+            QProcess smtplib;
+            smtplib.start(kPython, {u"-c"_s, QString::fromUtf8(kSmtplib), ours.folder(),
+                                    QString::number(theirs.port), QString::number(kMails)});
+            smtplib.waitForFinished(600000);
+            return smtplib.readAllStandardOutput().trimmed().toDouble();
+        });
     const QStringList received = QDir(ours.folder()).entryList({u"*.eml"_s}, QDir::Files);
-
-    QList<double> pythonRuns;
-    const double python = medianMs([&] {
-        QProcess smtplib;
-        smtplib.start(kPython, {u"-c"_s, QString::fromUtf8(kSmtplib), ours.folder(), QString::number(theirs.port),
-                                QString::number(kMails)});
-        smtplib.waitForFinished(600000);
-        pythonRuns.append(smtplib.readAllStandardOutput().trimmed().toDouble());
-    }, 3);
-    Q_UNUSED(python); // the process start is not Python's sending
-    std::sort(pythonRuns.begin(), pythonRuns.end());
-    const double floor = pythonRuns.isEmpty() ? 0 : pythonRuns.at(pythonRuns.size() / 2);
+    const double floor = pair.baseline;
 
     quor::SlipMailJob logged = job;
     quor::SlipMailer::Hooks hooks;
@@ -136,11 +137,10 @@ int main()
     int sentLogged = 0;
     const double withLog = medianMs([&] { sentLogged = quor::SlipMailer(logged, hooks).run().sent; }, 3);
 
-    const double ratio = floor > 0 ? mail / floor : 0;
-    std::printf("%d slip mails to a local aiosmtpd server, median of 3 runs\n", kMails);
-    std::printf("  quor (read back, fill, send) %8.1f ms  (%d sent)\n", mail, sent);
+    std::printf("%d slip mails to a local aiosmtpd server, %d paired runs (medians)\n", kMails, kRuns);
+    std::printf("  quor (read back, fill, send) %8.1f ms  (%d sent)\n", pair.ours, sent);
     std::printf("  python smtplib, one link     %8.1f ms\n", floor);
-    bench::atMost("ratio to smtplib", ratio, 1.5, "x");
+    bench::atMost("ratio to smtplib", pair.ratio, 1.5, "x");
     std::printf("  with the send log            %8.1f ms  (%d sent)\n", withLog, sentLogged);
     bench::figure("ratio with the send log to smtplib", floor > 0 ? withLog / floor : 0, "x");
     return bench::exitStatus(sent == kMails && sentLogged == kMails && received.size() >= kMails && floor > 0);

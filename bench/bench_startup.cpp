@@ -8,6 +8,7 @@
 #include "demoprogram.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -63,11 +64,15 @@ int main(int argc, char *argv[])
     quor::Session &session = *program.session;
     QuietMessages &messages = program.messages;
     QTemporaryDir &dir = program.dir;
-    // Not a first run: no help page.
+    // Not a first run: no help page; a backup folder set: no prompt for one.
     QFile marker(dir.filePath(u"NotFirst.txt"_s));
-    if (!marker.open(QIODevice::WriteOnly))
+    QFile backupFolder(dir.filePath(u"AutoBakPath.txt"_s));
+    if (!QDir(dir.path()).mkpath(u"Bak"_s) || !marker.open(QIODevice::WriteOnly)
+        || !backupFolder.open(QIODevice::WriteOnly)
+        || backupFolder.write(dir.filePath(u"Bak/"_s).toUtf8()) < 0)
         return 1;
     marker.close();
+    backupFolder.close();
     std::printf("bench_startup: main window on a month of %d records, offscreen, %d pairs (medians)\n", records, runs);
 
     bool filled = true;
