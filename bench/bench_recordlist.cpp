@@ -1,13 +1,17 @@
 // The record list and the record editor on a month of 10,000 records: loading
 // the list (query, model, footer sums), one title-click sort, the recalculation
-// of all totals written in one transaction, and opening the record editor.
+// of all totals written in one transaction, and opening the record editor;
+// loading the list at 10,000 and 100,000 records beside the sqlite3 shell.
 #include "data/listtotals.h"
 #include "data/recordlistmodel.h"
+#include "data/wagerecord.h"
+#include "cli/demodata.h"
 #include "calc/ui/frmgzdetailedit.h"
 
 #include "benchtarget.h"
 #include "demoprogram.h"
 #include "median.h"
+#include "sqliteshell.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,5 +88,40 @@ int main(int argc, char *argv[])
         dialog.ReadyData(id, month);
     });
     report("open the record editor (create and load)", editor, 100);
-    return bench::exitStatus(columns > 0);
+
+    // Loading the list beside the sqlite3 shell selecting the same rows (the
+    // statement's own time), at this month's size and at 100,000 records.
+    const QString shell = bench::sqliteShell();
+    if (shell.isEmpty()) {
+        std::printf("  sqlite3 not found: no comparison\n");
+        return bench::exitStatus(false);
+    }
+    const QString database = program.dir.filePath(u"DB/ZYDB.dat"_s);
+    bool loaded = columns > 0;
+    const std::pair<QString, int> sizes[] = {{month, records}, {u"202611"_s, 100000}};
+    for (const auto &[key, count] : sizes) {
+        QString error;
+        if (key != month && !quor::addDemoMonth(session, {key, count, 7}, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        QVariantList params;
+        const QString sql = bench::literalSql(quor::wageRecordsSql(key, {}, params), params);
+        quor::RecordListModel list;
+        const bench::Paired pair = bench::paired(
+            count > 10000 ? 3 : 5,
+            [&] {
+                return medianMs(1, [&] {
+                    list.ReadyGrid(session.dm, key, session.state.printDays);
+                    list.load(session.dm, key, {});
+                });
+            },
+            [&] { return bench::runShell(shell, database, sql).statement; });
+        loaded = loaded && list.rowCount() == count;
+        std::printf("  %d records\n", count);
+        bench::figure("    load the month into the list", pair.ours, "ms");
+        bench::figure("    sqlite3 shell, same rows (.timer real)", pair.baseline, "ms");
+        bench::atMost("    ratio to the shell", pair.ratio, 1.3, "x");
+    }
+    return bench::exitStatus(loaded);
 }

@@ -1,5 +1,7 @@
 #include "sqlitedialect.h"
 
+#include "datamodule.h"
+
 #include "common/numtext.h"
 
 
@@ -29,6 +31,10 @@ public:
     bool isNull(int column) const override { return type(column) == SQLITE_NULL; }
     QString text(int column) const override;
     double number(int column) const override;
+    QDateTime dateTime(int column) const override
+    {
+        return isNull(column) ? QDateTime() : readStoredDateTime(text(column));
+    }
 
 private:
     int type(int column) const

@@ -54,6 +54,7 @@ public:
     bool isNull(int column) const override { return m_query.value(column).isNull(); }
     QString text(int column) const override { return valueText(m_query.value(column)); }
     double number(int column) const override { return m_query.value(column).toDouble(); }
+    QDateTime dateTime(int column) const override { return readStoredDateTime(m_query.value(column)); }
 
 private:
     QSqlQuery m_query;

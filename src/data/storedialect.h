@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlError>
 #include <QString>
@@ -82,6 +83,8 @@ public:
     virtual QString text(int column) const = 0;
     // The value as QVariant::toDouble() reads it (0 for NULL).
     virtual double number(int column) const = 0;
+    // The value as readStoredDateTime() reads it (invalid for NULL).
+    virtual QDateTime dateTime(int column) const = 0;
 };
 
 // Everything the program's SQL and its handling of the store differ in from

@@ -34,31 +34,30 @@ struct TimeCache
     QDateTime time;
 };
 
-WageRecord wageRecordOf(const QSqlQuery &query, TimeCache *cache = nullptr)
+WageRecord wageRecordOf(const RowReader &row, TimeCache &cache)
 {
     WageRecord r;
     r.found = true;
-    r.id = query.value(0).toInt();
+    r.id = int(row.number(0));
     int index = 1;
     for (int text = WageRecord::GZMonth; text <= WageRecord::ZWName; ++text)
-        r.text(WageRecord::Text(text)) = valueText(query.value(index++));
+        r.text(WageRecord::Text(text)) = row.text(index++);
     for (int amount = 0; amount < WageRecord::AmountCount; ++amount) {
-        const QVariant value = query.value(index++);
-        r.setValue(WageRecord::Amount(amount), value.toDouble());
-        r.nullAmounts.set(amount, value.isNull());
+        r.setValue(WageRecord::Amount(amount), row.number(index));
+        r.nullAmounts.set(amount, row.isNull(index++));
     }
     for (int text = WageRecord::QM; text < WageRecord::TextCount; ++text)
-        r.text(WageRecord::Text(text)) = valueText(query.value(index++));
-    const QVariant time = query.value(index++);
-    if (cache && time.typeId() == QMetaType::QString && !cache->text.isNull() && time.toString() == cache->text) {
-        r.logTime = cache->time;
+        r.text(WageRecord::Text(text)) = row.text(index++);
+    const QString time = row.text(index);
+    if (!cache.text.isNull() && time == cache.text) {
+        r.logTime = cache.time;
     } else {
-        r.logTime = readStoredDateTime(time);
-        if (cache && time.typeId() == QMetaType::QString)
-            *cache = {time.toString(), r.logTime};
+        r.logTime = row.dateTime(index);
+        cache = {time, r.logTime};
     }
-    r.selectStu = query.value(index++).toInt();
-    r.rowVer = query.value(index).toLongLong();
+    ++index;
+    r.selectStu = int(row.number(index++));
+    r.rowVer = qint64(row.number(index));
     return r;
 }
 
@@ -188,14 +187,19 @@ WageRecord WageRowReader::record(const QVariantList &values) const
     return r;
 }
 
+QString wageRecordsSql(const QString &month, const RecordFilters &filters, QVariantList &params)
+{
+    params.append(month);
+    return u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s + recordFilterSql(filters, params)
+         + u" order by DepartName,EmpName"_s;
+}
+
 std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters)
 {
     if (!dm.isOpen())
         return std::nullopt;
-    QString sql = u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s;
-    QVariantList params{month};
-    sql += recordFilterSql(filters, params);
-    sql += u" order by DepartName,EmpName"_s;
+    QVariantList params;
+    const QString sql = wageRecordsSql(month, filters, params);
 
     QSqlQuery query(dm.ADOLocal());
     // The list takes its room once: grown record by record, a large month
@@ -206,7 +210,11 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
                  countParams)
         && query.next())
         records.reserve(query.value(0).toLongLong());
-    if (!runQuery(query, sql, params))
+    query.finish();
+    // Many thousands of rows: read through the store's own means, not a
+    // QVariant per cell.
+    const std::unique_ptr<RowReader> reader = dm.dialect().rowReader(dm.ADOLocal(), sql, params);
+    if (!reader || !reader->isValid())
         return std::nullopt;
     // The month, departments, titles and ID types repeat over the records:
     // equal texts share one string.
@@ -220,12 +228,15 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
         else if (repeated.size() < 4096)
             repeated.insert(text);
     };
-    while (query.next()) {
-        WageRecord record = wageRecordOf(query);
+    TimeCache cache;
+    while (reader->next()) {
+        WageRecord record = wageRecordOf(*reader, cache);
         for (QString *text : {&record.month, &record.departName, &record.zwName, &record.idType})
             share(*text);
         records.append(std::move(record));
     }
+    if (reader->error().isValid())
+        return std::nullopt;
     return records;
 }
 
@@ -250,11 +261,15 @@ std::optional<WageRecord> loadWageRecord(const TDM &dm, int id)
 {
     if (!dm.isOpen())
         return std::nullopt;
-    QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query, u"Select "_s + selectList() + u" from TGZ where ID=?"_s, {id}))
+    const std::unique_ptr<RowReader> reader =
+        dm.dialect().rowReader(dm.ADOLocal(), u"Select "_s + selectList() + u" from TGZ where ID=?"_s, {id});
+    if (!reader || !reader->isValid())
         return std::nullopt;
-    if (query.next())
-        return wageRecordOf(query);
+    TimeCache cache;
+    if (reader->next())
+        return wageRecordOf(*reader, cache);
+    if (reader->error().isValid())
+        return std::nullopt;
     WageRecord record;
     record.id = id;
     return record;
@@ -333,7 +348,6 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QList<int>
     constexpr qsizetype kChunk = 500; // below every store's limit of bound values
     QList<WageRecord> records;
     records.reserve(ids.size());
-    QSqlQuery query(dm.ADOLocal());
     TimeCache cache;
     for (qsizetype first = 0; first < ids.size(); first += kChunk) {
         const qsizetype count = std::min(kChunk, ids.size() - first);
@@ -343,14 +357,15 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QList<int>
             params.append(ids.at(i));
         const QString sql = u"Select "_s + selectList() + u" from TGZ where ID in ("_s
             + QStringList(count, u"?"_s).join(u',') + u')';
-        if (!runQuery(query, sql, params))
+        const std::unique_ptr<RowReader> reader = dm.dialect().rowReader(dm.ADOLocal(), sql, params);
+        if (!reader || !reader->isValid())
             return std::nullopt;
         QHash<int, WageRecord> byId;
-        while (query.next()) {
-            WageRecord record = wageRecordOf(query, &cache);
+        while (reader->next()) {
+            WageRecord record = wageRecordOf(*reader, cache);
             byId.insert(record.id, std::move(record));
         }
-        if (query.lastError().isValid())
+        if (reader->error().isValid())
             return std::nullopt;
         for (qsizetype i = first; i < first + count; ++i) {
             WageRecord missing;

@@ -115,6 +115,8 @@ struct RecordFilters
 // with % and _ taken literally, to a value appended to "params".
 QString recordFilterSql(const RecordFilters &filters, QVariantList &params);
 
+// The query loadWageRecords runs for a month's records, values bound to "params".
+QString wageRecordsSql(const QString &month, const RecordFilters &filters, QVariantList &params);
 // The records of a month that pass the filters, ordered by DepartName and
 // EmpName as the database compares them. No value when the query failed.
 std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters);

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void modelIsConsistent();
     void columnsAndTitles();
     void loadsInPinyinOrder();
+    void readsEveryKindOfField();
     void formatsAndFooter_data();
     void formatsAndFooter();
     void filters_data();
@@ -142,6 +143,26 @@ void TestRecordList::loadsInPinyinOrder()
     // 财 (cai) before 销 (xiao), whatever their code points.
     QCOMPARE(f.column(RecordListModel::ColDepartName), (QStringList{u"财务部"_s, u"财务部"_s, u"销售部"_s}));
     QCOMPARE(f.column(RecordListModel::ColSortIdx), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
+// On each store: texts, amounts and their NULLs, the entry time as stored.
+void TestRecordList::readsEveryKindOfField()
+{
+    Fixture f;
+    updateRecordsWhere(f.tf, {{u"LOGTime"_s, u"2026-12-11 09:30:00"_s}, {u"ZWName"_s, u"技工"_s}},
+                       {{u"EmpCode"_s, u"C01"_s}});
+    QVERIFY(f.load());
+    const int row = int(f.column(RecordListModel::ColEmpCode).indexOf(u"C01"_s));
+    QVERIFY(row >= 0);
+    const quor::WageRecord &r = f.model.record(row);
+    QCOMPARE(r.logTime, QDateTime(QDate(2026, 12, 11), QTime(9, 30)));
+    QCOMPARE((QStringList{r.month, r.departName, r.empName, r.zwName}),
+             (QStringList{u"202401"_s, u"财务部"_s, u"李四"_s, u"技工"_s}));
+    QCOMPARE(r.workDays, 22.0);
+    QCOMPARE(r.amount(u"GZ2"_s), 800.0);
+    QVERIFY(!r.isNull(quor::WageRecord::itemAmount(quor::ItemSide::Earning, 2)));
+    QVERIFY(r.isNull(quor::WageRecord::itemAmount(quor::ItemSide::Earning, 3)));
+    QVERIFY(f.model.record(row == 0 ? 1 : 0).logTime.isNull());
 }
 
 void TestRecordList::formatsAndFooter_data()

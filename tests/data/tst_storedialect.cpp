@@ -252,7 +252,8 @@ void TestStoreDialect::dataModuleTakesItsDialect()
 
 QTEST_GUILESS_MAIN(TestStoreDialect)
 // The row reader reads every kind of stored value as Qt's SQL layer does:
-// the text as valueText() and the number as QVariant::toDouble() give them;
+// the text as valueText(), the number as QVariant::toDouble() and the time as
+// readStoredDateTime() give them;
 // SQLite's own reader and the portable one through Qt's SQL layer alike.
 void TestStoreDialect::rowReader_data()
 {
@@ -274,7 +275,7 @@ void TestStoreDialect::rowReader()
         return portable ? dialect.quor::StoreDialect::rowReader(db, sql, params) : dialect.rowReader(db, sql, params);
     };
     const QString sql = u"select ?, 42, -7, 1.25, 0.1 + 0.2, 1e300, 'abc', '', '12.5', ' 7 ', '3x', x'3132', NULL, "
-                        "? as Named, 'O''Neil 王'"_s;
+                        "? as Named, 'O''Neil 王', '2026-12-11 09:30:00', '2026-12-11T09:30:00.250', 'later'"_s;
     const QVariantList params{u"绑定的值"_s, 3};
     QSqlQuery query(db);
     QVERIFY(quor::runQuery(query, sql, params) && query.next());
@@ -287,6 +288,7 @@ void TestStoreDialect::rowReader()
         QCOMPARE(reader->text(column), quor::valueText(value));
         QCOMPARE(reader->text(column).isNull(), quor::valueText(value).isNull());
         QCOMPARE(reader->number(column), value.toDouble());
+        QCOMPARE(reader->dateTime(column), quor::readStoredDateTime(value));
     }
     QCOMPARE(reader->indexOf(u"NAMED"_s), 13);
     QCOMPARE(reader->indexOf(u"nothing"_s), -1);
