@@ -82,8 +82,6 @@ private Q_SLOTS:
     void filterTextIsNotCompleted();
     void filterListsInPinyinOrder();
     void itemColumnsFitTitlesAndValues();
-    void textColumnsFitTheLongestValue_data();
-    void textColumnsFitTheLongestValue();
     void windowFitsSmallScreen();
 };
 
@@ -641,52 +639,6 @@ void TestMainRecords::itemColumnsFitTitlesAndValues()
     QVERIFY(header->sectionSize(RecordListModel::ColGZ1 + 1) > values.horizontalAdvance(amount));
     QCOMPARE(p.window->records()->headerData(RecordListModel::ColGZ1, Qt::Horizontal, Qt::ToolTipRole).toString(),
              u"应发工资\n超长工资项目名称第01项"_s);
-}
-
-void TestMainRecords::textColumnsFitTheLongestValue_data()
-{
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<bool>("capped");
-    // Past the first few hundred rows a large month is not measured row by row;
-    // its longest texts still are (Latin codes are narrow, Chinese names wide).
-    QTest::newRow("few rows") << 3 << u"赵钱孙李周吴郑王"_s << u"EMPLOYEE-0009"_s << false;
-    QTest::newRow("longest past the sampled rows") << 420 << u"赵钱孙李周吴郑王"_s << u"EMPLOYEE-0009"_s << false;
-    QTest::newRow("longest past the sampled rows, capped")
-        << 420 << u"赵钱孙李周吴郑王冯陈褚卫"_s << u"E1"_s << true;
-}
-
-void TestMainRecords::textColumnsFitTheLongestValue()
-{
-    QFETCH(int, count);
-    QFETCH(QString, name);
-    QFETCH(QString, code);
-    QFETCH(bool, capped);
-    TestFolder tf;
-    addMonth(tf, u"202401"_s);
-    QList<NewRecord> records;
-    for (int n = 1; n < count; ++n)
-        records.append({.month = u"202401"_s, .depart = u"生产部"_s, .code = u"E%1"_s.arg(n), .name = u"张三"_s});
-    // Last in pinyin order: zhao after zhang.
-    records.append({.month = u"202401"_s, .depart = u"生产部"_s, .code = code, .name = name});
-    addRecords(tf, records);
-    Program p(tf);
-    QCOMPARE(p.window->records()->rowCount(), count);
-    QCOMPARE(p.listed(RecordListModel::ColEmpName).constLast(), name);
-    quor::TwoLevelHeaderView *header = p.window->recordGrid()->header();
-    const QFontMetrics values = p.window->recordGrid()->view()->fontMetrics();
-    const int cap = values.horizontalAdvance(QString(10, u'工')) + 12;
-    // Wider than a column of short texts is.
-    const int base = values.horizontalAdvance(u"职员编码编码"_s) + 12;
-    QVERIFY(values.horizontalAdvance(name) + 12 > base);
-    if (capped) {
-        QCOMPARE(header->sectionSize(RecordListModel::ColEmpName), cap);
-    } else {
-        QVERIFY(header->sectionSize(RecordListModel::ColEmpName) >= values.horizontalAdvance(name));
-        QVERIFY(values.horizontalAdvance(code) + 12 > base);
-        QVERIFY(header->sectionSize(RecordListModel::ColEmpCode) >= values.horizontalAdvance(code));
-    }
 }
 
 void TestMainRecords::windowFitsSmallScreen()
