@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -101,27 +102,37 @@ int main(int argc, char *argv[])
         QCoreApplication::sendPostedEvents(); // the shown page's layout
         window.view(page)->viewport()->repaint();
     };
-    std::vector<double> tick, second, third;
+    // Beside each time the processor time it took: on a busy machine the
+    // time waits for the processor as well.
+    std::array<std::vector<double>, 3> times, cpu;
+    const auto step = [&](int page, const std::function<void()> &work) {
+        const std::clock_t start = std::clock();
+        times.at(page).push_back(msOf(work));
+        cpu.at(page).push_back(double(std::clock() - start) * 1000 / CLOCKS_PER_SEC);
+    };
     for (int i = 0; i < runs; ++i) {
         pages->setCurrentIndex(0);
         tickNone->click();
         painted(quor::StatsPage::Records);
-        tick.push_back(msOf([&] {
+        step(0, [&] {
             tickAll->click();
             painted(quor::StatsPage::Records);
-        }));
-        second.push_back(msOf([&] {
+        });
+        step(1, [&] {
             pages->setCurrentIndex(1);
             painted(quor::StatsPage::Departments);
-        }));
-        third.push_back(msOf([&] {
+        });
+        step(2, [&] {
             pages->setCurrentIndex(2);
             painted(quor::StatsPage::Employees);
-        }));
+        });
     }
-    bench::atMost("tick every month: page 1 (the shown page) painted", median(tick), 300, "ms");
-    bench::atMost("then show page 2, painted", median(second), 300, "ms");
-    bench::atMost("then show page 3, painted", median(third), 300, "ms");
+    const char *const steps[] = {"tick every month: page 1 (the shown page) painted", "then show page 2, painted",
+                                 "then show page 3, painted"};
+    for (int page = 0; page < 3; ++page) {
+        bench::atMost(steps[page], median(times.at(page)), 300, "ms");
+        bench::figure("    processor time", median(cpu.at(page)), "ms");
+    }
     const std::array<const quor::StatsListModel *, 3> lists = {window.model(quor::StatsPage::Records),
                                                                window.model(quor::StatsPage::Departments),
                                                                window.model(quor::StatsPage::Employees)};
