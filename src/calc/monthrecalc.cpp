@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 
@@ -89,8 +90,15 @@ bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, 
                 *failure = u"读取数据库发生错误！"_s;
             return false;
         }
+        const std::array<double, 3> storedTotals{record->yfTotal, record->kkTotal, record->gzTotal};
+        const bool totalsStored = !record->isNull(WageRecord::YFTotal) && !record->isNull(WageRecord::KKTotal)
+            && !record->isNull(WageRecord::GZTotal);
         if (computeRecord(calc, month, items, pass, *record, rows.value(i, int(i) + 1), problems)) {
-            if (!writer.save(*record, failure)) {
+            // Totals that stand as stored are not written again: a record
+            // another clerk has open stays unchanged for him.
+            const bool unchanged = pass == RecordPass::TotalsOnly && totalsStored
+                && storedTotals == std::array<double, 3>{record->yfTotal, record->kkTotal, record->gzTotal};
+            if (!unchanged && !writer.save(*record, failure)) {
                 return false;
             }
             ++totals.records;

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void storesRowsAndTotalsInOneGo();
     void importedRecordsArriveComputed_data();
     void importedRecordsArriveComputed();
+    void earlierRecordsKeepVersionWhenTotalsStand();
     void idDocumentImported_data();
     void idDocumentImported();
 };
@@ -276,6 +277,38 @@ void TestRecordImport::importedRecordsArriveComputed()
     const quor::RecalcOutcome recomputed = quor::recomputeMonths(session, {u"202401"_s});
     QVERIFY2(recomputed.stored(), qPrintable(recomputed.error));
     QCOMPARE(storedFigures(session.dm), before);
+}
+
+// An import brings the month's earlier records to the totals the editor
+// shows; one whose totals already stand is not written again, so a clerk who
+// has it open is not told it was changed.
+void TestRecordImport::earlierRecordsKeepVersionWhenTotalsStand()
+{
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    copyBaseItems(tf, u"202401"_s);
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, u""_s}});
+    addRecord(tf, {.month = u"202401"_s, .name = u"对"_s, .gz = {1000}, .yfTotal = 1000, .kkTotal = 0, .gzTotal = 1000});
+    addRecord(tf, {.month = u"202401"_s, .name = u"旧"_s, .gz = {1000}, .yfTotal = 0, .kkTotal = 0, .gzTotal = 0});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    const auto stored = [&](const QString &name) -> QString {
+        QSqlQuery query(session.dm.ADOLocal());
+        query.prepare(u"select RowVer, YFTotal from TGZ where EmpName=?"_s);
+        query.addBindValue(name);
+        if (!query.exec() || !query.next())
+            return u"missing"_s;
+        return query.value(0).toString() + u'|' + QString::number(query.value(1).toDouble(), 'f', 2);
+    };
+    const QString standing = stored(u"对"_s);
+    const quor::SheetTable sheet(QString(), {{u"姓名"_s, u"应发工资|基本工资"_s}, {u"新"_s, u"3000"_s}});
+    const quor::RecordImport import(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now);
+    const quor::ImportOutcome outcome = quor::storeImportedRows(session, import.convertAll(sheet), u"202401"_s);
+    QVERIFY(outcome.stored);
+    QCOMPARE(stored(u"对"_s), standing);
+    QCOMPARE(stored(u"旧"_s).section(u'|', 1), u"1000.00"_s);
+    QVERIFY(stored(u"旧"_s).section(u'|', 0, 0).toInt() > 0);
 }
 
 void TestRecordImport::idDocumentImported_data()
