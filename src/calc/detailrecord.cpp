@@ -306,9 +306,9 @@ bool DetailRecordWriter::save(WageRecord &record, QString *failure)
         return false;
     QVariantList values = m_columns.values(stored);
     if (!m_update) {
-        m_update.emplace(m_dm.ADOLocal());
-        if (!m_update->prepare(wageRecordUpdateSql(m_columns.names(), RecordWrite::IfUnchanged))) {
-            const QString cause = failureReason(m_dm.failedWrite(m_update->lastError()).cause);
+        m_update = m_dm.prepareWrite(wageRecordUpdateSql(m_columns.names(), RecordWrite::IfUnchanged));
+        if (!m_update->isValid()) {
+            const QString cause = failureReason(m_dm.failedWrite(m_update->error()).cause);
             m_update.reset();
             if (failure)
                 *failure = u"存储数据库发生错误！"_s + (cause.isEmpty() ? QString() : cause + u"。"_s);

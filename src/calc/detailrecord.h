@@ -2,6 +2,7 @@
 
 #include "wagecalc.h"
 
+#include "data/storedialect.h"
 #include "data/wagerecord.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace quor {
@@ -121,7 +123,7 @@ private:
     TDM &m_dm;
     const DisplayedItems &m_items;
     DetailColumns m_columns;
-    std::optional<QSqlQuery> m_update;
+    std::unique_ptr<PreparedWrite> m_update;
 };
 
 } // namespace quor

@@ -183,10 +183,11 @@ bool ItemDefinitionSet::save()
         return false;
     if (!isModified())
         return true;
-    // The items of a closed month name and sum what was paid.
-    if (isMonthClosed(m_dm, m_month))
-        return false;
-    if (!m_dm.inTransaction([this] { return saveModel(m_earnings) && saveModel(m_deductions); }))
+    // The items of a closed month name and sum what was paid; read under the
+    // write lock, so a month another user closes meanwhile is refused.
+    if (!m_dm.inTransaction([this] {
+            return !isMonthClosed(m_dm, m_month) && saveModel(m_earnings) && saveModel(m_deductions);
+        }))
         return false;
     m_earnings.acceptChanges();
     m_deductions.acceptChanges();

@@ -63,9 +63,9 @@ const Command commands[] = {
      "write the withholding declaration of a month for the tax bureau's client (wages and annual bonuses)"_L1,
      runDeclare},
     {"backup"_L1, "[--to FILE]"_L1, "write a backup archive of DB (default: Bak/yyyyMMdd.GZBK)"_L1, runBackup},
-    {"restore"_L1, "--from FILE [--password PASSWORD]"_L1,
+    {"restore"_L1, "--from FILE [--password PASSWORD] [--yes]"_L1,
      "check a backup archive, then put its files into DB (with a login password set, it is asked for on "
-     "standard input unless given)"_L1,
+     "standard input unless given; on a database server, which it replaces for every clerk, only with --yes)"_L1,
      runRestore},
     {"stats"_L1, "--months A,B --page 1|2|3 [--depart T] [--name T] [--code T] [--csv | --excel FILE]"_L1,
      "print one page of the wage statistics over the months"_L1, runStats},

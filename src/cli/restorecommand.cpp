@@ -4,6 +4,7 @@
 #include "consolemessages.h"
 
 #include "data/backup.h"
+#include "data/maintenance.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
 {
     QString archive;
     std::optional<QString> password;
+    bool confirmed = false;
     QStringList args = arguments;
     while (!args.isEmpty()) {
         const QString option = args.takeFirst();
@@ -35,6 +37,8 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
             password = args.takeFirst();
         } else if (option.startsWith("--password="_L1)) {
             password = option.mid(11);
+        } else if (option == "--yes"_L1) {
+            confirmed = true;
         } else {
             context.err << "quor-cli restore: unknown argument " << option << '\n';
             return ExitUsage;
@@ -48,8 +52,18 @@ int runRestore(const CommandContext &context, const QStringList &arguments)
     // The login password of the database being replaced guards the restore,
     // as it does in the window; the database is closed again before the files
     // are replaced.
-    if (configuredDatabase(context.folder).usesServer() || QFileInfo::exists(context.folder.path(TDM::databaseFile()))) {
+    const DatabaseChoice database = configuredDatabase(context.folder);
+    if (database.usesServer() || QFileInfo::exists(context.folder.path(TDM::databaseFile()))) {
         ConsoleMessages messages(context.err);
+        // Every clerk works on the server's data: without --yes the question
+        // is answered "no", as every question of quor-cli is.
+        if (database.usesServer() && !confirmed
+            && !messages.askYesNo(
+                QString::fromUtf16(maintenancetext::confirmServerRestore).arg(database.server->displayName()),
+                MessageIcon::Warning)) {
+            context.err << "没有还原数据（确认替换服务器上的数据请加 --yes）。\n";
+            return 1;
+        }
         // A database that cannot be opened has no password to ask for, and a
         // damaged one is what a restore is for.
         const std::unique_ptr<Session> session = openSession(context, messages);

@@ -34,6 +34,9 @@ public:
     // Sends the rows the store still holds back; before any other statement
     // reads the table. False when they were refused: the transaction fails.
     bool finish() { return isValid() && m_inserter->finish(); }
+    // The rows taken by insert() that the store refused at finish() (or
+    // earlier), numbered from 0 among those taken; the others are stored.
+    QList<qsizetype> refusedRows() const { return m_inserter ? m_inserter->refusedRows() : QList<qsizetype>(); }
 
 private:
     std::unique_ptr<BulkInserter> m_inserter;

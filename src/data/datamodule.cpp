@@ -373,18 +373,22 @@ WriteResult TDM::ExecSQL(const QString &sql, const QVariantList &params)
     return result;
 }
 
-WriteResult TDM::execPrepared(QSqlQuery &query, const QVariantList &params)
+std::unique_ptr<PreparedWrite> TDM::prepareWrite(const QString &sql) const
 {
-    for (qsizetype i = 0; i < params.size(); ++i)
-        query.bindValue(int(i), params.at(i));
-    if (!query.exec()) {
-        const WriteResult result = failedWrite(query.lastError());
+    return m_dialect.preparedWrite(ADOLocal(), sql);
+}
+
+WriteResult TDM::execPrepared(PreparedWrite &statement, const QVariantList &params)
+{
+    qint64 rows = 0;
+    if (!statement.exec(params, &rows)) {
+        const WriteResult result = failedWrite(statement.error());
         noteFailure(result.error);
         return result;
     }
     WriteResult result;
     result.ok = true;
-    result.rowsAffected = query.numRowsAffected();
+    result.rowsAffected = int(rows);
     return result;
 }
 

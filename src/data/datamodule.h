@@ -122,9 +122,11 @@ public:
 
     // Runs one statement with its bound parameters.
     WriteResult ExecSQL(const QString &sql, const QVariantList &params = {});
-    // Runs again, with new bound parameters, a statement prepared once on this
-    // module's connection: many rows cost one parse, not one each.
-    WriteResult execPrepared(QSqlQuery &query, const QVariantList &params);
+    // A write statement prepared once on this module's connection (by the
+    // store's own means), then run with new bound parameters: many rows cost
+    // one parse, not one each.
+    std::unique_ptr<PreparedWrite> prepareWrite(const QString &sql) const;
+    WriteResult execPrepared(PreparedWrite &statement, const QVariantList &params);
 
     // Runs "work" (returning bool) in one transaction: committed when it
     // succeeds, rolled back otherwise; the result carries the first statement

@@ -101,13 +101,24 @@ std::optional<MonthCloseResult> readState(const TDM &dm, const QString &month, M
 
 MonthCloseResult setClosed(TDM &dm, const QString &month, bool closed, QString *cause)
 {
-    MonthClosed state;
-    if (const std::optional<MonthCloseResult> early = readState(dm, month, &state, cause))
-        return *early;
-    if (state.closed == closed)
-        return MonthCloseResult::AlreadyInState;
-    const WriteResult written = dm.ExecSQL(u"Update TGZMonth Set JZStu=? where GZMonth=?"_s, {int(closed), month});
-    if (!written || written.rowsAffected != 1)
+    // Under the write lock, as every write that reads the state first: a
+    // write begun before the close lands before it, one begun after is refused.
+    std::optional<MonthCloseResult> result;
+    const WriteResult written = dm.inTransaction([&] {
+        MonthClosed state;
+        result = readState(dm, month, &state, cause);
+        if (result)
+            return false;
+        if (state.closed == closed) {
+            result = MonthCloseResult::AlreadyInState;
+            return false;
+        }
+        const WriteResult updated = dm.ExecSQL(u"Update TGZMonth Set JZStu=? where GZMonth=?"_s, {int(closed), month});
+        return updated && updated.rowsAffected == 1;
+    });
+    if (result)
+        return *result;
+    if (!written)
         return failed(written.failureText(), cause);
     return MonthCloseResult::Done;
 }

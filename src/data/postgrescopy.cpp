@@ -3,12 +3,14 @@
 #include "datamodule.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -17,37 +19,42 @@ namespace quor {
 
 namespace {
 
-// Rows are sent to the server in blocks of about this size.
-constexpr qsizetype copyBlockBytes = 256 * 1024;
+// Rows are sent to the server in batches of about this size, each in a COPY
+// of its own behind a savepoint, so that a refused row costs only its batch.
+constexpr qsizetype copyBatchBytes = 256 * 1024;
 
 class PostgresBulkInserter final : public BulkInserter
 {
 public:
     PostgresBulkInserter(const QSqlDatabase &db, const QString &table, const QStringList &fields);
-    ~PostgresBulkInserter() override;
     PostgresBulkInserter(const PostgresBulkInserter &) = delete;
     PostgresBulkInserter &operator=(const PostgresBulkInserter &) = delete;
 
     bool isValid() const override { return m_conn != nullptr; }
     bool insert(const QVariantList &values) override;
     const QSqlError &error() const override { return m_error; }
-    // A refused row fails the COPY, and the server's transaction with it.
+    // The server answers for a row only when its batch is sent: insert()
+    // fails only when the whole write must.
     bool rowRefused() const override { return false; }
-    bool finish() override;
+    bool finish() override { return m_conn && storeBatch(); }
+    QList<qsizetype> refusedRows() const override { return m_refused; }
 
 private:
     PGconn *m_conn = nullptr;
     QByteArray m_statement;
     qsizetype m_fields = 0;
-    bool m_copying = false;
-    QByteArray m_block;
+    QByteArray m_batch;          // rows in COPY's text format
+    QList<qsizetype> m_rowEnds;  // where each row of the batch ends in it
+    qsizetype m_batchFirst = 0;  // the number of the batch's first row
+    QList<qsizetype> m_refused;
     QDateTime m_lastTime;
     QByteArray m_lastTimeText;
     QSqlError m_error;
 
-    bool start();
-    bool send();
-    void fail(const QString &text, PGresult *result = nullptr);
+    bool storeBatch();
+    bool copyRows(qsizetype first, qsizetype end, QByteArray *state, qsizetype *line);
+    bool exec(const char *sql);
+    void fail(const QString &text, PGresult *result = nullptr) { m_error = libpqError(m_conn, text, result); }
 };
 
 // Text of COPY's text format: backslash, tab and line ends escaped.
@@ -87,82 +94,130 @@ PostgresBulkInserter::PostgresBulkInserter(const QSqlDatabase &db, const QString
     m_error = QSqlError();
 }
 
-PostgresBulkInserter::~PostgresBulkInserter()
+bool PostgresBulkInserter::exec(const char *sql)
 {
-    // Never finished: the rows are not wanted, and the COPY fails.
-    if (m_copying) {
-        PQputCopyEnd(m_conn, "abandoned");
-        while (PGresult *result = PQgetResult(m_conn))
-            PQclear(result);
-    }
-}
-
-void PostgresBulkInserter::fail(const QString &text, PGresult *result)
-{
-    // The form of Qt's driver (SQLSTATE as the native code), so that the
-    // dialect's failureOf reads it.
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn));
-    m_error = QSqlError(text, message.trimmed(),
-                        PQstatus(m_conn) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError,
-                        state ? QString::fromLatin1(state) : QString());
-}
-
-bool PostgresBulkInserter::start()
-{
-    PGresult *result = PQexec(m_conn, m_statement.constData());
-    const bool ok = PQresultStatus(result) == PGRES_COPY_IN;
+    PGresult *result = PQexec(m_conn, sql);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!ok)
-        fail(u"Unable to start the copy"_s, result);
+        fail(u"Unable to insert"_s, result);
     PQclear(result);
-    m_copying = ok;
     return ok;
 }
 
-bool PostgresBulkInserter::send()
+// Rows first..end-1 of the batch in one COPY. A refusal gives the SQLSTATE
+// and the line of the COPY the server names (0 when it names none).
+bool PostgresBulkInserter::copyRows(qsizetype first, qsizetype end, QByteArray *state, qsizetype *line)
 {
-    if (m_block.isEmpty())
-        return true;
-    if (PQputCopyData(m_conn, m_block.constData(), int(m_block.size())) != 1) {
-        fail(u"Unable to insert"_s);
+    PGresult *started = PQexec(m_conn, m_statement.constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    if (!copying)
+        fail(u"Unable to start the copy"_s, started);
+    PQclear(started);
+    if (!copying)
         return false;
+    const qsizetype from = first > 0 ? m_rowEnds.at(first - 1) : 0;
+    const qsizetype to = m_rowEnds.at(end - 1);
+    bool ok = PQputCopyData(m_conn, m_batch.constData() + from, int(to - from)) == 1;
+    ok = PQputCopyEnd(m_conn, ok ? nullptr : "failed") == 1 && ok;
+    if (!ok)
+        fail(u"Unable to insert"_s);
+    static const QRegularExpression copyLine(u"COPY \\S+, line (\\d+)"_s);
+    while (PGresult *result = PQgetResult(m_conn)) {
+        if (ok && PQresultStatus(result) != PGRES_COMMAND_OK) {
+            fail(u"Unable to insert"_s, result);
+            ok = false;
+            *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            const QRegularExpressionMatch match =
+                copyLine.match(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONTEXT)));
+            *line = match.hasMatch() ? match.captured(1).toLongLong() : 0;
+        }
+        PQclear(result);
     }
-    m_block.clear();
+    return ok;
+}
+
+bool PostgresBulkInserter::storeBatch()
+{
+    const qsizetype rows = m_rowEnds.size();
+    // A COPY that fails inside a transaction spoils it: each runs behind a
+    // savepoint. Outside one, a failed COPY keeps nothing by itself.
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    QList<std::pair<qsizetype, qsizetype>> pending;
+    if (rows > 0)
+        pending.append({0, rows});
+    while (!pending.isEmpty()) {
+        const auto [first, end] = pending.takeFirst();
+        if (guarded && !exec("SAVEPOINT quor_copy"))
+            return false;
+        QByteArray state;
+        qsizetype line = 0;
+        if (copyRows(first, end, &state, &line)) {
+            if (guarded && !exec("RELEASE SAVEPOINT quor_copy"))
+                return false;
+            continue;
+        }
+        if (guarded && !exec("ROLLBACK TO SAVEPOINT quor_copy; RELEASE SAVEPOINT quor_copy"))
+            return false;
+        // A value the table does not take (a constraint, a trigger's
+        // exception, a value out of range) is the row's; anything else fails all.
+        const bool rowsFault = state.startsWith("22") || state.startsWith("23") || state == "P0001";
+        if (!rowsFault)
+            return false;
+        if (end - first > 1 && (line < 1 || line > end - first)) {
+            const qsizetype middle = first + (end - first) / 2;
+            pending.prepend({middle, end});
+            pending.prepend({first, middle});
+            continue;
+        }
+        const qsizetype refused = end - first == 1 ? first : first + line - 1;
+        m_refused.append(m_batchFirst + refused);
+        // The rows before it went in; those after it are unknown: halved, so
+        // that many refused rows cost no more than the halving of the batch.
+        const qsizetype middle = refused + 1 + (end - refused - 1) / 2;
+        pending.prepend({middle, end});
+        pending.prepend({refused + 1, middle});
+        pending.prepend({first, refused});
+        pending.removeIf([](const auto &segment) { return segment.first >= segment.second; });
+    }
+    m_batchFirst += rows;
+    m_batch.clear();
+    m_rowEnds.clear();
+    std::sort(m_refused.begin(), m_refused.end());
     return true;
 }
 
 bool PostgresBulkInserter::insert(const QVariantList &values)
 {
-    if (!m_conn || values.size() != m_fields || (!m_copying && !start()))
+    if (!m_conn || values.size() != m_fields)
         return false;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            m_block += '\t';
+            m_batch += '\t';
         const QVariant &value = values.at(i);
         switch (value.isNull() ? QMetaType::UnknownType : QMetaType::Type(value.typeId())) {
         case QMetaType::UnknownType:
-            m_block += "\\N";
+            m_batch += "\\N";
             break;
         case QMetaType::Double:
         case QMetaType::Float: {
             const double number = value.toDouble();
             // The shortest text that reads back as the same double.
             if (std::isnan(number))
-                m_block += "NaN";
+                m_batch += "NaN";
             else if (std::isinf(number))
-                m_block += number > 0 ? "Infinity" : "-Infinity";
+                m_batch += number > 0 ? "Infinity" : "-Infinity";
             else
-                m_block += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+                m_batch += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
             break;
         }
         case QMetaType::Bool:
-            m_block += value.toBool() ? '1' : '0';
+            m_batch += value.toBool() ? '1' : '0';
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            m_block += QByteArray::number(value.toLongLong());
+            m_batch += QByteArray::number(value.toLongLong());
             break;
         case QMetaType::QDateTime: {
             // Rows of one import share their entry time: formatted once.
@@ -171,48 +226,29 @@ bool PostgresBulkInserter::insert(const QVariantList &values)
                 m_lastTime = time;
                 m_lastTimeText = storedDateTime(time).toUtf8();
             }
-            m_block += m_lastTimeText;
+            m_batch += m_lastTimeText;
             break;
         }
         case QMetaType::QByteArray:
-            appendText(m_block, value.toByteArray());
+            appendText(m_batch, value.toByteArray());
             break;
         case QMetaType::QString: {
             // A null text is NULL, as Qt's driver binds it.
             const QString *text = static_cast<const QString *>(value.constData());
             if (text->isNull())
-                m_block += "\\N";
+                m_batch += "\\N";
             else
-                appendText(m_block, text->toUtf8());
+                appendText(m_batch, text->toUtf8());
             break;
         }
         default:
-            appendText(m_block, value.toString().toUtf8());
+            appendText(m_batch, value.toString().toUtf8());
             break;
         }
     }
-    m_block += '\n';
-    return m_block.size() < copyBlockBytes || send();
-}
-
-bool PostgresBulkInserter::finish()
-{
-    if (!m_copying)
-        return m_conn != nullptr;
-    m_copying = false;
-    bool ok = send();
-    if (PQputCopyEnd(m_conn, ok ? nullptr : "failed") != 1) {
-        fail(u"Unable to insert"_s);
-        ok = false;
-    }
-    while (PGresult *result = PQgetResult(m_conn)) {
-        if (ok && PQresultStatus(result) != PGRES_COMMAND_OK) {
-            fail(u"Unable to insert"_s, result);
-            ok = false;
-        }
-        PQclear(result);
-    }
-    return ok;
+    m_batch += '\n';
+    m_rowEnds.append(m_batch.size());
+    return m_batch.size() < copyBatchBytes || storeBatch();
 }
 
 // The tables of a database by folded name, with their columns.
@@ -291,7 +327,8 @@ bool copyTables(const StoreDialect &fromDialect, const QSqlDatabase &from, const
         }
         if (rows.lastError().isValid())
             return failed(rows.lastError());
-        if (!insert->finish())
+        // A copy is whole or nothing: no row may be left out.
+        if (!insert->finish() || !insert->refusedRows().isEmpty())
             return failed(insert->error());
         if (!toColumns.contains(u"id"_s, Qt::CaseInsensitive))
             continue;

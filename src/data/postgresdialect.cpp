@@ -25,6 +25,15 @@ bool isPgConn(const QVariant &handle)
     return qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0;
 }
 
+QSqlError libpqError(PGconn *conn, const QString &text, const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    return QSqlError(text, message.trimmed(),
+                     PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError,
+                     state ? QString::fromLatin1(state) : QString());
+}
+
 namespace {
 
 // The connection's own handle, for what Qt's driver does not offer.

@@ -2,6 +2,9 @@
 
 #include "storedialect.h"
 
+struct pg_conn;
+struct pg_result;
+
 namespace quor {
 
 // A PostgreSQL server shared by several PCs. Text keys are CITEXT (a trusted
@@ -44,16 +47,22 @@ public:
 
     std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
                                                const QStringList &fields) const override;
+    std::unique_ptr<PreparedWrite> preparedWrite(const QSqlDatabase &db, const QString &sql) const override;
 };
 
 // Whether a driver's handle is libpq's connection (Qt names it "pg_conn*").
 bool isPgConn(const QVariant &handle);
 
+// A failure of libpq ("result" null: of the connection) in the form of Qt's
+// driver, SQLSTATE as the native code, so that failureOf reads it.
+QSqlError libpqError(pg_conn *conn, const QString &text, const pg_result *result = nullptr);
+
 // The dialect of every database server the program opens.
 const StoreDialect &serverDialect();
 
 // The bulk insert of a server: COPY … FROM STDIN on the connection's own
-// handle, rows sent in blocks; a refused row fails the whole COPY.
+// handle, rows sent in batches behind savepoints; a refused row is left out
+// and named by refusedRows(), the others are stored.
 std::unique_ptr<BulkInserter> postgresBulkInserter(const QSqlDatabase &db, const QString &table,
                                                    const QStringList &fields);
 

@@ -62,7 +62,40 @@ private:
     QSqlError m_error;
 };
 
+class QueryPreparedWrite final : public PreparedWrite
+{
+public:
+    QueryPreparedWrite(const QSqlDatabase &db, const QString &sql) : m_query(db)
+    {
+        m_valid = m_query.prepare(sql);
+        m_error = m_query.lastError();
+    }
+
+    bool isValid() const override { return m_valid; }
+    bool exec(const QVariantList &values, qint64 *rowsAffected) override
+    {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            m_query.bindValue(int(i), values.at(i));
+        const bool ok = m_valid && m_query.exec();
+        m_error = m_query.lastError();
+        if (ok && rowsAffected)
+            *rowsAffected = m_query.numRowsAffected();
+        return ok;
+    }
+    const QSqlError &error() const override { return m_error; }
+
+private:
+    QSqlQuery m_query;
+    bool m_valid = false;
+    QSqlError m_error;
+};
+
 } // namespace
+
+std::unique_ptr<PreparedWrite> StoreDialect::preparedWrite(const QSqlDatabase &db, const QString &sql) const
+{
+    return std::make_unique<QueryPreparedWrite>(db, sql);
+}
 
 std::unique_ptr<RowReader> StoreDialect::rowReader(const QSqlDatabase &db, const QString &sql,
                                                    const QVariantList &params) const

@@ -59,9 +59,26 @@ public:
     // big); anything else (a full disk, a lock) fails the whole transaction.
     virtual bool rowRefused() const = 0;
     // Sends what is still held back; the rows are in the table only after it.
-    // False (and the cause in error()) when the store refused them: the whole
+    // False (and the cause in error()) when the store failed: the whole
     // transaction fails then.
     virtual bool finish() = 0;
+    // The rows the store refused after insert() took them (a store that sends
+    // rows in batches hears of a refusal only then), numbered from 0 among the
+    // rows insert() took, in order; the others are stored. Final after finish().
+    virtual QList<qsizetype> refusedRows() const { return {}; }
+};
+
+// One write statement prepared once on the program's connection and run many
+// times with new values ("?" bound in order), inside the caller's transaction.
+class PreparedWrite
+{
+public:
+    virtual ~PreparedWrite() = default;
+    // False when the statement did not prepare.
+    virtual bool isValid() const = 0;
+    // Runs it; false (and the cause in error()) when the store refused it.
+    virtual bool exec(const QVariantList &values, qint64 *rowsAffected) = 0;
+    virtual const QSqlError &error() const = 0;
 };
 
 // Reads the rows of one select through the store's own means, each value as
@@ -165,6 +182,9 @@ public:
     // Many rows into one table of the connection's database.
     virtual std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
                                                        const QStringList &fields) const = 0;
+    // A write statement run many times: by default through Qt's SQL layer, a
+    // store that would parse each run there gives its own.
+    virtual std::unique_ptr<PreparedWrite> preparedWrite(const QSqlDatabase &db, const QString &sql) const;
     // The rows of a select on the connection, "?" bound to "params" in order;
     // by default through Qt's SQL layer, a store with faster means of its own
     // gives them here.

@@ -129,6 +129,58 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
     QStringList preparedFields;
     QSqlError insertFailure;
     QString computeFailure;
+    QList<int> sheetRows;        // of the rows stored, in the order of their IDs
+    QHash<int, QString> duplicateOf; // sheet row → employee
+    // The rows the insert took, not yet known stored, with the range of the
+    // problems their calculation found.
+    struct Taken
+    {
+        const ImportedRow *row;
+        qsizetype problemsFrom;
+        qsizetype problemsTo;
+    };
+    QList<Taken> taken;
+    const auto refusedRow = [&](const ImportedRow &row) {
+        ImportedRow refused = row;
+        refused.outcome = ImportedRow::Dropped;
+        refused.reason = u"数据库拒绝保存这一行"_s;
+        outcome.dropped.append(refused);
+    };
+    // The rows the insert took are stored once it finished, but for those
+    // the store refused then (a server hears of them batch by batch); what
+    // their calculation found concerns records that are not there.
+    const auto finishInsert = [&] {
+        if (!insert || !insert->isValid())
+            return true;
+        if (!insert->finish()) {
+            insertFailure = insert->error();
+            return false;
+        }
+        const QList<qsizetype> refused = insert->refusedRows();
+        for (qsizetype i = taken.size() - 1, next = refused.size() - 1; i >= 0; --i) {
+            if (next >= 0 && refused.at(next) == i) {
+                --next;
+                outcome.problems.remove(taken.at(i).problemsFrom, taken.at(i).problemsTo - taken.at(i).problemsFrom);
+            }
+        }
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < taken.size(); ++i) {
+            const ImportedRow &row = *taken.at(i).row;
+            if (next < refused.size() && refused.at(next) == i) {
+                ++next;
+                refusedRow(row);
+                continue;
+            }
+            ++outcome.imported;
+            if (duplicates == DuplicatePolicy::Add && duplicateOf.contains(row.sheetRow))
+                ++outcome.duplicates;
+            sheetRows.append(row.sheetRow);
+            if (!row.warning.isEmpty())
+                outcome.idWarnings.append(u"第 %1 行：%2"_s.arg(row.sheetRow).arg(row.warning));
+        }
+        taken.clear();
+        return true;
+    };
     const WriteResult stored = dm.inTransaction([&] {
         // Read under the write lock: a month another user just closed is refused.
         if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
@@ -158,7 +210,6 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
         const std::optional<QList<DuplicateRow>> found = findDuplicates(dm, month, rows);
         if (!found)
             return false;
-        QHash<int, QString> duplicateOf; // sheet row → employee
         QList<int> replacedIds;
         for (const DuplicateRow &d : *found) {
             duplicateOf.insert(d.sheetRow, d.employee);
@@ -184,7 +235,6 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
         // and then computing each stored one.
         const qsizetype steps = computeFirst ? rows.size() : rows.size() * 2;
         qsizetype done = 0;
-        QList<int> sheetRows; // of the rows stored, in the order of their IDs
         ComputedColumns computed;
         for (const ImportedRow &row : rows) {
             if (++done % 256 == 0) {
@@ -205,16 +255,12 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
                 outcome.skipped.append(row);
                 continue;
             }
-            if (duplicateOf.contains(row.sheetRow)) {
-                if (duplicates == DuplicatePolicy::Skip) {
-                    ImportedRow skipped = row;
-                    skipped.outcome = ImportedRow::Skipped;
-                    skipped.reason = u"：%1 本月已有记录，未导入"_s.arg(duplicateOf.value(row.sheetRow));
-                    outcome.skipped.append(skipped);
-                    continue;
-                }
-                if (duplicates == DuplicatePolicy::Add)
-                    ++outcome.duplicates;
+            if (duplicates == DuplicatePolicy::Skip && duplicateOf.contains(row.sheetRow)) {
+                ImportedRow skipped = row;
+                skipped.outcome = ImportedRow::Skipped;
+                skipped.reason = u"：%1 本月已有记录，未导入"_s.arg(duplicateOf.value(row.sheetRow));
+                outcome.skipped.append(skipped);
+                continue;
             }
             QStringList fields = row.values.fields();
             QVariantList values = row.values.values();
@@ -233,10 +279,8 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
                 }
             }
             if (!insert || fields != preparedFields) {
-                if (insert && insert->isValid() && !insert->finish()) {
-                    insertFailure = insert->error();
+                if (!finishInsert())
                     return false;
-                }
                 preparedFields = fields;
                 const bool valid = std::all_of(preparedFields.cbegin(), preparedFields.cend(), [](const QString &f) {
                     return fieldName.match(f).hasMatch();
@@ -244,10 +288,7 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
                 insert = std::make_unique<BulkInsert>(dm, u"TGZ"_s, valid ? preparedFields : QStringList());
             }
             if (insert->isValid() && insert->insert(values)) {
-                ++outcome.imported;
-                sheetRows.append(row.sheetRow);
-                if (!row.warning.isEmpty())
-                    outcome.idWarnings.append(u"第 %1 行：%2"_s.arg(row.sheetRow).arg(row.warning));
+                taken.append({&row, problemsBefore, outcome.problems.size()});
             } else if (!insert->isValid() || !insert->rowRefused()) {
                 // The store may have rolled the transaction back already (a full
                 // disk does): going on would store the later rows one by one.
@@ -256,17 +297,15 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
             } else {
                 // What its calculation found concerns a record that is not there.
                 outcome.problems.resize(problemsBefore);
-                ImportedRow refused = row;
-                refused.outcome = ImportedRow::Dropped;
-                refused.reason = u"数据库拒绝保存这一行"_s;
-                outcome.dropped.append(refused);
+                refusedRow(row);
             }
         }
         // A store that sends rows in batches has the last ones still to send.
-        if (insert && insert->isValid() && !insert->finish()) {
-            insertFailure = insert->error();
+        if (!finishInsert())
             return false;
-        }
+        // Rows refused with their batch are named after the rows dropped before it.
+        std::stable_sort(outcome.dropped.begin(), outcome.dropped.end(),
+                         [](const ImportedRow &a, const ImportedRow &b) { return a.sheetRow < b.sheetRow; });
         if (outcome.imported == 0)
             return true;
         // The month's earlier records get their totals as the editor shows them.

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void onDuplicate_data();
     void onDuplicate();
     void earlierTotalsLeaveDisabledItemsOut();
+    void refusedRowsDropAlone_data();
+    void refusedRowsDropAlone();
 
 private:
     std::unique_ptr<TestFolder> m_folder;
@@ -302,6 +304,56 @@ void TestCliExcel::earlierTotalsLeaveDisabledItemsOut()
     const QString expected = sql(*m_folder, earlier.arg(enabled));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(sql(*m_folder, earlier.arg(u"YFTotal"_s)), expected);
+}
+
+void TestCliExcel::refusedRowsDropAlone_data()
+{
+    // "D1", "D2": the codes of the month's first two records; "X…" new ones.
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("a row in the middle of the sheet") << QStringList{u"X1"_s, u"X2"_s, u"X1"_s, u"X3"_s}
+                                                     << u"X1,X2,X3"_s << u"4"_s;
+    QTest::newRow("the first and the last row") << QStringList{u"D1"_s, u"X1"_s, u"X2"_s, u"X1"_s, u"D2"_s}
+                                                << u"X1,X2"_s << u"2,5,6"_s;
+    QTest::newRow("every row") << QStringList{u"D1"_s, u"D2"_s} << QString() << u"2,3"_s;
+}
+
+// A row the database refuses (here a unique key the sheet breaks) is dropped
+// and named, and the other rows are stored and computed, on either store.
+void TestCliExcel::refusedRowsDropAlone()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, stored);
+    QFETCH(QString, dropped);
+    const QString month = u"202401"_s;
+    const QString d1 = sql(*m_folder, u"select EmpCode from TGZ order by ID limit 1"_s);
+    const QString d2 = sql(*m_folder, u"select EmpCode from TGZ order by ID limit 1 offset 1"_s);
+    const QString lastId = sql(*m_folder, u"select max(ID) from TGZ"_s);
+    m_folder->exec(u"create unique index OneRecordACode on TGZ (GZMonth, EmpCode)"_s);
+    quor::SheetOutput sheet;
+    sheet.rows = {{u"职员编码"_s, u"姓名"_s, u"基本工资"_s}};
+    for (const QString &code : std::as_const(codes))
+        sheet.rows.append(QVariantList{code == u"D1"_s ? d1 : code == u"D2"_s ? d2 : code, u"某人"_s, 3000});
+    const QString path = m_folder->path(u"refused.xlsx"_s);
+    QVERIFY(quor::writeWorkbook(path, sheet));
+
+    const Run run = runCli({u"--folder"_s, folder(), u"import"_s, u"--month"_s, month, u"--file"_s, path,
+                            u"--on-duplicate"_s, u"add"_s});
+    QCOMPARE(run.status, 0);
+    const QStringList rows = dropped.split(u',');
+    QString printed = u"imported %1\ndropped %2\n"_s.arg(codes.size() - rows.size()).arg(rows.size());
+    for (const QString &row : rows)
+        printed += u"  row %1: 数据库拒绝保存这一行\n"_s.arg(row);
+    QVERIFY2(run.out.startsWith(printed), qPrintable(run.out));
+    QCOMPARE(sql(*m_folder, u"select group_concat(EmpCode, ',') from (select EmpCode from TGZ where ID>? "
+                            "order by ID) added"_s, {lastId}),
+             stored);
+    // The stored rows were computed: their totals are there.
+    QCOMPARE(sql(*m_folder, u"select count(*) from TGZ where ID>? and YFTotal>0"_s, {lastId}),
+             QString::number(codes.size() - rows.size()));
+    QCOMPARE(sql(*m_folder, u"select count(*) from TGZ where GZMonth=?"_s, {month}),
+             QString::number(5 + codes.size() - rows.size()));
 }
 
 QTEST_GUILESS_MAIN(TestCliExcel)

@@ -132,11 +132,20 @@ void TestCliServer::restoreIntoServerReplacesEverything()
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("not an archive");
     bad.close();
-    const Run refused = runCli(server, {u"restore"_s, u"--from"_s, junk});
+    const Run refused = runCli(server, {u"restore"_s, u"--from"_s, junk, u"--yes"_s});
     QCOMPARE(refused.status, 1);
     QCOMPARE(sql(server, u"select GZMonth from TGZMonth"_s), u"202312"_s);
 
-    const Run restore = runCli(server, {u"restore"_s, u"--from"_s, archive});
+    // It replaces every clerk's data: without --yes the question is answered
+    // no, whatever standard input says, and nothing changes.
+    const Run unconfirmed = runCli(server, {u"restore"_s, u"--from"_s, archive}, kCliTimeoutMs, "y\n");
+    QCOMPARE(unconfirmed.status, 1);
+    QVERIFY2(unconfirmed.err.contains(u"数据库服务器 PostgreSQL 127.0.0.1:"_s)
+                 && unconfirmed.err.contains(u"是否继续还原？ 否"_s) && unconfirmed.err.contains(u"--yes"_s),
+             qPrintable(unconfirmed.err));
+    QCOMPARE(sql(server, u"select GZMonth from TGZMonth"_s), u"202312"_s);
+
+    const Run restore = runCli(server, {u"restore"_s, u"--from"_s, archive, u"--yes"_s});
     QCOMPARE(restore.err, QString());
     QCOMPARE(restore.status, 0);
     QCOMPARE(sql(server, u"select count(*) from TGZMonth"_s), u"1"_s);

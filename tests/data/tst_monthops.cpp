@@ -1,3 +1,4 @@
+#include "data/monthclose.h"
 #include "data/monthkey.h"
 #include "data/monthops.h"
 
@@ -8,6 +9,10 @@
 #include "support/testfolder.h"
 
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,6 +51,7 @@ private Q_SLOTS:
     void monthKeyRefusal_data();
     void monthKeyRefusal();
     void filterListsOfMonth();
+    void closeWaitsForAWriteInProgress();
 };
 
 void TestMonthOps::copiesItemSet()
@@ -280,6 +286,44 @@ void TestMonthOps::filterListsOfMonth()
     QVERIFY(lists);
     QCOMPARE(lists->names.size(), 4);
     QCOMPARE(lists->codes, (QStringList{u"001"_s, u"002"_s, u"003"_s}));
+}
+
+// Two connections stand for two PCs: one has found the month open and is
+// still writing when the other closes it. The close waits for the write, so
+// the write lands before the close, never after it.
+void TestMonthOps::closeWaitsForAWriteInProgress()
+{
+    Fixture f;
+    const QString month = u"202601"_s;
+    addMonth(f.tf, month);
+    quor::TDM &writer = f.session.dm;
+    std::atomic<bool> closeDone{false};
+    quor::MonthCloseResult closed = quor::MonthCloseResult::Failed;
+    QString cause;
+    std::thread closer;
+    bool closedWhileWriting = true;
+    const quor::WriteResult written = writer.inTransaction([&] {
+        if (quor::closedMonthRefusal(writer, month))
+            return false;
+        closer = std::thread([&] {
+            FakeMessages messages;
+            quor::TDM other(f.tf.folder(), messages, quor::configuredDatabase(f.tf.folder()));
+            closed = quor::closeMonth(other, month, &cause);
+            closeDone = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        closedWhileWriting = closeDone;
+        return bool(writer.ExecSQL(u"insert into TGZ (GZMonth, EmpName) values (?, ?)"_s, {month, u"张三"_s}));
+    });
+    if (closer.joinable())
+        closer.join();
+    QVERIFY2(written, qPrintable(written.failureText()));
+    QVERIFY2(closed == quor::MonthCloseResult::Done, qPrintable(cause));
+    QVERIFY(!closedWhileWriting);
+    QCOMPARE(f.sql(u"select count(*) from TGZ where GZMonth=?"_s, {month}), u"1"_s);
+    QCOMPARE(f.sql(u"select JZStu from TGZMonth where GZMonth=?"_s, {month}), u"1"_s);
+    // And a write after the close is refused.
+    QVERIFY(quor::closedMonthRefusal(writer, month));
 }
 
 QTEST_GUILESS_MAIN(TestMonthOps)

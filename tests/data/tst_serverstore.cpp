@@ -35,6 +35,7 @@ private Q_SLOTS:
     void serverSnapshot();
     void serverReadOnly();
     void serverBulkInsert();
+    void preparedWriteBindsAsQt();
     void restoreIntoServerAsksFirst();
 };
 
@@ -189,7 +190,7 @@ void TestServerStore::serverReadOnly()
 }
 
 // The import's COPY stores what Qt's binding would, in the caller's
-// transaction; a refused row fails the transaction, which keeps nothing.
+// transaction.
 void TestServerStore::serverBulkInsert()
 {
     if (!TestFolder::onServer())
@@ -212,13 +213,56 @@ void TestServerStore::serverBulkInsert()
     QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where ZWName is null"_s).value, u"2"_s);
     QCOMPARE(dm.GetDataBySQL(u"select EmpName from TGZ where GZ1 is null"_s).value, u"line\nbreak"_s);
 
-    const quor::WriteResult refused = dm.inTransaction([&] {
-        quor::BulkInsert insert(dm, u"TGZ"_s, {u"GZMonth"_s, u"SelectStu"_s});
-        return insert.insert({u"202602"_s, 1}) && insert.insert({u"202602"_s, u"not a number"_s}) && insert.finish();
+    // Rows the server refuses, in several batches, anywhere in a batch: those
+    // rows alone are left out and named, the rest stored in the same transaction.
+    QList<qsizetype> refused;
+    const QString name(200, u'名');
+    const quor::WriteResult kept = dm.inTransaction([&] {
+        quor::BulkInsert insert(dm, u"TGZ"_s, {u"GZMonth"_s, u"EmpName"_s, u"SelectStu"_s});
+        bool ok = true;
+        for (int i = 0; ok && i < 3000; ++i)
+            ok = insert.insert({u"202602"_s, name, i == 0 || i % 1000 == 999 ? QVariant(u"not a number"_s) : QVariant(i)});
+        ok = ok && insert.finish();
+        refused = insert.refusedRows();
+        return ok;
     });
-    QVERIFY(!refused);
-    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202602'"_s).value, u"0"_s);
-    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ"_s).value, u"2"_s); // the connection goes on
+    QVERIFY2(kept, qPrintable(kept.error.text()));
+    QCOMPARE(refused, (QList<qsizetype>{0, 999, 1999, 2999}));
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202602'"_s).value, u"2996"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202602' and SelectStu=998"_s).value, u"1"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ"_s).value, u"2998"_s);
+}
+
+// A statement prepared once and run many times binds as Qt's driver does on
+// both stores: NULL for a null text, numbers to the last bit, texts whole, a
+// "?" inside quotes left alone; it counts the rows it changed.
+void TestServerStore::preparedWriteBindsAsQt()
+{
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{u"202401"_s, u"部门"_s, u"A01"_s, u"张三"_s}});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    quor::TDM &dm = session.dm;
+    const int id = dm.GetDataBySQL(u"select ID from TGZ"_s).value.toInt();
+    const std::unique_ptr<quor::PreparedWrite> update = dm.prepareWrite(
+        u"update TGZ set EmpName=?, ZWName=?, GZ1=?, SelectStu=?, BankNo=? where ID=? and EmpCode<>'?'"_s);
+    QVERIFY(update->isValid());
+    quor::WriteResult written =
+        dm.execPrepared(*update, {u"O'Neil ?\t"_s, QString(), 0.1 + 0.2, 7, QVariant(), id});
+    QVERIFY2(written, qPrintable(written.error.text()));
+    QCOMPARE(written.rowsAffected, 1);
+    QCOMPARE(dm.GetDataBySQL(u"select EmpName from TGZ"_s).value, u"O'Neil ?\t"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where ZWName is null and BankNo is null"_s).value, u"1"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select GZ1 from TGZ"_s).value, quor::valueText(0.1 + 0.2));
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZ1=?"_s, {0.1 + 0.2}).value, u"1"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select SelectStu from TGZ"_s).value, u"7"_s);
+    // Run again: no row of that ID, none changed.
+    written = dm.execPrepared(*update, {u"李四"_s, u" "_s, 1, 0, u"6222"_s, id + 100});
+    QVERIFY(written);
+    QCOMPARE(written.rowsAffected, 0);
+    QCOMPARE(dm.GetDataBySQL(u"select EmpName from TGZ"_s).value, u"O'Neil ?\t"_s);
+    QVERIFY(!dm.prepareWrite(u"update NoSuchTable set EmpName=?"_s)->isValid());
 }
 
 // The window's restore replaces every clerk's data on a server: it asks first,
