@@ -476,7 +476,9 @@ void TestExcelUi::storingRunsOffTheWindowsThread()
     quor::SheetOutput sheet;
     // Only columns the window's targets and the month's record list both offer.
     sheet.rows = {{u"部门"_s, u"职员编码"_s, u"姓名"_s, u"基本工资"_s}};
-    for (int r = 0; r < 4000; ++r)
+    // Enough rows to be stopped half way however fast the machine stores them.
+    const int rowCount = stop ? 40000 : 4000;
+    for (int r = 0; r < rowCount; ++r)
         sheet.rows.append({u"部门%1"_s.arg(r % 7), u"E%1"_s.arg(r, 5, 10, QChar(u'0')), u"员工%1"_s.arg(r),
                            3000 + r % 911 + 0.25});
     const QString file = dir.filePath(u"large.xlsx"_s);
