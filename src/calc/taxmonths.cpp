@@ -56,10 +56,7 @@ std::optional<QStringList> laterMonthsOfYear(const TDM &dm, const QString &month
 bool monthUsesCumulativeTax(const TDM &dm, const QString &month)
 {
     const std::optional<DisplayedItems> items = loadDisplayedItems(dm, month);
-    if (!items)
-        return false;
-    return std::any_of(items->deductions.cbegin(), items->deductions.cend(),
-                       [](const WageItem &item) { return item.formula == cumulativeTaxFormula(); });
+    return items && usesCumulativeTax(items->deductions);
 }
 
 } // namespace quor

@@ -229,10 +229,15 @@ void WageCalculation::setCumulativeRecord(const CumulativeRecord &record)
     m_yearToDateRead = false;
 }
 
+bool usesCumulativeTax(const QList<WageItem> &deductions)
+{
+    return std::any_of(deductions.cbegin(), deductions.cend(),
+                       [](const WageItem &item) { return item.formula == cumulativeTaxFormula(); });
+}
+
 bool WageCalculation::usesCumulativeTax() const
 {
-    return std::any_of(m_deductions.cbegin(), m_deductions.cend(),
-                       [](const WageItem &item) { return item.formula == cumulativeTaxFormula(); });
+    return quor::usesCumulativeTax(m_deductions);
 }
 
 QString WageCalculation::cumulativeMonthMessage(const QString &month)

@@ -65,6 +65,10 @@ struct CalcProblem
     QString text() const;
 };
 
+// Whether one of these deduction items computes "[&累计个税]": its record's
+// tax then adds up the employee's other records of the year.
+bool usesCumulativeTax(const QList<WageItem> &deductions);
+
 // The calculation of one wage record as the editor shows it: formula items,
 // income tax and the three totals, over the texts of the item fields. The
 // editor binds its fields to the values and mirrors valueChanged/totalsChanged.

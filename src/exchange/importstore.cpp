@@ -201,11 +201,10 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
             return false;
         }
         const std::unique_ptr<WageCalculation> calc = storedCalculation(dm, settings);
-        calc->setItems(items->earnings, items->deductions);
         // A record computes from its own values unless its tax adds up the
         // employee's year, which may include the other rows of this sheet: those
         // are stored first and computed where they stand, as before.
-        const bool computeFirst = !calc->usesCumulativeTax();
+        const bool computeFirst = !usesCumulativeTax(items->deductions);
         // Read inside the transaction: what it finds is what the rows meet.
         const std::optional<QList<DuplicateRow>> found = findDuplicates(dm, month, rows);
         if (!found)
