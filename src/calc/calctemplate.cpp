@@ -1,5 +1,7 @@
 #include "calctemplate.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,7 +56,10 @@ TCalcTemplate::TCalcTemplate(QStringList pieces)
     const qsizetype operands = m_pieces.size() - 1;
     for (const QString &piece : std::as_const(m_pieces))
         m_fixedLength += piece.size();
-    m_usable = operands >= 0 && operands <= 64 && !m_pieces.join(QString()).contains(kOperandName, Qt::CaseInsensitive);
+    // The tree's text names each operand ("-quoroperand12"): it must parse
+    // wherever the written text would.
+    m_usable = operands >= 0 && operands <= 64 && !m_pieces.join(QString()).contains(kOperandName, Qt::CaseInsensitive)
+        && m_fixedLength + operands * (kOperandName.size() + 3) <= TCalcExpress::MaxFormulaLength;
     for (qsizetype i = 0; m_usable && i < operands; ++i) {
         const QString &before = m_pieces.at(i);
         const QString &after = m_pieces.at(i + 1);
@@ -122,11 +127,23 @@ long double TCalcTemplate::Calc(const QStringList &operands)
         written.setFormula(text(operands));
         return written.Calc();
     }
+    std::vector<long double> values(std::size_t(operands.size()));
+    for (qsizetype i = 0; i < operands.size(); ++i) {
+        const QString &operand = operands.at(i);
+        const bool negative = operand.startsWith(u'-');
+        // Past a minus the parser reads as an operator, the literal is what follows it.
+        values[std::size_t(i)] = formulaLiteralValue(negative && !m_literalContext.at(i) ? operand.mid(1) : operand);
+    }
+    return tree(signs).Calc(values);
+}
+
+TCalcExpress &TCalcTemplate::tree(quint64 signs)
+{
     std::shared_ptr<TCalcExpress> &tree = m_bySigns[signs];
     if (!tree) {
         QString shape = m_pieces.constFirst();
         QStringList names;
-        for (qsizetype i = 0; i < operands.size(); ++i) {
+        for (qsizetype i = 0; i + 1 < m_pieces.size(); ++i) {
             const QString name = kOperandName + QString::number(i);
             names.append(name);
             const bool negative = signs & (quint64(1) << i);
@@ -136,14 +153,34 @@ long double TCalcTemplate::Calc(const QStringList &operands)
         tree->setFormula(shape);
         tree->setVariables(names);
     }
-    std::vector<long double> values(std::size_t(operands.size()));
-    for (qsizetype i = 0; i < operands.size(); ++i) {
-        const QString &operand = operands.at(i);
-        const bool negative = operand.startsWith(u'-');
-        // Past a minus the parser reads as an operator, the literal is what follows it.
-        values[std::size_t(i)] = formulaLiteralValue(negative && !m_literalContext.at(i) ? operand.mid(1) : operand);
+    return *tree;
+}
+
+std::optional<long double> TCalcTemplate::CalcCents(std::span<const qint64> operands)
+{
+    if (!m_usable || qsizetype(operands.size()) != m_pieces.size() - 1)
+        return std::nullopt;
+    qsizetype length = m_fixedLength;
+    quint64 signs = 0;
+    std::array<long double, 64> values;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const qint64 n = operands[i];
+        const quint64 magnitude = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+        // "-", the digits (at least three: "0.05"), the point.
+        int digits = 1;
+        for (quint64 rest = magnitude / 10; rest > 0; rest /= 10)
+            ++digits;
+        length += (n < 0 ? 1 : 0) + std::max(digits, 3) + 1;
+        if (n < 0)
+            signs |= quint64(1) << i;
+        // Both exact, and the quotient rounded once: the nearest long double
+        // to the decimal, as reading "12.34" gives.
+        const long double literal = static_cast<long double>(magnitude) / 100.0L;
+        values[i] = n < 0 && m_literalContext.at(qsizetype(i)) ? -literal : literal;
     }
-    return tree->Calc(values);
+    if (length > TCalcExpress::MaxFormulaLength)
+        return std::nullopt;
+    return tree(signs).Calc(std::span<const long double>(values.data(), operands.size()));
 }
 
 } // namespace quor

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace quor {
 
@@ -29,6 +31,12 @@ public:
     // decimals as formatFixed writes them). Throws CalcError as
     // TCalcExpress::Calc does for the written text.
     long double Calc(const QStringList &operands);
+    // The same for operands written with two places, given as fixedScaled(…, 2)
+    // gives them, without writing them: the value of each literal is the
+    // nearest to the decimal, as reading its text gives. No value where the
+    // template is not usable or the text would be too long to parse: the
+    // caller writes the text then.
+    std::optional<long double> CalcCents(std::span<const qint64> operands);
     // The written text, for a caller that evaluates it as text.
     QString text(const QStringList &operands) const;
 
@@ -38,6 +46,9 @@ private:
     qsizetype m_fixedLength = 0;
     bool m_usable = true;
     QHash<quint64, std::shared_ptr<TCalcExpress>> m_bySigns;
+
+    // The tree for that pattern of negative operands.
+    TCalcExpress &tree(quint64 signs);
 };
 
 } // namespace quor

@@ -145,19 +145,19 @@ DetailLists loadDetailLists(const TDM &dm, const ProgramFolder &folder, const QS
 
 std::optional<ConversionError> takeCalculation(WageRecord &record, const WageCalculation &calculation)
 {
-    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
-        const QList<WageItem> &items = calculation.items(side);
-        for (int i = 0; i < items.size(); ++i) {
+    for (ItemSide side : kItemSides) {
+        for (int i = 0; i < calculation.itemCount(side); ++i) {
             const std::optional<double> value = calculation.number({side, i});
             if (!value)
-                return ConversionError{{side, i}, items.at(i).value};
-            record.setAmount(items.at(i).field, *value);
+                return ConversionError{{side, i}, calculation.value({side, i})};
+            record.setAmount(calculation.field({side, i}), *value);
         }
     }
     // The totals are the engine's own formatted texts and so always numbers.
-    record.yfTotal = readNumberText(calculation.yfText()).value_or(0);
-    record.kkTotal = readNumberText(calculation.kkText()).value_or(0);
-    record.gzTotal = readNumberText(calculation.sfText()).value_or(0);
+    const WageCalculation::Totals &totals = calculation.totals();
+    record.yfTotal = totals.yf;
+    record.kkTotal = totals.kk;
+    record.gzTotal = totals.sf;
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -40,16 +41,18 @@ std::unique_ptr<WageCalculation> storedCalculation(const TDM &dm, const WageCalc
 bool computeRecord(WageCalculation &calc, const QString &month, const DisplayedItems &items, RecordPass pass,
                    WageRecord &record, int row, QList<RecalcProblem> &problems)
 {
-    // The stored values exactly, not as rounded for display, and plain
-    // decimals as the number-text rule reads them.
-    QList<WageItem> earnings = items.earnings;
-    QList<WageItem> deductions = items.deductions;
-    for (QList<WageItem> *list : {&earnings, &deductions}) {
-        for (WageItem &item : *list)
-            item.value = QString::number(record.amount(item.field).value_or(0), 'f', QLocale::FloatingPointShortest);
-    }
+    // The stored values exactly, not as rounded for display; the items are
+    // set once for the records of a month.
+    if (!calc.hasItemsOf(items.earnings, items.deductions))
+        calc.setItems(items.earnings, items.deductions);
+    QVarLengthArray<double, 30> earnings;
+    QVarLengthArray<double, 15> deductions;
+    for (const WageItem &item : items.earnings)
+        earnings.append(record.amount(item.field).value_or(0));
+    for (const WageItem &item : items.deductions)
+        deductions.append(record.amount(item.field).value_or(0));
     calc.setCumulativeRecord({month, record.empCode, record.empName, record.id});
-    calc.setItems(earnings, deductions);
+    calc.setNumbers(earnings, deductions);
     const bool computed = pass == RecordPass::TotalsOnly || calc.recalcFormulas();
     const std::optional<ConversionError> unreadable = computed ? takeCalculation(record, calc) : std::nullopt;
     if (unreadable) {

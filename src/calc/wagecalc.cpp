@@ -5,7 +5,9 @@
 
 #include "common/numtext.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +17,13 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
+
+namespace {
+
+// Hundredths below this many give their text back from the double.
+constexpr qint64 kExactCents = 1'000'000'000'000'000;
+
+} // namespace
 
 QString CalcProblem::text() const
 {
@@ -37,19 +46,76 @@ void WageCalculation::setItems(const QList<WageItem> &earnings, const QList<Wage
 {
     m_earnings = earnings;
     m_deductions = deductions;
+    m_itemsOfEarnings = earnings;
+    m_itemsOfDeductions = deductions;
+    m_textsPending = false;
+    m_boundValid = false;
     m_evaluationErrors = 0;
     m_problems.clear();
-    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
+    for (ItemSide side : kItemSides) {
         numbers(side).clear();
-        for (const WageItem &item : items(side))
+        for (const WageItem &item : list(side))
             numbers(side).append(readNumberText(item.value));
+        m_textStates[int(side)].assign(std::size_t(list(side).size()), TextState::Written);
     }
     AutoCalc();
 }
 
+bool WageCalculation::hasItemsOf(const QList<WageItem> &earnings, const QList<WageItem> &deductions) const
+{
+    // A list shared with the one given has not changed: a change would have
+    // made it a copy of its own.
+    const auto same = [](const QList<WageItem> &a, const QList<WageItem> &b) {
+        return a.size() == b.size() && (a.isEmpty() || a.isSharedWith(b));
+    };
+    return same(m_itemsOfEarnings, earnings) && same(m_itemsOfDeductions, deductions);
+}
+
+void WageCalculation::setNumbers(std::span<const double> earnings, std::span<const double> deductions)
+{
+    Q_ASSERT(qsizetype(earnings.size()) == m_earnings.size() && qsizetype(deductions.size()) == m_deductions.size());
+    m_evaluationErrors = 0;
+    m_problems.clear();
+    for (ItemSide side : kItemSides) {
+        const std::span<const double> values = side == ItemSide::Earning ? earnings : deductions;
+        QList<std::optional<double>> &read = numbers(side);
+        const std::size_t count = std::min(values.size(), std::size_t(read.size()));
+        for (std::size_t i = 0; i < count; ++i) {
+            // What reading the shortest text gives: the value itself, or no
+            // number for "inf" and "nan".
+            const double value = values[i];
+            read[qsizetype(i)] = std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+            m_textStates[int(side)][i] = TextState::Shortest;
+        }
+    }
+    m_textsPending = true;
+    AutoCalc();
+}
+
+void WageCalculation::writeTexts() const
+{
+    if (!m_textsPending)
+        return;
+    m_textsPending = false;
+    for (ItemSide side : kItemSides) {
+        QList<WageItem> &items = side == ItemSide::Earning ? m_earnings : m_deductions;
+        std::vector<TextState> &states = m_textStates[int(side)];
+        const QList<std::optional<double>> &read = numbers(side);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const TextState state = std::exchange(states[std::size_t(i)], TextState::Written);
+            if (state == TextState::Written)
+                continue;
+            const double value = read.at(i).value_or(qQNaN());
+            items[i].value = state == TextState::Fixed ? formatFixed(value, 2)
+                                                       : QString::number(value, 'f', QLocale::FloatingPointShortest);
+        }
+    }
+}
+
 const QList<WageItem> &WageCalculation::items(ItemSide side) const
 {
-    return side == ItemSide::Earning ? m_earnings : m_deductions;
+    writeTexts();
+    return list(side);
 }
 
 QString WageCalculation::value(ItemRef item) const
@@ -60,21 +126,39 @@ QString WageCalculation::value(ItemRef item) const
 void WageCalculation::setValue(ItemRef item, const QString &text)
 {
     QString &value = list(item.side)[item.index].value;
-    if (value == text)
+    TextState &state = m_textStates[int(item.side)][std::size_t(item.index)];
+    if (state == TextState::Written && value == text)
         return;
     value = text;
+    state = TextState::Written;
     numbers(item.side)[item.index] = readNumberText(text);
     Q_EMIT valueChanged(item, text);
     if (!m_totalsDeferred)
         AutoCalc();
 }
 
+void WageCalculation::setFixedValue(ItemRef item, double value)
+{
+    // Up to 15 digits the number gives its text back at two places.
+    const std::optional<qint64> cents = fixedScaled(value, 2);
+    if (!cents || *cents >= kExactCents || *cents <= -kExactCents) {
+        setValue(item, formatFixed(value, 2));
+        return;
+    }
+    // Both exact, the quotient rounded once: what reading the text gives.
+    numbers(item.side)[item.index] = double(*cents) / 100.0;
+    m_textStates[int(item.side)][std::size_t(item.index)] = TextState::Fixed;
+    m_textsPending = true;
+    if (!m_totalsDeferred)
+        AutoCalc();
+}
+
 std::optional<ItemRef> WageCalculation::FindEditCtrlByName(const QString &name) const
 {
-    for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
-        const QList<WageItem> &list = items(side);
-        for (int i = 0; i < list.size(); ++i) {
-            if (list.at(i).name == name)
+    for (ItemSide side : kItemSides) {
+        const QList<WageItem> &items = list(side);
+        for (int i = 0; i < items.size(); ++i) {
+            if (items.at(i).name == name)
                 return ItemRef{side, i};
         }
     }
@@ -97,7 +181,7 @@ long double WageCalculation::fieldValue(ItemRef item) const
 long double WageCalculation::sum(ItemSide side) const
 {
     long double total = 0;
-    for (int i = 0; i < items(side).size(); ++i)
+    for (int i = 0; i < list(side).size(); ++i)
         total += fieldValue({side, i});
     return total;
 }
@@ -105,8 +189,8 @@ long double WageCalculation::sum(ItemSide side) const
 long double WageCalculation::taxableSum(ItemSide side) const
 {
     long double total = 0;
-    for (int i = 0; i < items(side).size(); ++i) {
-        const WageItem &item = items(side).at(i);
+    for (int i = 0; i < list(side).size(); ++i) {
+        const WageItem &item = list(side).at(i);
         // The bonus and its tax are taxed apart; tax-free and after-tax items not at all.
         if (item.taxStu == int(ItemTax::Taxable) && item.formula != bonusTaxFormula())
             total += fieldValue({side, i});
@@ -132,7 +216,7 @@ long double WageCalculation::GetNJGS()
 
 void WageCalculation::report(const ConversionError &error)
 {
-    const WageItem &item = items(error.item.side).at(error.item.index);
+    const WageItem &item = list(error.item.side).at(error.item.index);
     addProblem({CalcProblem::Error, item.name, {}, conversionMessage(error.text)});
 }
 
@@ -153,22 +237,43 @@ long double WageCalculation::GetCalcValue(const QString &typed, const QString &i
         return GetLJGS();
     if (formula == bonusTaxFormula())
         return GetNJGS();
+    const FormulaPlan plan = formulaPlan(formula);
+    std::vector<std::optional<ItemRef>> operands;
+    operands.reserve(std::size_t(plan.names.size()));
+    for (const QString &name : plan.names)
+        operands.push_back(FindEditCtrlByName(name));
+    return planValue(plan, operands, typed, itemName);
+}
 
-    // Every "[name]" becomes the current value of that item, written "0.00";
-    // the text is parsed once per formula, not once per record.
-    const FormulaPlan &plan = formulaPlan(formula);
-    QStringList operands;
-    operands.reserve(plan.names.size());
-    for (const QString &name : plan.names) {
-        const std::optional<ItemRef> item = FindEditCtrlByName(name);
-        operands.append(formatFixed(item ? double(fieldValue(*item)) : 0.0, 2));
+long double WageCalculation::planValue(const FormulaPlan &plan, std::span<const std::optional<ItemRef>> operands,
+                                       const QString &typed, const QString &itemName)
+{
+    // Every "[name]" stands for the current value of that item written
+    // "0.00", as hundredths; the text is written only where those will not do.
+    QVarLengthArray<double, 64> values;
+    QVarLengthArray<qint64, 64> cents;
+    bool whole = true;
+    for (const std::optional<ItemRef> &item : operands) {
+        values.append(item ? double(fieldValue(*item)) : 0.0);
+        const std::optional<qint64> scaled = whole ? fixedScaled(values.back(), 2) : std::nullopt;
+        whole = scaled.has_value();
+        cents.append(scaled.value_or(0));
     }
     try {
-        const long double value = plan.calc->Calc(operands);
+        std::optional<long double> value =
+            whole ? plan.calc->CalcCents(std::span<const qint64>(cents.data(), std::size_t(cents.size())))
+                  : std::nullopt;
+        if (!value) {
+            QStringList written;
+            written.reserve(values.size());
+            for (double operand : values)
+                written.append(formatFixed(operand, 2));
+            value = plan.calc->Calc(written);
+        }
         // The evaluator works in extended precision; an item holds a double.
-        if (!(std::fabs(value) <= DBL_MAX))
+        if (!(std::fabs(*value) <= DBL_MAX))
             throw CalcError(u"计算结果超出数值范围"_s);
-        return value;
+        return *value;
     } catch (const CalcError &error) {
         addProblem({CalcProblem::Error, itemName, typed, error.reason() + u"，按0计算。"_s});
         return 0;
@@ -327,6 +432,55 @@ std::optional<CumulativeFigures> WageCalculation::cumulativeFigures()
     }
 }
 
+void WageCalculation::bindFormulas()
+{
+    if (m_boundValid)
+        return;
+    m_bound.clear();
+    for (ItemSide side : kItemSides) {
+        for (int i = 0; i < list(side).size(); ++i) {
+            const WageItem &item = list(side).at(i);
+            if (item.formula.trimmed().isEmpty())
+                continue;
+            BoundFormula bound;
+            bound.item = {side, i};
+            // Duplicate names: the result lands in the first item of that name.
+            bound.target = FindEditCtrlByName(item.name);
+            bound.zeroFirst = side == ItemSide::Deduction && isAnyTaxFormula(item.formula);
+            const QString formula = withPlainBrackets(item.formula);
+            if (formula == taxFormula()) {
+                bound.kind = BoundFormula::Tax;
+            } else if (formula == cumulativeTaxFormula()) {
+                bound.kind = BoundFormula::CumulativeTax;
+            } else if (formula == bonusTaxFormula()) {
+                bound.kind = BoundFormula::BonusTax;
+            } else {
+                bound.plan = formulaPlan(formula);
+                for (const QString &name : std::as_const(bound.plan.names))
+                    bound.operands.push_back(FindEditCtrlByName(name));
+            }
+            m_bound.push_back(std::move(bound));
+        }
+    }
+    m_boundValid = true;
+}
+
+long double WageCalculation::boundValue(const BoundFormula &formula)
+{
+    switch (formula.kind) {
+    case BoundFormula::Tax:
+        return GetGS();
+    case BoundFormula::CumulativeTax:
+        return GetLJGS();
+    case BoundFormula::BonusTax:
+        return GetNJGS();
+    case BoundFormula::Plain:
+        break;
+    }
+    const WageItem &item = list(formula.item.side).at(formula.item.index);
+    return planValue(formula.plan, formula.operands, item.formula, item.name);
+}
+
 bool WageCalculation::recalcFormulas()
 {
     // The totals of the last value set are all anyone sees: formulas read
@@ -336,20 +490,20 @@ bool WageCalculation::recalcFormulas()
         m_totalsDeferred = false;
         AutoCalc();
     });
+    bindFormulas();
+    // Texts are written for someone who shows them as they change.
+    const bool shown = isSignalConnected(QMetaMethod::fromSignal(&WageCalculation::valueChanged));
     try {
-        for (ItemSide side : {ItemSide::Earning, ItemSide::Deduction}) {
-            for (int i = 0; i < items(side).size(); ++i) {
-                const QString formula = items(side).at(i).formula;
-                if (formula.trimmed().isEmpty())
-                    continue;
-                // Duplicate names: the result lands in the first item of that name.
-                const std::optional<ItemRef> target = FindEditCtrlByName(items(side).at(i).name);
-                if (!target)
-                    continue;
-                if (side == ItemSide::Deduction && isAnyTaxFormula(formula))
-                    setValue(*target, u"0"_s);
-                setValue(*target, formatFixed(double(GetCalcValue(formula, items(side).at(i).name)), 2));
-            }
+        for (const BoundFormula &formula : std::as_const(m_bound)) {
+            if (!formula.target)
+                continue;
+            if (formula.zeroFirst)
+                setValue(*formula.target, u"0"_s);
+            const double value = double(boundValue(formula));
+            if (shown)
+                setValue(*formula.target, formatFixed(value, 2));
+            else
+                setFixedValue(*formula.target, value);
         }
     } catch (const ConversionError &error) {
         report(error);
@@ -361,21 +515,58 @@ bool WageCalculation::recalcFormulas()
 void WageCalculation::AutoCalc()
 {
     try {
-        const bool decimals = m_settings.showDecimals;
-        const QString yf = formatAmount(double(sum(ItemSide::Earning)), decimals);
-        const QString kk = formatAmount(double(sum(ItemSide::Deduction)), decimals);
+        const int places = m_settings.showDecimals ? 2 : 0;
+        const double yf = double(sum(ItemSide::Earning));
+        const double kk = double(sum(ItemSide::Deduction));
+        // The totals as shown are whole numbers of hundredths (or yuan):
+        // no text is written until one is read.
+        const auto shownNumber = [&](double value) -> std::optional<std::pair<qint64, double>> {
+            const std::optional<qint64> scaled = fixedScaled(value, places);
+            if (!scaled || *scaled >= kExactCents || *scaled <= -kExactCents)
+                return std::nullopt;
+            return std::pair(*scaled, places == 2 ? double(*scaled) / 100.0 : double(*scaled));
+        };
+        const auto yfShown = shownNumber(yf);
+        const auto kkShown = shownNumber(kk);
         // Net pay is the difference of the two totals as shown.
-        const double net = readNumberText(yf).value_or(0) - readNumberText(kk).value_or(0);
-        const QString sf = formatAmount(net, decimals);
-        if (yf == m_yf && kk == m_kk && sf == m_sf)
-            return;
-        m_yf = yf;
-        m_kk = kk;
-        m_sf = sf;
+        const auto sfShown = yfShown && kkShown ? shownNumber(yfShown->second - kkShown->second) : std::nullopt;
+        if (sfShown) {
+            const ShownTotals shown{places, yfShown->first, kkShown->first, sfShown->first};
+            if (m_shownTotals == shown)
+                return;
+            m_shownTotals = shown;
+            m_totals = {yfShown->second, kkShown->second, sfShown->second};
+            m_totalTextsPending = true;
+        } else {
+            const QString yfText = formatAmount(yf, m_settings.showDecimals);
+            const QString kkText = formatAmount(kk, m_settings.showDecimals);
+            const double net = readNumberText(yfText).value_or(0) - readNumberText(kkText).value_or(0);
+            const TotalTexts texts{yfText, kkText, formatAmount(net, m_settings.showDecimals)};
+            const TotalTexts &before = totalTexts();
+            if (!m_shownTotals && texts.yf == before.yf && texts.kk == before.kk && texts.sf == before.sf)
+                return;
+            m_shownTotals.reset();
+            m_totalTexts = texts;
+            m_totals = {readNumberText(texts.yf).value_or(0), readNumberText(texts.kk).value_or(0),
+                        readNumberText(texts.sf).value_or(0)};
+        }
         Q_EMIT totalsChanged();
     } catch (const ConversionError &) {
         // Totals stay as they were while a field is being typed.
     }
+}
+
+const WageCalculation::TotalTexts &WageCalculation::totalTexts() const
+{
+    if (m_totalTextsPending && m_shownTotals) {
+        m_totalTextsPending = false;
+        const int places = m_shownTotals->places;
+        const auto text = [&](qint64 scaled) {
+            return formatFixed(places == 2 ? double(scaled) / 100.0 : double(scaled), places);
+        };
+        m_totalTexts = {text(m_shownTotals->yf), text(m_shownTotals->kk), text(m_shownTotals->sf)};
+    }
+    return m_totalTexts;
 }
 
 bool WageCalculation::scaleEarnings(double actualDays, double dueDays)

@@ -11,10 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace quor {
 
@@ -106,16 +109,33 @@ public:
 
     // The displayed items, in SortIdx order; the totals are computed at once.
     void setItems(const QList<WageItem> &earnings, const QList<WageItem> &deductions);
+    // Whether the items were set from these very lists, unchanged since.
+    bool hasItemsOf(const QList<WageItem> &earnings, const QList<WageItem> &deductions) const;
+    // New values for the items set, in their order, as if each were typed
+    // as its shortest text, for a pass over many records of one item set:
+    // no text is written until one is read. Problems start afresh; the
+    // totals are computed at once.
+    void setNumbers(std::span<const double> earnings, std::span<const double> deductions);
     const QList<WageItem> &items(ItemSide side) const;
+    qsizetype itemCount(ItemSide side) const { return list(side).size(); }
+    const QString &field(ItemRef item) const { return list(item.side).at(item.index).field; }
     QString value(ItemRef item) const;
     // The value as the number-text rule reads it; no value for a text that is no number.
     std::optional<double> number(ItemRef item) const { return numbers(item.side).at(item.index); }
     // A changed text recomputes the totals.
     void setValue(ItemRef item, const QString &text);
 
-    QString yfText() const { return m_yf; }
-    QString kkText() const { return m_kk; }
-    QString sfText() const { return m_sf; }
+    QString yfText() const { return totalTexts().yf; }
+    QString kkText() const { return totalTexts().kk; }
+    QString sfText() const { return totalTexts().sf; }
+    // The three totals as their texts read (0 for one that is no number).
+    struct Totals
+    {
+        double yf = 0;
+        double kk = 0;
+        double sf = 0;
+    };
+    const Totals &totals() const { return m_totals; }
 
     // The first displayed item of exactly that name, earnings first.
     std::optional<ItemRef> FindEditCtrlByName(const QString &name) const;
@@ -161,6 +181,7 @@ Q_SIGNALS:
 
 private:
     QList<WageItem> &list(ItemSide side) { return side == ItemSide::Earning ? m_earnings : m_deductions; }
+    const QList<WageItem> &list(ItemSide side) const { return side == ItemSide::Earning ? m_earnings : m_deductions; }
     QList<std::optional<double>> &numbers(ItemSide side)
     {
         return side == ItemSide::Earning ? m_earningNumbers : m_deductionNumbers;
@@ -187,17 +208,63 @@ private:
         QStringList names;
     };
     const FormulaPlan &formulaPlan(const QString &formula);
+    // The value of a formula whose operands are those items (none: 0).
+    long double planValue(const FormulaPlan &plan, std::span<const std::optional<ItemRef>> operands,
+                          const QString &typed, const QString &itemName);
+    // A formula item of the items set, its kind, target and operands found once.
+    struct BoundFormula
+    {
+        enum Kind { Plain, Tax, CumulativeTax, BonusTax };
+        Kind kind = Plain;
+        ItemRef item;
+        std::optional<ItemRef> target;
+        bool zeroFirst = false; // a tax item among the deductions counts as 0 while computed
+        FormulaPlan plan;
+        std::vector<std::optional<ItemRef>> operands;
+    };
+    void bindFormulas();
+    long double boundValue(const BoundFormula &formula);
+    // Sets the value formatFixed(value, 2) gives, without writing the text
+    // until it is read.
+    void setFixedValue(ItemRef item, double value);
+    // How an item's text stands to its number: written, or still to be
+    // written from the number (shortest or with two places).
+    enum class TextState : quint8 { Written, Shortest, Fixed };
+    void writeTexts() const;
+    struct TotalTexts
+    {
+        QString yf, kk, sf;
+    };
+    const TotalTexts &totalTexts() const;
 
     BracketSource m_brackets;
     QHash<QString, FormulaPlan> m_formulaPlans;
     Settings m_settings;
-    QList<WageItem> m_earnings;
-    QList<WageItem> m_deductions;
+    // The texts of the values are written when read (see TextState).
+    mutable QList<WageItem> m_earnings;
+    mutable QList<WageItem> m_deductions;
+    QList<WageItem> m_itemsOfEarnings; // as given, to know them again
+    QList<WageItem> m_itemsOfDeductions;
+    mutable std::array<std::vector<TextState>, 2> m_textStates;
+    mutable bool m_textsPending = false;
+    std::vector<BoundFormula> m_bound;
+    bool m_boundValid = false;
     // The values read by the number-text rule, kept with the texts: the totals
     // are recomputed on every keystroke.
     QList<std::optional<double>> m_earningNumbers;
     QList<std::optional<double>> m_deductionNumbers;
-    QString m_yf, m_kk, m_sf;
+    // The totals as shown: places and the whole numbers formatFixed writes
+    // (their texts written when read); none where those would not do.
+    struct ShownTotals
+    {
+        int places = 2;
+        qint64 yf = 0, kk = 0, sf = 0;
+        bool operator==(const ShownTotals &) const = default;
+    };
+    std::optional<ShownTotals> m_shownTotals;
+    Totals m_totals;
+    mutable TotalTexts m_totalTexts;
+    mutable bool m_totalTextsPending = false;
     int m_evaluationErrors = 0;
     CumulativeSources m_cumulative;
     CumulativeRecord m_cumulativeRecord;

@@ -128,17 +128,22 @@ std::optional<double> readNumberText(const QString &text)
     return value;
 }
 
-QString formatFixed(double value, int decimals)
-{
-    if (!std::isfinite(value))
-        return nonFiniteText(value);
-    decimals = std::max(0, decimals);
+namespace {
 
+// The digits of value * 10^decimals rounded half away from zero, from the
+// value's 15 significant digits; no leading zeros but one. Every amount shown
+// and every formula's operand is written from these: no allocation.
+struct ScaledDigits
+{
+    QVarLengthArray<char, 352> digits; // the largest double has 309 digits
+    bool negative = false;             // and not zero
+};
+
+ScaledDigits scaledDigits(double value, int decimals)
+{
     const DecimalDigits d = decimalDigits(value);
-    // Integer digits of value * 10^decimals, rounded half away from zero. Every
-    // amount shown and every formula's operand is written here: no allocation
-    // but the result's.
-    QVarLengthArray<char, 352> scaled; // the largest double has 309 digits
+    ScaledDigits result;
+    QVarLengthArray<char, 352> &scaled = result.digits;
     const int shift = d.exponent + decimals;
     if (shift >= 0) {
         scaled.append(d.digits, DecimalDigits::kCount);
@@ -167,15 +172,28 @@ QString formatFixed(double value, int decimals)
             }
         }
     }
-
-    // Without leading zeros, at least decimals + 1 digits.
     qsizetype first = 0;
     while (first + 1 < scaled.size() && scaled[first] == '0')
         ++first;
-    const qsizetype digits = scaled.size() - first;
+    if (first > 0)
+        scaled.erase(scaled.begin(), scaled.begin() + first);
+    result.negative = d.negative && !(scaled.size() == 1 && scaled[0] == '0');
+    return result;
+}
+
+} // namespace
+
+QString formatFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return nonFiniteText(value);
+    decimals = std::max(0, decimals);
+    const ScaledDigits scaled = scaledDigits(value, decimals);
+
+    // At least decimals + 1 digits.
+    const qsizetype digits = scaled.digits.size();
     const qsizetype padding = std::max<qsizetype>(0, decimals + 1 - digits);
-    const bool isZero = std::all_of(scaled.cbegin() + first, scaled.cend(), [](char c) { return c == '0'; });
-    const bool minus = d.negative && !isZero;
+    const bool minus = scaled.negative;
 
     QString result(qsizetype(minus) + padding + digits + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
     QChar *out = result.data();
@@ -185,9 +203,22 @@ QString formatFixed(double value, int decimals)
     for (qsizetype i = 0; i < padding + digits; ++i) {
         if (decimals > 0 && i == integerDigits)
             *out++ = u'.';
-        *out++ = QLatin1Char(i < padding ? '0' : scaled[first + i - padding]);
+        *out++ = QLatin1Char(i < padding ? '0' : scaled.digits[i - padding]);
     }
     return result;
+}
+
+std::optional<qint64> fixedScaled(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const ScaledDigits scaled = scaledDigits(value, std::max(0, decimals));
+    if (scaled.digits.size() > 18)
+        return std::nullopt;
+    qint64 n = 0;
+    for (char c : scaled.digits)
+        n = n * 10 + (c - '0');
+    return scaled.negative ? -n : n;
 }
 
 QString numberText(double value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -16,6 +17,10 @@ std::optional<double> readNumberText(const QString &text);
 // "2.68" and 512.5 gives "513" as the user expects, whatever the binary double is.
 // A result of zero never carries a minus sign.
 QString formatFixed(double value, int decimals);
+
+// The whole number formatFixed writes without its point: 12.345 at 2 places
+// gives 1235. No value for what is not finite or has more than 18 digits.
+std::optional<qint64> fixedScaled(double value, int decimals);
 
 // The amount format of lists and editors: "0.00" when decimals are shown, "0" otherwise.
 inline QString formatAmount(double value, bool showDecimals)

@@ -2,6 +2,7 @@
 // parsing it; the template parses once and must give exactly what the written
 // text gives: the same value to the last bit, or the same error.
 #include "calc/calctemplate.h"
+#include "common/numtext.h"
 
 #include <QTest>
 
@@ -88,13 +89,20 @@ private Q_SLOTS:
         const QStringList pieces = piecesOf(formula);
         quor::TCalcTemplate calc(pieces);
         QCOMPARE(calc.usable(), usable);
-        const QStringList samples{u"0.00"_s, u"-0.50"_s, u"1234.56"_s, u"-3.00"_s, u"2.00"_s, u"0.01"_s,
-                                  u"-1000000.25"_s, u"99999999999.99"_s};
+        // Operands as the calculation writes them, from item values: some
+        // that round, a tiny negative that writes "0.00", and random amounts.
+        const QList<double> samples{0, -0.5, 1234.56, -3, 2, 0.01, -1000000.25, 99999999999.99, 2.675, -0.004,
+                                    1e-9, 123456789.125};
         std::mt19937 random(7);
+        std::uniform_real_distribution<double> amount(-2e6, 2e6);
         for (int run = 0; run < 200; ++run) {
             QStringList operands;
-            for (qsizetype i = 1; i < pieces.size(); ++i)
-                operands.append(samples.at(qsizetype(random() % samples.size())));
+            QList<qint64> cents;
+            for (qsizetype i = 1; i < pieces.size(); ++i) {
+                const double value = run % 2 ? samples.at(qsizetype(random() % samples.size())) : amount(random);
+                operands.append(quor::formatFixed(value, 2));
+                cents.append(*quor::fixedScaled(value, 2));
+            }
             const QString text = calc.text(operands);
             quor::TCalcExpress written;
             written.setFormula(text);
@@ -102,6 +110,16 @@ private Q_SLOTS:
             const Result actual = resultOf([&] { return calc.Calc(operands); });
             if (!(actual == expected))
                 QFAIL(qPrintable(text + u": "_s + show(actual) + u", as text "_s + show(expected)));
+            // From the hundredths, without the text: the same, or nothing where
+            // the text must be written.
+            std::optional<long double> fromCents;
+            const Result byCents = resultOf([&] {
+                fromCents = calc.CalcCents(cents);
+                return fromCents.value_or(0);
+            });
+            QCOMPARE(fromCents.has_value() || !byCents.ok, usable);
+            if (usable && !(byCents == expected))
+                QFAIL(qPrintable(text + u" from hundredths: "_s + show(byCents) + u", as text "_s + show(expected)));
         }
     }
 
@@ -121,6 +139,12 @@ private Q_SLOTS:
         const Result shortOnes = resultOf([&] { return calc.Calc(QStringList(60, u"1.00"_s)); });
         QVERIFY(shortOnes.ok);
         QCOMPARE(double(shortOnes.value), 60.0);
+        // From hundredths the length is that of the text they would write;
+        // a formula too long to name its operands is written always.
+        QVERIFY(!quor::TCalcTemplate({QString(4080, u' '), u"+"_s, QString()}).CalcCents(QList<qint64>{1, 2}));
+        quor::TCalcTemplate padded({QString(4060, u' '), u"+"_s, QString()});
+        QCOMPARE(double(padded.CalcCents(QList<qint64>{100, 250}).value_or(0)), 3.5);
+        QVERIFY(!padded.CalcCents(QList<qint64>(2, 999'999'999'999'999'999)).has_value());
     }
 };
 

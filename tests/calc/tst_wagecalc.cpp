@@ -1,7 +1,11 @@
 #include "calc/wagecalc.h"
 
 #include <QSignalSpy>
+#include <QVarLengthArray>
 #include <QTest>
+
+#include <cmath>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 using quor::CalcProblem;
@@ -60,6 +64,8 @@ private Q_SLOTS:
     void proRataScalesEarningsOnly();
     void rateTimesTime();
     void signalsMirrorChanges();
+    void numbersComputeAsTypedTexts_data();
+    void numbersComputeAsTypedTexts();
 };
 
 void TestWageCalc::formulaReadsOtherItems()
@@ -322,3 +328,68 @@ void TestWageCalc::signalsMirrorChanges()
 
 QTEST_GUILESS_MAIN(TestWageCalc)
 #include "tst_wagecalc.moc"
+
+void TestWageCalc::numbersComputeAsTypedTexts_data()
+{
+    QTest::addColumn<bool>("decimals");
+    QTest::addColumn<double>("scale"); // of the random amounts
+    QTest::newRow("amounts in cents") << true << 1e4;
+    QTest::newRow("whole yuan shown") << false << 1e4;
+    QTest::newRow("beyond what hundredths hold") << true << 1e16;
+}
+
+// Values set as numbers for many records in turn compute exactly what the
+// same values typed as texts compute: every item's number and text, the
+// totals, the problems.
+void TestWageCalc::numbersComputeAsTypedTexts()
+{
+    QFETCH(bool, decimals);
+    QFETCH(double, scale);
+    const QList<WageItem> earnings{item(u"基本"_s),
+                                   item(u"绩效"_s),
+                                   item(u"加班"_s, u"[基本]/21.75*1.5"_s),
+                                   item(u"补贴"_s, u"([基本]+[绩效])*0.0315"_s),
+                                   item(u"比例"_s, u"[绩效]/[扣款]"_s)};
+    const QList<WageItem> deductions{item(u"扣款"_s), item(u"社保"_s, u"-[基本]*0.105"_s),
+                                     item(u"个税"_s, quor::WageCalculation::taxFormula())};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> amount(-0.2 * scale, scale);
+    Engine numbers(kOldBrackets, 5000, decimals);
+    for (int record = 0; record < 60; ++record) {
+        QVarLengthArray<double, 8> earningValues, deductionValues;
+        for (qsizetype i = 0; i < earnings.size(); ++i)
+            earningValues.append(record % 7 == 0 && i == 1 ? 0.005 : std::round(amount(random) * 1000) / 1000);
+        for (qsizetype i = 0; i < deductions.size(); ++i)
+            deductionValues.append(record % 5 == 0 && i == 0 ? 0.0 : std::round(amount(random)) / 100);
+        if (!numbers.calc.hasItemsOf(earnings, deductions))
+            numbers.calc.setItems(earnings, deductions);
+        numbers.calc.setNumbers(earningValues, deductionValues);
+
+        Engine texts(kOldBrackets, 5000, decimals);
+        // Someone watching the fields: every value is written as text.
+        QObject::connect(&texts.calc, &quor::WageCalculation::valueChanged, &texts.calc, [] {});
+        QList<WageItem> typedEarnings = earnings, typedDeductions = deductions;
+        for (qsizetype i = 0; i < earnings.size(); ++i)
+            typedEarnings[i].value = QString::number(earningValues[i], 'f', QLocale::FloatingPointShortest);
+        for (qsizetype i = 0; i < deductions.size(); ++i)
+            typedDeductions[i].value = QString::number(deductionValues[i], 'f', QLocale::FloatingPointShortest);
+        texts.calc.setItems(typedEarnings, typedDeductions);
+
+        QCOMPARE(numbers.calc.recalcFormulas(), texts.calc.recalcFormulas());
+        for (ItemSide side : quor::kItemSides) {
+            for (int i = 0; i < texts.calc.itemCount(side); ++i) {
+                QCOMPARE(numbers.calc.number({side, i}), texts.calc.number({side, i}));
+                QCOMPARE(numbers.calc.value({side, i}), texts.calc.value({side, i}));
+            }
+        }
+        QCOMPARE(numbers.calc.yfText(), texts.calc.yfText());
+        QCOMPARE(numbers.calc.kkText(), texts.calc.kkText());
+        QCOMPARE(numbers.calc.sfText(), texts.calc.sfText());
+        for (const auto &[a, b] : {std::pair(numbers.calc.totals().yf, texts.calc.totals().yf),
+                                   std::pair(numbers.calc.totals().kk, texts.calc.totals().kk),
+                                   std::pair(numbers.calc.totals().sf, texts.calc.totals().sf)})
+            QVERIFY2(a == b, qPrintable(QString::number(a, 'g', 17) + u" / "_s + QString::number(b, 'g', 17)));
+        QCOMPARE(numbers.calc.problems(), texts.calc.problems());
+        QCOMPARE(numbers.calc.evaluationErrors(), texts.calc.evaluationErrors());
+    }
+}

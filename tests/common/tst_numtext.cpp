@@ -89,6 +89,14 @@ void TestNumText::formatFixed()
     QFETCH(int, decimals);
     QFETCH(QString, expected);
     QCOMPARE(quor::formatFixed(value, decimals), expected);
+    // The same figure as a whole number of the last place, while one holds it.
+    QString digits = expected;
+    digits.remove(u'.');
+    const std::optional<qint64> scaled = quor::fixedScaled(value, decimals);
+    if (digits.size() - digits.startsWith(u'-') <= 18)
+        QCOMPARE(scaled, std::optional<qint64>(digits.toLongLong()));
+    else
+        QVERIFY(!scaled);
 }
 
 void TestNumText::numberText_data()
