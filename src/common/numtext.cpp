@@ -212,7 +212,16 @@ std::optional<qint64> fixedScaled(double value, int decimals)
 {
     if (!std::isfinite(value))
         return std::nullopt;
-    const ScaledDigits scaled = scaledDigits(value, std::max(0, decimals));
+    decimals = std::max(0, decimals);
+    // Most amounts are the double nearest to a decimal of that many places:
+    // up to 15 digits, that decimal is what the 15 significant digits give.
+    if (decimals <= 2 && std::fabs(value) < 1e12) {
+        const double scale = decimals == 2 ? 100.0 : decimals == 1 ? 10.0 : 1.0;
+        const long long whole = std::llround(value * scale);
+        if (double(whole) / scale == value)
+            return whole;
+    }
+    const ScaledDigits scaled = scaledDigits(value, decimals);
     if (scaled.digits.size() > 18)
         return std::nullopt;
     qint64 n = 0;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void readNumberText();
     void formatFixed_data();
     void formatFixed();
+    void fixedScaledMatchesText();
     void numberText_data();
     void numberText();
     void roundHalfEven_data();
@@ -97,6 +99,29 @@ void TestNumText::formatFixed()
         QCOMPARE(scaled, std::optional<qint64>(digits.toLongLong()));
     else
         QVERIFY(!scaled);
+}
+
+// Amounts of whole cents, of tenths of a cent, and any double: the whole
+// number is the text's digits however it is found.
+void TestNumText::fixedScaledMatchesText()
+{
+    std::mt19937_64 random(3);
+    std::uniform_int_distribution<long long> cents(-2'000'000'000'000'000, 2'000'000'000'000'000);
+    std::uniform_real_distribution<double> any(-1e7, 1e7);
+    for (int i = 0; i < 30000; ++i) {
+        const long long n = cents(random) >> (random() % 50);
+        const double value = i % 3 == 0 ? double(n) / 100.0 : i % 3 == 1 ? double(n) / 1000.0 : any(random);
+        for (int decimals : {0, 2}) {
+            QString digits = quor::formatFixed(value, decimals);
+            digits.remove(u'.');
+            const std::optional<qint64> scaled = quor::fixedScaled(value, decimals);
+            if (digits.size() - digits.startsWith(u'-') > 18)
+                QVERIFY(!scaled);
+            else if (scaled != std::optional<qint64>(digits.toLongLong()))
+                QFAIL(qPrintable(QString::number(value, 'g', 17) + u" at "_s + QString::number(decimals) + u": "_s
+                                 + QString::number(scaled.value_or(-1)) + u", written "_s + digits));
+        }
+    }
 }
 
 void TestNumText::numberText_data()
