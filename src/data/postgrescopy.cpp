@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -85,10 +84,9 @@ PostgresBulkInserter::PostgresBulkInserter(const QSqlDatabase &db, const QString
     m_error = QSqlError(u"Unable to prepare the insert"_s, {}, QSqlError::ConnectionError);
     if (!db.isOpen() || fields.isEmpty())
         return;
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || !isPgConn(handle))
+    m_conn = libpqConnection(db);
+    if (!m_conn)
         return;
-    m_conn = *static_cast<PGconn *const *>(handle.constData());
     m_statement = (u"COPY "_s + table + u" ("_s + fields.join(u',') + u") FROM STDIN"_s).toUtf8();
     m_fields = fields.size();
     m_error = QSqlError();

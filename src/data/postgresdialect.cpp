@@ -47,6 +47,15 @@ PGconn *handleOf(const QSqlDriver *driver)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
+} // namespace
+
+PGconn *libpqConnection(const QSqlDatabase &db)
+{
+    return db.isOpen() ? handleOf(db.driver()) : nullptr;
+}
+
+namespace {
+
 bool execOk(PGconn *conn, const char *sql)
 {
     PGresult *result = PQexec(conn, sql);

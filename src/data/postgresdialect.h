@@ -48,10 +48,22 @@ public:
     std::unique_ptr<BulkInserter> bulkInserter(const QSqlDatabase &db, const QString &table,
                                                const QStringList &fields) const override;
     std::unique_ptr<PreparedWrite> preparedWrite(const QSqlDatabase &db, const QString &sql) const override;
+    std::unique_ptr<RowReader> rowReader(const QSqlDatabase &db, const QString &sql,
+                                         const QVariantList &params) const override;
 };
 
 // Whether a driver's handle is libpq's connection (Qt names it "pg_conn*").
 bool isPgConn(const QVariant &handle);
+
+// libpq's connection of an open connection of Qt's driver; null for any other.
+pg_conn *libpqConnection(const QSqlDatabase &db);
+
+// The "?" marks of a statement as libpq's "$1", "$2"…, quoted text left
+// alone; "count" is set to the number of marks.
+QByteArray numberedParameters(const QString &sql, int *count);
+// A bound value as the server reads it from text, as Qt's driver binds it; no
+// value for NULL.
+std::optional<QByteArray> parameterText(const QVariant &value);
 
 // A failure of libpq ("result" null: of the connection) in the form of Qt's
 // driver, SQLSTATE as the native code, so that failureOf reads it.

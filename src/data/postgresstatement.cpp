@@ -3,7 +3,6 @@
 #include "datamodule.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <libpq-fe.h>
 
@@ -15,34 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-namespace {
-
-// Qt's driver runs a prepared statement as "EXECUTE name (values…)", which
-// the server parses again each time: a record list's thousands of updates
-// would cost as many parses. libpq's own prepared statements are bound, not parsed.
-class PostgresPreparedWrite final : public PreparedWrite
-{
-public:
-    PostgresPreparedWrite(const QSqlDatabase &db, const QString &sql);
-    ~PostgresPreparedWrite() override;
-    PostgresPreparedWrite(const PostgresPreparedWrite &) = delete;
-    PostgresPreparedWrite &operator=(const PostgresPreparedWrite &) = delete;
-
-    bool isValid() const override { return m_prepared; }
-    bool exec(const QVariantList &values, qint64 *rowsAffected) override;
-    const QSqlError &error() const override { return m_error; }
-
-private:
-    PGconn *m_conn = nullptr;
-    QByteArray m_name;
-    int m_parameters = 0;
-    bool m_prepared = false;
-    QSqlError m_error;
-
-    void fail(const QString &text, PGresult *result) { m_error = libpqError(m_conn, text, result); }
-};
-
-// "?" marks as "$1", "$2"…, leaving quoted text alone.
 QByteArray numberedParameters(const QString &sql, int *count)
 {
     QString text;
@@ -59,7 +30,6 @@ QByteArray numberedParameters(const QString &sql, int *count)
     return text.toUtf8();
 }
 
-// A value as the server reads it from text; no value for NULL.
 std::optional<QByteArray> parameterText(const QVariant &value)
 {
     if (value.isNull())
@@ -97,13 +67,39 @@ std::optional<QByteArray> parameterText(const QVariant &value)
     }
 }
 
+namespace {
+
+// Qt's driver runs a prepared statement as "EXECUTE name (values…)", which
+// the server parses again each time: a record list's thousands of updates
+// would cost as many parses. libpq's own prepared statements are bound, not parsed.
+class PostgresPreparedWrite final : public PreparedWrite
+{
+public:
+    PostgresPreparedWrite(const QSqlDatabase &db, const QString &sql);
+    ~PostgresPreparedWrite() override;
+    PostgresPreparedWrite(const PostgresPreparedWrite &) = delete;
+    PostgresPreparedWrite &operator=(const PostgresPreparedWrite &) = delete;
+
+    bool isValid() const override { return m_prepared; }
+    bool exec(const QVariantList &values, qint64 *rowsAffected) override;
+    const QSqlError &error() const override { return m_error; }
+
+private:
+    PGconn *m_conn = nullptr;
+    QByteArray m_name;
+    int m_parameters = 0;
+    bool m_prepared = false;
+    QSqlError m_error;
+
+    void fail(const QString &text, PGresult *result) { m_error = libpqError(m_conn, text, result); }
+};
+
 PostgresPreparedWrite::PostgresPreparedWrite(const QSqlDatabase &db, const QString &sql)
 {
     m_error = QSqlError(u"Unable to prepare the statement"_s, {}, QSqlError::ConnectionError);
-    const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || !isPgConn(handle))
+    m_conn = libpqConnection(db);
+    if (!m_conn)
         return;
-    m_conn = *static_cast<PGconn *const *>(handle.constData());
     static std::atomic<int> statements{0};
     m_name = "quor_write_" + QByteArray::number(++statements);
     const QByteArray text = numberedParameters(sql, &m_parameters);

@@ -5,6 +5,7 @@
 #include "data/monthops.h"
 #include "data/postgresdialect.h"
 #include "data/session.h"
+#include "data/wagerecord.h"
 
 #include "support/builders.h"
 #include "support/fakemessages.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void serverReadOnly();
     void serverBulkInsert();
     void preparedWriteBindsAsQt();
+    void rowReaderOnTheConnection();
     void restoreIntoServerAsksFirst();
 };
 
@@ -263,6 +265,47 @@ void TestServerStore::preparedWriteBindsAsQt()
     QCOMPARE(written.rowsAffected, 0);
     QCOMPARE(dm.GetDataBySQL(u"select EmpName from TGZ"_s).value, u"O'Neil ?\t"_s);
     QVERIFY(!dm.prepareWrite(u"update NoSuchTable set EmpName=?"_s)->isValid());
+}
+
+// The server's own reader runs on the program's connection: it sees what the
+// open transaction wrote, and a connection that broke is named as lost, never
+// read as an empty month.
+void TestServerStore::rowReaderOnTheConnection()
+{
+    if (!TestFolder::onServer())
+        QSKIP("needs the test server");
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{u"202401"_s, u"部门"_s, u"A01"_s, u"张三"_s}});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    quor::TDM &dm = session.dm;
+    const auto names = [&dm] {
+        const std::unique_ptr<quor::RowReader> reader = dm.dialect().rowReader(
+            dm.ADOLocal(), u"select EmpName from TGZ where GZMonth=? and EmpCode<>'?' order by EmpName"_s,
+            {u"202401"_s});
+        QStringList found;
+        while (reader->next())
+            found.append(reader->text(0));
+        return found;
+    };
+    QStringList seen;
+    dm.inTransaction([&] {
+        dm.ExecSQL(u"update TGZ set EmpName=? where EmpCode=?"_s, {u"李四"_s, u"A01"_s});
+        seen = names();
+        return false;
+    });
+    QCOMPARE(seen, QStringList{u"李四"_s});
+    QCOMPARE(names(), QStringList{u"张三"_s});
+
+    tf.exec(u"select pg_terminate_backend(?)"_s, {dm.GetDataBySQL(u"select pg_backend_pid()"_s).value.toInt()});
+    const std::unique_ptr<quor::RowReader> reader =
+        dm.dialect().rowReader(dm.ADOLocal(), u"select EmpName from TGZ"_s, {});
+    QVERIFY(!reader->isValid());
+    QVERIFY(!reader->next());
+    QCOMPARE(dm.dialect().failureOf(reader->error()), StoreFailure::ConnectionLost);
+    QVERIFY(!quor::loadWageRecords(dm, u"202401"_s, {}));
+    QVERIFY2(quor::recordsReadFailure(dm).contains(u"无法连接数据库服务器"_s), qPrintable(quor::recordsReadFailure(dm)));
 }
 
 // The window's restore replaces every clerk's data on a server: it asks first,

@@ -1,3 +1,4 @@
+#include "cli/demodata.h"
 #include "data/datamodule.h"
 #include "data/session.h"
 #include "data/sqlitedialect.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void dataModuleTakesItsDialect();
     void rowReader_data();
     void rowReader();
+    void rowReaderOverMonth_data();
+    void rowReaderOverMonth();
 };
 
 void TestStoreDialect::schemaMarks_data()
@@ -253,18 +256,17 @@ void TestStoreDialect::dataModuleTakesItsDialect()
 QTEST_GUILESS_MAIN(TestStoreDialect)
 // The row reader reads every kind of stored value as Qt's SQL layer does:
 // the text as valueText(), the number as QVariant::toDouble() and the time as
-// readStoredDateTime() give them;
-// SQLite's own reader and the portable one through Qt's SQL layer alike.
+// readStoredDateTime() give them; the store's own reader and the portable one
+// through Qt's SQL layer alike.
 void TestStoreDialect::rowReader_data()
 {
     QTest::addColumn<bool>("portable");
-    QTest::newRow("SQLite's own") << false;
+    QTest::newRow("the store's own") << false;
     QTest::newRow("through Qt's SQL layer") << true;
 }
 
 void TestStoreDialect::rowReader()
 {
-    SKIP_ON_SERVER("compares SQLite's own reader and typing with Qt's; the statistics tests read through the server's");
     QFETCH(bool, portable);
     TestFolder tf;
     FakeMessages messages;
@@ -274,13 +276,19 @@ void TestStoreDialect::rowReader()
     const auto read = [&](const QString &sql, const QVariantList &params) {
         return portable ? dialect.quor::StoreDialect::rowReader(db, sql, params) : dialect.rowReader(db, sql, params);
     };
-    const QString sql = u"select ?, 42, -7, 1.25, 0.1 + 0.2, 1e300, 'abc', '', '12.5', ' 7 ', '3x', x'3132', NULL, "
-                        "? as Named, 'O''Neil 王', '2026-12-11 09:30:00', '2026-12-11T09:30:00.250', 'later'"_s;
+    QString sql = u"select ?, 42, -7, 1.25, 0.1 + 0.2, 1e300, 'abc', '', '12.5', ' 7 ', '3x', x'3132', NULL, "
+                  "? as Named, 'O''Neil 王', '2026-12-11 09:30:00', '2026-12-11T09:30:00.250', 'later', '?'"_s;
+    // The server's own types, which the file does not have.
+    if (TestFolder::onServer())
+        sql += u", true, false, cast(5000000000 as bigint), cast(3 as smallint), cast(2.50 as numeric), "
+               "cast(-1e-7 as double precision), cast('NaN' as float8), cast('-Infinity' as float8), "
+               "cast(0.1 as real), date '2026-12-11', time '09:30:00', timestamp '2026-12-11 09:30:00', timestamptz '2026-12-11 09:30:00+08', "
+               "cast('2026-12-11 09:30:00' as citext), cast('ab' as bytea), count(*) over ()"_s;
     const QVariantList params{u"绑定的值"_s, 3};
     QSqlQuery query(db);
     QVERIFY(quor::runQuery(query, sql, params) && query.next());
     const std::unique_ptr<quor::RowReader> reader = read(sql, params);
-    QVERIFY(reader->isValid());
+    QVERIFY2(reader->isValid(), qPrintable(reader->error().text()));
     QVERIFY(reader->next());
     for (int column = 0; column < query.record().count(); ++column) {
         const QVariant value = query.value(column);
@@ -290,6 +298,7 @@ void TestStoreDialect::rowReader()
         QCOMPARE(reader->number(column), value.toDouble());
         QCOMPARE(reader->dateTime(column), quor::readStoredDateTime(value));
     }
+    QCOMPARE(reader->text(18), u"?"_s); // a mark in quotes is no value
     QCOMPARE(reader->indexOf(u"NAMED"_s), 13);
     QCOMPARE(reader->indexOf(u"nothing"_s), -1);
     QVERIFY(!reader->next());
@@ -297,7 +306,7 @@ void TestStoreDialect::rowReader()
 
     // A text repeated from row to row, changed and repeated again.
     const std::unique_ptr<quor::RowReader> rows =
-        read(u"select column1 from (values ('a'), ('a'), ('b'), (''), ('a'), (NULL), ('a'))"_s, {});
+        read(u"select column1 from (values ('a'), ('a'), ('b'), (''), ('a'), (NULL), ('a')) v"_s, {});
     QStringList texts;
     while (rows->next())
         texts.append(rows->isNull(0) ? u"<null>"_s : rows->text(0));
@@ -307,6 +316,77 @@ void TestStoreDialect::rowReader()
     QVERIFY(!broken->isValid());
     QCOMPARE(dialect.failureOf(broken->error()), StoreFailure::MissingObject);
     QVERIFY(!broken->next());
+}
+
+// Both readers of the store read every kind of column of a generated month
+// alike, row by row, nulls and empty texts among them.
+void TestStoreDialect::rowReaderOverMonth_data()
+{
+    QStringList amounts{u"WorkDays"_s, u"HourCount"_s, u"OneDayMOney"_s, u"YFTotal"_s, u"KKTotal"_s, u"GZTotal"_s};
+    for (int item = 1; item <= 30; ++item)
+        amounts.append(u"GZ"_s + QString::number(item));
+    for (int item = 1; item <= 15; ++item)
+        amounts.append(u"KK"_s + QString::number(item));
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("nullsAndEmpties");
+    QTest::newRow("case-blind texts") << u"select GZMonth, DepartName, EmpCode, EmpName, ZWName, QM, MobileCode, BankNo, "
+                                         "EMail, IDType, IDNo from TGZ where GZMonth=? order by ID"_s
+                                      << true;
+    QTest::newRow("amounts") << u"select "_s + amounts.join(u',') + u" from TGZ where GZMonth=? order by ID"_s << true;
+    QTest::newRow("integers and the entry time")
+        << u"select ID, SelectStu, RowVer, LOGTime from TGZ where GZMonth=? order by ID"_s << false;
+    QTest::newRow("counts, sums and averages")
+        << u"select DepartName, count(*), sum(GZTotal), avg(YFTotal), sum(RowVer), max(LOGTime), min(KK1) "
+           "from TGZ where GZMonth=? group by DepartName order by DepartName"_s
+        << false;
+    QTest::newRow("the month's items") << u"select * from TGZSet where GZMonth=? order by ID"_s << false;
+}
+
+void TestStoreDialect::rowReaderOverMonth()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, nullsAndEmpties);
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    quor::TDM &dm = session.dm;
+    QString error;
+    QVERIFY2(quor::addDemoMonth(session, {u"202612"_s, 60, 7}, &error), qPrintable(error));
+    const int first = dm.GetDataBySQL(u"select min(ID) from TGZ"_s).value.toInt();
+    QVERIFY(dm.ExecSQL(u"update TGZ set GZ5=NULL, KK1=NULL, QM='', EMail=NULL, LOGTime=NULL where ID<?"_s,
+                       {first + 5}));
+    QVERIFY(dm.ExecSQL(u"update TGZ set GZ7=-0.01, BankNo='' where ID>?"_s, {first + 50}));
+
+    const QSqlDatabase db = dm.ADOLocal();
+    const std::unique_ptr<quor::RowReader> own = dm.dialect().rowReader(db, sql, {u"202612"_s});
+    const std::unique_ptr<quor::RowReader> qt = dm.dialect().quor::StoreDialect::rowReader(db, sql, {u"202612"_s});
+    QVERIFY2(own->isValid(), qPrintable(own->error().text()));
+    QVERIFY(qt->isValid());
+    QSqlQuery query(db);
+    QVERIFY(quor::runQuery(query, sql, {u"202612"_s}));
+    const int columns = query.record().count();
+    int rows = 0;
+    bool nulls = false;
+    bool empties = false;
+    while (qt->next()) {
+        QVERIFY(own->next());
+        ++rows;
+        for (int column = 0; column < columns; ++column) {
+            const QString where = u"row %1 column %2"_s.arg(rows).arg(query.record().fieldName(column));
+            QVERIFY2(own->isNull(column) == qt->isNull(column), qPrintable(where));
+            QVERIFY2(own->text(column) == qt->text(column), qPrintable(where + u": "_s + own->text(column)));
+            QVERIFY2(own->text(column).isNull() == qt->text(column).isNull(), qPrintable(where));
+            QVERIFY2(own->number(column) == qt->number(column), qPrintable(where));
+            QVERIFY2(own->dateTime(column) == qt->dateTime(column), qPrintable(where));
+            nulls = nulls || qt->isNull(column);
+            empties = empties || (!qt->isNull(column) && qt->text(column).isEmpty());
+        }
+    }
+    QVERIFY(!own->next());
+    QVERIFY(!own->error().isValid());
+    QVERIFY(rows > 0);
+    if (nullsAndEmpties)
+        QVERIFY(nulls && (empties || sql.contains(u"GZ5"_s)));
 }
 
 #include "tst_storedialect.moc"
