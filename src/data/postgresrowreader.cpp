@@ -97,6 +97,7 @@ public:
         return ++m_row < m_rows;
     }
     const QSqlError &error() const override { return m_error; }
+    qsizetype rowCount() const override { return m_result ? m_rows : -1; }
     int indexOf(const QString &column) const override;
     bool isNull(int column) const override;
     QString text(int column) const override;

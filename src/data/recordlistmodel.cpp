@@ -4,6 +4,7 @@
 #include "common/inifile.h"
 #include "common/listroles.h"
 #include "common/numtext.h"
+#include "common/permute.h"
 #include "datamodule.h"
 #include "monthclose.h"
 #include "wageitems.h"
@@ -368,22 +369,7 @@ void RecordListModel::sortRows(int column, Qt::SortOrder order)
     QList<int> newRowOf(rows.size());
     for (int i = 0; i < rows.size(); ++i)
         newRowOf[rows.at(i)] = i;
-    // In place, cycle by cycle: a second list of a large month's records
-    // would double the memory the list takes.
-    for (int start = 0; start < rows.size(); ++start) {
-        if (rows.at(start) < 0)
-            continue;
-        WageRecord carried = std::move(m_records[start]);
-        int at = start;
-        while (rows.at(at) != start) {
-            const int from = rows.at(at);
-            m_records[at] = std::move(m_records[from]);
-            rows[at] = -1;
-            at = from;
-        }
-        m_records[at] = std::move(carried);
-        rows[at] = -1;
-    }
+    permuteInPlace(m_records, rows);
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &old : before)

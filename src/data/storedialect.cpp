@@ -50,6 +50,7 @@ public:
         return false;
     }
     const QSqlError &error() const override { return m_error; }
+    qsizetype rowCount() const override { return m_valid ? m_query.size() : -1; }
     int indexOf(const QString &column) const override { return m_query.record().indexOf(column); }
     bool isNull(int column) const override { return m_query.value(column).isNull(); }
     QString text(int column) const override { return valueText(m_query.value(column)); }

@@ -93,6 +93,8 @@ public:
     // Moves to the next row; false at the end or on an error (error() tells).
     virtual bool next() = 0;
     virtual const QSqlError &error() const = 0;
+    // The number of rows, when the store has them all at once; -1 otherwise.
+    virtual qsizetype rowCount() const { return -1; }
     // The result column of that name, compared without regard to case; -1 when none.
     virtual int indexOf(const QString &column) const = 0;
     virtual bool isNull(int column) const = 0;

@@ -3,9 +3,14 @@
 #include "datamodule.h"
 #include "idnumber.h"
 
+#include "common/permute.h"
+
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -59,6 +64,44 @@ WageRecord wageRecordOf(const RowReader &row, TimeCache &cache)
     r.selectStu = int(row.number(index++));
     r.rowVer = qint64(row.number(index));
     return r;
+}
+
+// The records ordered by department, then name, as compareKeys() orders them;
+// records of equal keys keep their order. Sorted here rather than by the
+// store: a server compares its case-blind texts far slower than it sends them.
+QList<WageRecord> sortedByDepartmentAndName(QList<WageRecord> records)
+{
+    // Ranks of the distinct texts: a month repeats few departments and names.
+    const auto ranks = [&records](QString WageRecord::*member) {
+        QHash<QString, int> rankOf;
+        for (const WageRecord &record : std::as_const(records)) {
+            if (!(record.*member).isNull())
+                rankOf.insert(record.*member, 0);
+        }
+        QStringList distinct = rankOf.keys();
+        std::sort(distinct.begin(), distinct.end(),
+                  [](const QString &a, const QString &b) { return compareKeys(a, b) < 0; });
+        int rank = 0;
+        for (qsizetype i = 0; i < distinct.size(); ++i) {
+            if (i > 0 && compareKeys(distinct.at(i - 1), distinct.at(i)) != 0)
+                ++rank;
+            rankOf[distinct.at(i)] = rank;
+        }
+        QList<int> byRow;
+        byRow.reserve(records.size());
+        for (const WageRecord &record : std::as_const(records))
+            byRow.append((record.*member).isNull() ? -1 : rankOf.value(record.*member)); // NULL first
+        return byRow;
+    };
+    const QList<int> departs = ranks(&WageRecord::departName);
+    const QList<int> names = ranks(&WageRecord::empName);
+    QList<int> rows(records.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        return departs.at(a) != departs.at(b) ? departs.at(a) < departs.at(b) : names.at(a) < names.at(b);
+    });
+    permuteInPlace(records, rows);
+    return records;
 }
 
 // "like" text matching the typed text anywhere, with % and _ taken literally.
@@ -190,8 +233,32 @@ WageRecord WageRowReader::record(const QVariantList &values) const
 QString wageRecordsSql(const QString &month, const RecordFilters &filters, QVariantList &params)
 {
     params.append(month);
-    return u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s + recordFilterSql(filters, params)
-         + u" order by DepartName,EmpName"_s;
+    return u"Select "_s + selectList() + u" from TGZ where GZMonth=?"_s + recordFilterSql(filters, params);
+}
+
+int compareKeys(const QString &a, const QString &b)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        if (x >= u'A' && x <= u'Z')
+            x += u'a' - u'A';
+        if (y >= u'A' && y <= u'Z')
+            y += u'a' - u'A';
+        if (x == y)
+            continue;
+        // Surrogates (characters past U+FFFF) sort after the rest, in code point order.
+        const auto codePointOrder = [](char16_t unit) {
+            return unit >= 0xD800 ? char16_t(unit >= 0xE000 ? unit - 0x800 : unit + 0x2000) : unit;
+        };
+        return codePointOrder(x) < codePointOrder(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters)
@@ -201,21 +268,24 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
     QVariantList params;
     const QString sql = wageRecordsSql(month, filters, params);
 
-    QSqlQuery query(dm.ADOLocal());
-    // The list takes its room once: grown record by record, a large month
-    // would hold its old and its new copy at once.
-    QList<WageRecord> records;
-    QVariantList countParams{month};
-    if (runQuery(query, u"Select Count(*) from TGZ where GZMonth=?"_s + recordFilterSql(filters, countParams),
-                 countParams)
-        && query.next())
-        records.reserve(query.value(0).toLongLong());
-    query.finish();
     // Many thousands of rows: read through the store's own means, not a
     // QVariant per cell.
     const std::unique_ptr<RowReader> reader = dm.dialect().rowReader(dm.ADOLocal(), sql, params);
     if (!reader || !reader->isValid())
         return std::nullopt;
+    // The list takes its room once: grown record by record, a large month
+    // would hold its old and its new copy at once.
+    QList<WageRecord> records;
+    qsizetype count = reader->rowCount();
+    if (count < 0) {
+        QSqlQuery query(dm.ADOLocal());
+        QVariantList countParams{month};
+        if (runQuery(query, u"Select Count(*) from TGZ where GZMonth=?"_s + recordFilterSql(filters, countParams),
+                     countParams)
+            && query.next())
+            count = query.value(0).toLongLong();
+    }
+    records.reserve(std::max<qsizetype>(count, 0));
     // The month, departments, titles and ID types repeat over the records:
     // equal texts share one string.
     QSet<QString> repeated;
@@ -237,7 +307,7 @@ std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &m
     }
     if (reader->error().isValid())
         return std::nullopt;
-    return records;
+    return sortedByDepartmentAndName(std::move(records));
 }
 
 QString recordFilterSql(const RecordFilters &filters, QVariantList &params)

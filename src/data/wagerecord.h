@@ -115,10 +115,16 @@ struct RecordFilters
 // with % and _ taken literally, to a value appended to "params".
 QString recordFilterSql(const RecordFilters &filters, QVariantList &params);
 
+// Orders two texts as the database file orders its case-blind keys, whichever
+// store holds them: ASCII letters without regard to case, every other
+// character by its code point, NULL before everything; <0, 0 or >0.
+int compareKeys(const QString &a, const QString &b);
+
 // The query loadWageRecords runs for a month's records, values bound to "params".
 QString wageRecordsSql(const QString &month, const RecordFilters &filters, QVariantList &params);
 // The records of a month that pass the filters, ordered by DepartName and
-// EmpName as the database compares them. No value when the query failed.
+// EmpName as compareKeys() orders them, records of equal keys in the order
+// the store read them. No value when the query failed.
 std::optional<QList<WageRecord>> loadWageRecords(const TDM &dm, const QString &month, const RecordFilters &filters);
 
 // The record with this ID: a row that does not exist gives a record with

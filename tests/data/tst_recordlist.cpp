@@ -3,6 +3,7 @@
 #include "data/listtotals.h"
 #include "data/monthkey.h"
 #include "data/session.h"
+#include "data/wagerecord.h"
 
 #include "support/builders.h"
 #include "support/fakemessages.h"
@@ -85,6 +86,9 @@ private Q_SLOTS:
     void modelIsConsistent();
     void columnsAndTitles();
     void loadsInPinyinOrder();
+    void compareKeys_data();
+    void compareKeys();
+    void recordsComeInKeyOrder();
     void readsEveryKindOfField();
     void formatsAndFooter_data();
     void formatsAndFooter();
@@ -143,6 +147,59 @@ void TestRecordList::loadsInPinyinOrder()
     // 财 (cai) before 销 (xiao), whatever their code points.
     QCOMPARE(f.column(RecordListModel::ColDepartName), (QStringList{u"财务部"_s, u"财务部"_s, u"销售部"_s}));
     QCOMPARE(f.column(RecordListModel::ColSortIdx), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
+void TestRecordList::compareKeys_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order");
+    QTest::newRow("ASCII letters without regard to case") << u"abc"_s << u"ABD"_s << -1;
+    QTest::newRow("equal but for case") << u"Li Si"_s << u"LI si"_s << 0;
+    QTest::newRow("a prefix first") << u"ab"_s << u"AbC"_s << -1;
+    QTest::newRow("NULL before empty") << QString() << u""_s << -1;
+    QTest::newRow("NULL equals NULL") << QString() << QString() << 0;
+    QTest::newRow("empty before any text") << u""_s << u" "_s << -1;
+    QTest::newRow("letters folded to lower case") << u"_"_s << u"A"_s << -1;
+    QTest::newRow("other letters keep their case") << u"Ä"_s << u"ä"_s << -1;
+    QTest::newRow("code points past U+FFFF last") << u"\U00020BB7"_s << u"\uFF21"_s << 1;
+    QTest::newRow("Chinese by code point") << u"张"_s << u"李"_s << -1;
+}
+
+// The order of keys both stores give: the file's NOCASE, ASCII letters only.
+void TestRecordList::compareKeys()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    QCOMPARE(quor::compareKeys(a, b) < 0 ? -1 : (quor::compareKeys(a, b) > 0 ? 1 : 0), order);
+    QCOMPARE(quor::compareKeys(b, a) < 0 ? -1 : (quor::compareKeys(b, a) > 0 ? 1 : 0), -order);
+}
+
+// A month's records come ordered by department, then name, as the file's
+// "order by" gave them, on either store.
+void TestRecordList::recordsComeInKeyOrder()
+{
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    addRecords(tf, {{u"202401"_s, u"b部"_s, u"E1"_s, u"x"_s},
+                    {u"202401"_s, u"B部"_s, u"E2"_s, u"a"_s},
+                    {u"202401"_s, u"A部"_s, u"E3"_s, u"李"_s},
+                    {u"202401"_s, u"a部"_s, u"E4"_s, u"Li"_s},
+                    {u"202401"_s, u"部"_s, u"E5"_s, u"z"_s},
+                    {u"202401"_s, u"部"_s, u"E6"_s, u"y"_s},
+                    {u"202401"_s, u"_部"_s, u"E7"_s, u"w"_s},
+                    {u"202402"_s, u"A部"_s, u"E8"_s, u"a"_s}});
+    tf.exec(u"update TGZ set DepartName=NULL where EmpCode='E5'"_s);
+    tf.exec(u"update TGZ set DepartName='' where EmpCode='E6'"_s);
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    const std::optional<QList<quor::WageRecord>> records = quor::loadWageRecords(session.dm, u"202401"_s, {});
+    QVERIFY(records);
+    QStringList codes;
+    for (const quor::WageRecord &record : *records)
+        codes.append(record.empCode);
+    QCOMPARE(codes, (QStringList{u"E5"_s, u"E6"_s, u"E7"_s, u"E4"_s, u"E3"_s, u"E2"_s, u"E1"_s}));
 }
 
 // On each store: texts, amounts and their NULLs, the entry time as stored.
