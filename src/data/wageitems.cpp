@@ -3,7 +3,6 @@
 #include "datamodule.h"
 #include "monthkey.h"
 
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -15,28 +14,35 @@ namespace {
 
 std::optional<QList<ItemDefinition>> readRows(const TDM &dm, const QString &key)
 {
-    QSqlQuery query(dm.ADOLocal());
-    if (!runQuery(query,
-                  u"Select ID, GZMonth, GZField1, GZType, SortIdx, GZName, ShowStu, CalcStr, TaxStu, DeclareCol "
-                  "from TGZSet where GZMonth=? Order by ID"_s,
-                  {key}))
+    // Read at every list load: one round trip to a server, not a prepared
+    // statement's three.
+    const std::unique_ptr<RowReader> row = dm.dialect().rowReader(
+        dm.ADOLocal(),
+        u"Select ID, GZMonth, GZField1, GZType, SortIdx, GZName, ShowStu, CalcStr, TaxStu, DeclareCol "
+        "from TGZSet where GZMonth=? Order by ID"_s,
+        {key});
+    if (!row || !row->isValid())
         return std::nullopt;
+    // Whole numbers as QVariant::toInt() reads them: rounded.
+    const auto integer = [&row](int column) { return int(qRound64(row->number(column))); };
     QList<ItemDefinition> rows;
-    while (query.next()) {
+    while (row->next()) {
         ItemDefinition item;
-        item.id = query.value(0).toInt();
-        item.gzMonth = query.value(1).toString();
-        item.gzField1 = query.value(2).toString();
-        item.gzType = query.value(3).toInt();
-        item.sortIdx = query.value(4).toInt();
-        item.gzName = valueText(query.value(5));
-        item.showStu = query.value(6).toInt();
+        item.id = integer(0);
+        item.gzMonth = row->text(1);
+        item.gzField1 = row->text(2);
+        item.gzType = integer(3);
+        item.sortIdx = integer(4);
+        item.gzName = row->text(5);
+        item.showStu = integer(6);
         // Keep NULL apart from "", so an untouched formula is never rewritten.
-        item.calcStr = query.value(7).isNull() ? QString() : query.value(7).toString();
-        item.taxStu = query.value(8).toInt();
-        item.declareColumn = valueText(query.value(9));
+        item.calcStr = row->text(7);
+        item.taxStu = integer(8);
+        item.declareColumn = row->text(9);
         rows.append(item);
     }
+    if (row->error().isValid())
+        return std::nullopt;
     return rows;
 }
 
