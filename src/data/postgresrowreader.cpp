@@ -90,12 +90,7 @@ public:
     PostgresRowReader &operator=(const PostgresRowReader &) = delete;
 
     bool isValid() const override { return m_result != nullptr; }
-    bool next() override
-    {
-        if (!m_result || m_row >= m_rows)
-            return false;
-        return ++m_row < m_rows;
-    }
+    bool next() override;
     const QSqlError &error() const override { return m_error; }
     qsizetype rowCount() const override { return m_result ? m_rows : -1; }
     int indexOf(const QString &column) const override;
@@ -105,9 +100,14 @@ public:
     QDateTime dateTime(int column) const override;
 
 private:
-    bool inRange(int column) const { return m_row >= 0 && m_row < m_rows && column >= 0 && column < m_columns; }
-    const char *value(int column) const { return PQgetvalue(m_result, m_row, column); }
-    int size(int column) const { return PQgetlength(m_result, m_row, column); }
+    // Whether the column exists and holds a value on the row read.
+    bool present(int column) const
+    {
+        return m_row >= 0 && m_row < m_rows && column >= 0 && column < m_columns
+               && !m_cells[std::size_t(column)].null;
+    }
+    const char *value(int column) const { return m_cells[std::size_t(column)].value; }
+    int size(int column) const { return m_cells[std::size_t(column)].size; }
     QString sharedText(int column) const;
     QVariant variant(int column) const;
 
@@ -116,6 +116,14 @@ private:
     int m_columns = 0;
     int m_row = -1;
     std::vector<Kind> m_kinds;
+    // The cells of the row read, taken from the result once.
+    struct Cell
+    {
+        const char *value = nullptr;
+        int size = 0;
+        bool null = true;
+    };
+    std::vector<Cell> m_cells;
     QSqlError m_error;
     // Per column the last text read, where it lies in the result (which keeps
     // every row) and as a string: months, departments and titles repeat from
@@ -163,6 +171,18 @@ PostgresRowReader::PostgresRowReader(const QSqlDatabase &db, const QString &sql,
     for (int column = 0; column < m_columns; ++column)
         m_kinds.push_back(kindOf(PQftype(result, column)));
     m_last.resize(std::size_t(m_columns));
+    m_cells.resize(std::size_t(m_columns));
+}
+
+bool PostgresRowReader::next()
+{
+    if (!m_result || m_row >= m_rows || ++m_row >= m_rows)
+        return false;
+    for (int column = 0; column < m_columns; ++column) {
+        m_cells[std::size_t(column)] = {PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column),
+                                        PQgetisnull(m_result, m_row, column) != 0};
+    }
+    return true;
 }
 
 int PostgresRowReader::indexOf(const QString &column) const
@@ -176,10 +196,11 @@ int PostgresRowReader::indexOf(const QString &column) const
 
 bool PostgresRowReader::isNull(int column) const
 {
-    if (!inRange(column) || PQgetisnull(m_result, m_row, column))
+    if (!present(column))
         return true;
-    // A real the driver cannot read is a null value there.
-    return m_kinds[std::size_t(column)] == Kind::Real && !realOf(value(column), size(column));
+    // A real the driver cannot read (out of its range) is a null value there;
+    // the server writes none of those in fewer than 25 characters.
+    return m_kinds[std::size_t(column)] == Kind::Real && size(column) > 24 && !realOf(value(column), size(column));
 }
 
 QString PostgresRowReader::sharedText(int column) const
@@ -199,7 +220,7 @@ QString PostgresRowReader::sharedText(int column) const
 // deserve a way of their own.
 QVariant PostgresRowReader::variant(int column) const
 {
-    if (!inRange(column) || PQgetisnull(m_result, m_row, column))
+    if (!present(column))
         return {};
     const QLatin1StringView latin(value(column), size(column));
     switch (m_kinds[std::size_t(column)]) {
@@ -232,7 +253,7 @@ QVariant PostgresRowReader::variant(int column) const
 
 QString PostgresRowReader::text(int column) const
 {
-    if (!inRange(column) || PQgetisnull(m_result, m_row, column))
+    if (!present(column))
         return {};
     switch (m_kinds[std::size_t(column)]) {
     case Kind::Text:
@@ -252,7 +273,7 @@ QString PostgresRowReader::text(int column) const
 
 double PostgresRowReader::number(int column) const
 {
-    if (!inRange(column) || PQgetisnull(m_result, m_row, column))
+    if (!present(column))
         return 0;
     switch (m_kinds[std::size_t(column)]) {
     case Kind::Text:
@@ -274,8 +295,8 @@ double PostgresRowReader::number(int column) const
 
 QDateTime PostgresRowReader::dateTime(int column) const
 {
-    if (inRange(column) && m_kinds[std::size_t(column)] == Kind::Text)
-        return isNull(column) ? QDateTime() : readStoredDateTime(sharedText(column));
+    if (present(column) && m_kinds[std::size_t(column)] == Kind::Text)
+        return readStoredDateTime(sharedText(column));
     return readStoredDateTime(variant(column));
 }
 

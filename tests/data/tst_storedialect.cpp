@@ -282,7 +282,8 @@ void TestStoreDialect::rowReader()
     if (TestFolder::onServer())
         sql += u", true, false, cast(5000000000 as bigint), cast(3 as smallint), cast(2.50 as numeric), "
                "cast(-1e-7 as double precision), cast('NaN' as float8), cast('-Infinity' as float8), "
-               "cast(0.1 as real), date '2026-12-11', time '09:30:00', timestamp '2026-12-11 09:30:00', timestamptz '2026-12-11 09:30:00+08', "
+               "cast(0.1 as real), cast(1e400 as numeric), cast(1e-400 as numeric), date '2026-12-11', "
+               "time '09:30:00', timestamp '2026-12-11 09:30:00', timestamptz '2026-12-11 09:30:00+08', "
                "cast('2026-12-11 09:30:00' as citext), cast('ab' as bytea), count(*) over ()"_s;
     const QVariantList params{u"绑定的值"_s, 3};
     QSqlQuery query(db);
