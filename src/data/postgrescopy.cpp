@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,9 +57,24 @@ private:
     void fail(const QString &text, PGresult *result = nullptr) { m_error = libpqError(m_conn, text, result); }
 };
 
+// The shortest text that reads back as the same double; an import writes
+// tens of amounts a row, and Qt's formatting takes detours for it.
+void appendShortest(QByteArray &block, double number)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, number);
+    block.append(text, written.ptr - text);
+}
+
 // Text of COPY's text format: backslash, tab and line ends escaped.
 void appendText(QByteArray &block, const QByteArray &utf8)
 {
+    // Most texts hold nothing to escape: taken whole.
+    const auto escaped = [](char c) { return c == '\\' || c == '\t' || c == '\n' || c == '\r'; };
+    if (std::none_of(utf8.cbegin(), utf8.cend(), escaped)) {
+        block += utf8;
+        return;
+    }
     for (const char c : utf8) {
         switch (c) {
         case '\\':
@@ -205,7 +221,7 @@ bool PostgresBulkInserter::insert(const QVariantList &values)
             else if (std::isinf(number))
                 m_batch += number > 0 ? "Infinity" : "-Infinity";
             else
-                m_batch += QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+                appendShortest(m_batch, number);
             break;
         }
         case QMetaType::Bool:

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <bit>
+
 using namespace Qt::Literals::StringLiterals;
 using quor::StoreFailure;
 
@@ -214,6 +216,26 @@ void TestServerStore::serverBulkInsert()
     QCOMPARE(dm.GetDataBySQL(u"select LOGTime from TGZ where GZ1 is not null"_s).value, quor::storedDateTime(entered));
     QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where ZWName is null"_s).value, u"2"_s);
     QCOMPARE(dm.GetDataBySQL(u"select EmpName from TGZ where GZ1 is null"_s).value, u"line\nbreak"_s);
+
+    // Amounts to the last bit, whatever form their shortest text takes.
+    const QList<double> amounts{1e-7, 0.0001, 1e20, -1234.5, 5e-324, 1.7976931348623157e308, -0.0, 12345678.901234567};
+    const quor::WriteResult exact = dm.inTransaction([&] {
+        quor::BulkInsert insert(dm, u"TGZ"_s, {u"GZMonth"_s, u"GZ1"_s});
+        bool ok = true;
+        for (const double amount : amounts)
+            ok = ok && insert.insert({u"202603"_s, amount});
+        return ok && insert.finish();
+    });
+    QVERIFY2(exact, qPrintable(exact.error.text()));
+    const std::unique_ptr<quor::RowReader> read =
+        dm.dialect().rowReader(dm.ADOLocal(), u"select GZ1 from TGZ where GZMonth='202603' order by ID"_s, {});
+    QList<double> back;
+    while (read->next())
+        back.append(read->number(0));
+    QCOMPARE(back.size(), amounts.size());
+    for (qsizetype i = 0; i < amounts.size(); ++i)
+        QCOMPARE(std::bit_cast<quint64>(back.at(i)), std::bit_cast<quint64>(amounts.at(i)));
+    dm.ExecSQL(u"delete from TGZ where GZMonth='202603'"_s);
 
     // Rows the server refuses, in several batches, anywhere in a batch: those
     // rows alone are left out and named, the rest stored in the same transaction.
