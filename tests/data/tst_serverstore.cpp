@@ -25,6 +25,23 @@ using quor::StoreFailure;
 Q_DECLARE_METATYPE(quor::StoreFailure)
 Q_DECLARE_METATYPE(QSqlError::ErrorType)
 
+namespace {
+
+// A month "202401" with one record (A01, 张三), open in a session.
+struct OneRecord
+{
+    OneRecord()
+    {
+        addMonth(tf, u"202401"_s);
+        addRecords(tf, {{u"202401"_s, u"部门"_s, u"A01"_s, u"张三"_s}});
+    }
+    TestFolder tf;
+    FakeMessages messages;
+    quor::Session session{tf.folder(), messages};
+};
+
+} // namespace
+
 // The database server's store, and what both stores must answer alike.
 class TestServerStore : public QObject
 {
@@ -262,12 +279,8 @@ void TestServerStore::serverBulkInsert()
 // "?" inside quotes left alone; it counts the rows it changed.
 void TestServerStore::preparedWriteBindsAsQt()
 {
-    TestFolder tf;
-    addMonth(tf, u"202401"_s);
-    addRecords(tf, {{u"202401"_s, u"部门"_s, u"A01"_s, u"张三"_s}});
-    FakeMessages messages;
-    quor::Session session(tf.folder(), messages);
-    quor::TDM &dm = session.dm;
+    OneRecord f;
+    quor::TDM &dm = f.session.dm;
     const int id = dm.GetDataBySQL(u"select ID from TGZ"_s).value.toInt();
     const std::unique_ptr<quor::PreparedWrite> update = dm.prepareWrite(
         u"update TGZ set EmpName=?, ZWName=?, GZ1=?, SelectStu=?, BankNo=? where ID=? and EmpCode<>'?'"_s);
@@ -296,12 +309,8 @@ void TestServerStore::rowReaderOnTheConnection()
 {
     if (!TestFolder::onServer())
         QSKIP("needs the test server");
-    TestFolder tf;
-    addMonth(tf, u"202401"_s);
-    addRecords(tf, {{u"202401"_s, u"部门"_s, u"A01"_s, u"张三"_s}});
-    FakeMessages messages;
-    quor::Session session(tf.folder(), messages);
-    quor::TDM &dm = session.dm;
+    OneRecord f;
+    quor::TDM &dm = f.session.dm;
     const auto names = [&dm] {
         const std::unique_ptr<quor::RowReader> reader = dm.dialect().rowReader(
             dm.ADOLocal(), u"select EmpName from TGZ where GZMonth=? and EmpCode<>'?' order by EmpName"_s,
@@ -320,7 +329,7 @@ void TestServerStore::rowReaderOnTheConnection()
     QCOMPARE(seen, QStringList{u"李四"_s});
     QCOMPARE(names(), QStringList{u"张三"_s});
 
-    tf.exec(u"select pg_terminate_backend(?)"_s, {dm.GetDataBySQL(u"select pg_backend_pid()"_s).value.toInt()});
+    f.tf.exec(u"select pg_terminate_backend(?)"_s, {dm.GetDataBySQL(u"select pg_backend_pid()"_s).value.toInt()});
     const std::unique_ptr<quor::RowReader> reader =
         dm.dialect().rowReader(dm.ADOLocal(), u"select EmpName from TGZ"_s, {});
     QVERIFY(!reader->isValid());
