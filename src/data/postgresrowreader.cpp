@@ -155,9 +155,14 @@ PostgresRowReader::PostgresRowReader(const QSqlDatabase &db, const QString &sql,
         values.push_back(texts.back() ? texts.back()->constData() : nullptr);
     }
     // A query of Qt's driver still being read would refuse the statement; the
-    // driver itself drops its rows at the next statement.
-    while (PGresult *pending = PQgetResult(conn))
+    // driver itself drops its rows at the next statement. A COPY never ends
+    // that way: the statement fails then and says why.
+    while (PGresult *pending = PQgetResult(conn)) {
+        const ExecStatusType status = PQresultStatus(pending);
         PQclear(pending);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+            break;
+    }
     PGresult *result =
         PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(result) != PGRES_TUPLES_OK) {
