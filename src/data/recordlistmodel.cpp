@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -193,12 +194,16 @@ bool RecordListModel::load(const TDM &dm, const QString &month, const RecordFilt
     std::optional<QList<WageRecord>> records = loadWageRecords(dm, month, filters);
     if (!records)
         return false;
-    for (WageRecord &record : *records)
+    m_loadedPrintMarks = false;
+    for (WageRecord &record : *records) {
+        m_loadedPrintMarks = m_loadedPrintMarks || record.selectStu != 0;
         record.selectStu = 0;
+    }
 
     beginResetModel();
     m_month = month;
     m_records = std::move(*records);
+    recordsChanged();
     endResetModel();
     // Departments and names in the order a Chinese reader expects (pinyin).
     sortRows(ColEmpName, Qt::AscendingOrder);
@@ -211,6 +216,7 @@ void RecordListModel::clear()
     beginResetModel();
     m_month.clear();
     m_records.clear();
+    recordsChanged();
     endResetModel();
 }
 
@@ -296,10 +302,22 @@ QString RecordListModel::footerText(int column) const
         return QString::number(m_records.size()) + u"条"_s;
     if (!hasSum(column))
         return {};
-    const WageRecord::Amount a = amountOf(column);
-    double sum = 0;
-    for (const WageRecord &r : m_records)
-        sum += r.value(a);
+    if (!m_sums) {
+        // Each record once, every column at a time: a large month's records
+        // do not fit the processor's cache.
+        std::array<double, ColumnCount> sums{};
+        std::vector<std::pair<int, WageRecord::Amount>> summed;
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (hasSum(c))
+                summed.emplace_back(c, amountOf(c));
+        }
+        for (const WageRecord &r : m_records) {
+            for (const auto &[c, amount] : summed)
+                sums[std::size_t(c)] += r.value(amount);
+        }
+        m_sums = sums;
+    }
+    const double sum = (*m_sums)[std::size_t(column)];
     return column == ColWorkDays ? formatFixed(sum, 1) : formatAmount(sum, m_showDecimals);
 }
 
@@ -370,6 +388,7 @@ void RecordListModel::sortRows(int column, Qt::SortOrder order)
     for (int i = 0; i < rows.size(); ++i)
         newRowOf[rows.at(i)] = i;
     permuteInPlace(m_records, rows);
+    recordsChanged(); // sums are added in list order
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &old : before)
@@ -388,6 +407,7 @@ void RecordListModel::showTotals(const QList<WageRecord> &records)
         for (WageRecord::Amount total : {WageRecord::YFTotal, WageRecord::KKTotal, WageRecord::GZTotal})
             m_records[row].setValue(total, records.at(row).value(total));
     }
+    recordsChanged();
     Q_EMIT dataChanged(index(0, ColYFTotal), index(rowCount() - 1, ColGZTotal), {Qt::DisplayRole});
 }
 
@@ -424,6 +444,7 @@ bool RecordListModel::deleteRows(TDM &dm, QList<int> rows, QString *failure)
     for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
         beginRemoveRows({}, *it, *it);
         m_records.removeAt(*it);
+        recordsChanged();
         endRemoveRows();
     }
     // Row numbers below the removed rows changed.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
 
 namespace quor {
 
@@ -94,6 +95,10 @@ public:
     // Text of the footer cell of a column: "合计", the record count, or a sum;
     // also the header data of FooterRole.
     QString footerText(int column) const;
+    // The text shown in a cell, without a model index.
+    QString cellText(int row, int column) const { return cellText(m_records.at(row), column, row); }
+    // Whether a record loaded last carried a print mark (before the list cleared it).
+    bool loadedPrintMarks() const { return m_loadedPrintMarks; }
 
     // Stable in-memory sort by a column; Chinese texts in pinyin order. The
     // sort is remembered until the next load or forgetSort().
@@ -131,8 +136,15 @@ private:
     QString cellText(const WageRecord &record, int column, int row) const;
     void sortRows(int column, Qt::SortOrder order);
 
+    // Every change of the records forgets the sums.
+    void recordsChanged() { m_sums.reset(); }
+
     QString m_month;
     QList<WageRecord> m_records;
+    bool m_loadedPrintMarks = false;
+    // The columns' sums, in list order, found in one pass when first shown:
+    // the footer asks for them on every paint.
+    mutable std::optional<std::array<double, ColumnCount>> m_sums;
     Sort m_sort;
     std::array<QString, ColumnCount> m_titles;
     std::bitset<ColumnCount> m_visible;

@@ -280,6 +280,13 @@ void TestMainRecords::loadClearsPrintMarks()
     QCOMPARE(p.window->records()->rowCount(), 2);
     QCOMPARE(p.window->records()->record(0).selectStu, 0);
     QVERIFY(p.messages.entries.isEmpty());
+
+    // The whole month read with a mark among it: the table is cleared too.
+    allowWrites(tf, {.table = u"TGZ"_s, .ofColumn = u"SelectStu"_s});
+    updateRecordsWhere(tf, {{u"SelectStu"_s, 0}}, {});
+    updateRecordsWhere(tf, {{u"SelectStu"_s, 1}}, {{u"EmpName"_s, u"乙"_s}});
+    p.window->applyFilters();
+    QCOMPARE(p.sql(u"select group_concat(SelectStu) from (select SelectStu from TGZ order by ID) ordered"_s), u"0,0,0"_s);
 }
 
 void TestMainRecords::filters()

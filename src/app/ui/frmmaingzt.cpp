@@ -278,15 +278,19 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
         m_session.messages.showMessage(recordsReadFailure(m_session.dm), MessageIcon::Error);
     if (!m_recordsOpen)
         return false; // nothing is shown before the login
-    // A list shown starts without print marks, in the table as in the list; a
-    // database that refuses the write (read-only) still shows its records.
-    clearPrintMarks(m_session.dm, month);
-    if (!m_records->load(m_session.dm, month, m_filters->filters())) {
+    const RecordFilters filters = m_filters->filters();
+    if (!m_records->load(m_session.dm, month, filters)) {
         // A lost connection is named; a plain failure keeps the list as it was.
         if (const QString failure = recordsReadFailure(m_session.dm); failure != u"读取数据库发生错误！"_s)
             m_session.messages.showMessage(failure, MessageIcon::Error);
         return false;
     }
+    // A list shown starts without print marks, in the table as in the list; a
+    // database that refuses the write (read-only) still shows its records. A
+    // whole month read without a mark has none to clear: no write, no scan.
+    const bool wholeMonth = filters.depart.isEmpty() && filters.name.isEmpty() && filters.code.isEmpty();
+    if (!wholeMonth || m_records->loadedPrintMarks())
+        clearPrintMarks(m_session.dm, month);
     m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
     m_grid->fitColumns();
     // A freshly loaded list stands on its first record, which the commands act on.

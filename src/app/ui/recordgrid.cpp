@@ -223,7 +223,7 @@ void RecordGrid::fitTextColumns()
         QSet<QString> longest;
         qsizetype most = 0;
         for (int row = 0; row < rows; ++row) {
-            const QString text = m_model->index(row, column).data().toString();
+            const QString text = m_model->cellText(row, column);
             if (row < kFitSampleRows) {
                 widest = std::max(widest, values.horizontalAdvance(text));
                 continue;
