@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QStringEncoder>
 
 #include <sqlite3.h>
 
@@ -31,7 +32,11 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QDateTime m_lastTime;
-    QString m_lastTimeText;
+    QByteArray m_lastTimeText;
+    // The row's texts as UTF-8, the database's own encoding: SQLite then
+    // neither converts nor copies them.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    QByteArray m_texts;
     QSqlError m_error;
 
     void noteError();
@@ -78,8 +83,22 @@ bool SqliteBulkInserter::insert(const QVariantList &values)
 {
     if (!m_statement || values.size() != sqlite3_bind_parameter_count(m_statement))
         return false;
-    // Texts are bound without a copy: they live in "values" until the step is done.
-    QStringList texts;
+    // Room for every text of the row at once, so that none moves while bound.
+    qsizetype room = 0;
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString)
+            room += m_utf8.requiredSpace(static_cast<const QString *>(value.constData())->size());
+    }
+    if (m_texts.size() < room)
+        m_texts.resize(room);
+    char *free = m_texts.data();
+    QByteArrayList others; // the texts of other values, alive until the step
+    const auto bindText = [&](int at, QStringView text) {
+        char *const start = free;
+        free = m_utf8.appendToBuffer(free, text);
+        return sqlite3_bind_text(m_statement, at, start, int(free - start), SQLITE_STATIC);
+    };
+    // Every parameter is bound for every row: none keeps an earlier row's value.
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         const int at = i + 1;
@@ -105,25 +124,24 @@ bool SqliteBulkInserter::insert(const QVariantList &values)
                 rc = sqlite3_bind_null(m_statement, at);
                 break;
             }
-            rc = sqlite3_bind_text16(m_statement, at, text->utf16(), int(text->size() * sizeof(char16_t)),
-                                     SQLITE_STATIC);
+            rc = bindText(at, *text);
             break;
         }
         case QMetaType::QDateTime: {
             // Rows of one import share their entry time: formatted once.
             const QDateTime time = value.toDateTime();
-            if (time != m_lastTime) {
+            if (time != m_lastTime || m_lastTimeText.isNull()) {
                 m_lastTime = time;
-                m_lastTimeText = storedDateTime(time);
+                m_lastTimeText = storedDateTime(time).toUtf8();
             }
-            rc = sqlite3_bind_text16(m_statement, at, m_lastTimeText.utf16(),
-                                     int(m_lastTimeText.size() * sizeof(char16_t)), SQLITE_STATIC);
+            rc = sqlite3_bind_text(m_statement, at, m_lastTimeText.constData(), int(m_lastTimeText.size()),
+                                   SQLITE_STATIC);
             break;
         }
         default:
-            texts.append(value.toString());
-            rc = sqlite3_bind_text16(m_statement, at, texts.constLast().utf16(),
-                                     int(texts.constLast().size() * sizeof(char16_t)), SQLITE_STATIC);
+            others.append(value.toString().toUtf8());
+            rc = sqlite3_bind_text(m_statement, at, others.constLast().constData(), int(others.constLast().size()),
+                                   SQLITE_STATIC);
             break;
         }
         if (rc != SQLITE_OK) {
@@ -136,7 +154,6 @@ bool SqliteBulkInserter::insert(const QVariantList &values)
     if (!done)
         noteError();
     sqlite3_reset(m_statement);
-    sqlite3_clear_bindings(m_statement);
     return done;
 }
 
