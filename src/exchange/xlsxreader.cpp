@@ -72,19 +72,18 @@ public:
         zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file)
             return fail(u"无法解压 %1，文件已损坏"_s.arg(name));
-        QByteArray bytes;
-        bytes.reserve(qsizetype(declared));
-        char buffer[65536];
-        zip_int64_t n;
-        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
-            if (bytes.size() + n > declared) {
-                n = -1; // more than the archive said: damaged or forged
-                break;
-            }
-            bytes.append(buffer, qsizetype(n));
-        }
+        // Unpacked straight into place. The end must follow (where the
+        // checksum is checked): a byte more than the archive said means it
+        // is damaged or forged.
+        QByteArray bytes(qsizetype(declared), Qt::Uninitialized);
+        qint64 got = 0;
+        zip_int64_t n = 0;
+        while (got < declared && (n = zip_fread(file, bytes.data() + got, zip_uint64_t(declared - got))) > 0)
+            got += n;
+        char extra = 0;
+        const zip_int64_t end = n < 0 ? n : zip_fread(file, &extra, 1);
         zip_fclose(file);
-        if (n < 0 || bytes.size() != declared)
+        if (n < 0 || got != declared || end != 0)
             return fail(u"无法解压 %1，文件已损坏"_s.arg(name));
         budget.takeBytes(declared);
         return bytes;
