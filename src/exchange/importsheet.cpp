@@ -189,6 +189,9 @@ std::optional<double> readTypedNumber(const QString &text)
 
 bool isTotalsText(const QString &text)
 {
+    // Each of the words ends in 计, which the normalizing leaves as it is.
+    if (!text.contains(u'计'))
+        return false;
     const QString s = normalizedCaption(text);
     return s.contains(u"合计"_s) || s.contains(u"总计"_s) || s.contains(u"小计"_s);
 }
