@@ -1,12 +1,14 @@
 // Spreadsheet files of 10,000 rows x 20 columns: writing and reading .xls and
 // .xlsx; importing them into a month (read, convert, store and compute in one
-// transaction) beside sqlite3's own ".import" of the same rows as CSV, and
-// 100,000 rows of .xlsx the same way (.xls holds at most 65,536 rows); filling
-// one slip template with the string editor. Medians of 5 runs.
+// transaction) beside sqlite3's own ".import" of the same rows as CSV, in
+// process and as "quor-cli import" (process start included, as the sqlite3
+// shell's), and 100,000 rows of .xlsx the same way (.xls holds at most 65,536
+// rows); filling one slip template with the string editor. Medians of 5 runs.
 #include "exchange/listexport.h"
 #include "exchange/recordimport.h"
 #include "exchange/spreadsheet.h"
 #include "exchange/xlseditor.h"
+#include "data/monthops.h"
 #include "data/newdatabase.h"
 #include "data/session.h"
 #include "benchtarget.h"
@@ -14,6 +16,7 @@
 #include "median.h"
 #include "quietmessages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,8 +31,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-int main()
+int main(int argc, char *argv[])
 {
+    QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const ImportSheet rows;
     const quor::SheetOutput &sheet = rows.sheet;
@@ -118,6 +122,37 @@ int main()
     bench::figure("sqlite3 .import of the CSV into the wage table", median(sqliteTimes), "ms");
     bench::atMost("import .xls / sqlite3 .import", median(xlsRatios), 2, "x");
     bench::atMost("import .xlsx / sqlite3 .import", median(xlsxRatios), 2, "x");
+
+    // The command a clerk runs, into months of its own, beside the shell's process.
+    {
+        const QString cli = QCoreApplication::applicationDirPath() + u"/../bin/quor-cli"_s;
+        bool ran = true;
+        const auto command = [&](const QString &path) {
+            const QString key = u"2025%1"_s.arg(++month);
+            ran = ran && quor::insertMonth(session.dm, key).has_value();
+            return medianMs(
+                [&] {
+                    QProcess process;
+                    process.setStandardOutputFile(QProcess::nullDevice());
+                    process.start(cli, {u"--folder"_s, dir.path(), u"import"_s, u"--month"_s, key, u"--file"_s, path});
+                    ran = process.waitForFinished(120000) && process.exitCode() == 0 && ran;
+                },
+                1);
+        };
+        std::printf("quor-cli import of 10000 x 20, whole process, 5 pairs (medians)\n");
+        for (const auto &[what, path] : {std::pair{".xls", xls}, {".xlsx", xlsx}}) {
+            const bench::Paired pair = bench::paired(5, [&] { return command(path); },
+                                                     [&] { return medianMs(sqliteImport, 1); });
+            bench::figure(qPrintable(u"quor-cli import "_s + QLatin1StringView(what)), pair.ours, "ms");
+            bench::figure("sqlite3 .import of the CSV into the wage table", pair.baseline, "ms");
+            bench::atMost(qPrintable(u"quor-cli import "_s + QLatin1StringView(what) + u" / sqlite3 .import"_s),
+                          pair.ratio, 2, "x");
+        }
+        if (!ran) {
+            std::fprintf(stderr, "quor-cli import failed\n");
+            return 1;
+        }
+    }
 
     // Ten times the rows: what grows with them, not what is paid once. Nine
     // columns keep the sheet within the cells a workbook may hold.
