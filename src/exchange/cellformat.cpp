@@ -13,10 +13,15 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor {
 
-QString cellNumberText(double value)
+namespace {
+
+// "exact" tells whether the text reads back as the value itself.
+QString numberText(double value, bool &exact)
 {
+    exact = false;
     if (!std::isfinite(value))
         return u"#NUM!"_s;
+    exact = true;
     if (value == 0)
         return u"0"_s;
     char buf[400];
@@ -44,6 +49,7 @@ QString cellNumberText(double value)
                 return QString::fromLatin1(buf, end - buf);
         }
     }
+    exact = false;
     // 15 significant digits, then written out without an exponent. The
     // shortest form that reads back as the same double is those digits
     // whenever it has no more than 15; only longer ones need rounding.
@@ -75,6 +81,14 @@ QString cellNumberText(double value)
     if (negative)
         text.prepend('-');
     return QString::fromLatin1(text);
+}
+
+} // namespace
+
+QString cellNumberText(double value)
+{
+    bool exact = false;
+    return numberText(value, exact);
 }
 
 std::optional<double> parsePlainNumber(QStringView text)
@@ -213,10 +227,18 @@ int NumberFormats::zeroPadding(int style) const
 
 QString NumberFormats::text(double value, int style) const
 {
+    return cell(value, style).text;
+}
+
+NumberCell NumberFormats::cell(double value, int style) const
+{
     const DateKind kind = dateKind(style);
-    if (kind == DateKind::None)
-        return padded(cellNumberText(value), style);
-    return dateSerialText(value, kind, m_date1904);
+    if (kind != DateKind::None)
+        return {dateSerialText(value, kind, m_date1904), std::nullopt};
+    bool exact = false;
+    QString text = padded(numberText(value, exact), style);
+    // Zero reads back without its sign.
+    return {std::move(text), exact ? std::optional<double>(value == 0 ? 0.0 : value) : std::nullopt};
 }
 
 QString NumberFormats::padded(const QString &plain, int style) const

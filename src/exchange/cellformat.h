@@ -33,6 +33,14 @@ DateKind dateKindOfBuiltinFormat(int id);
 // date (negative, past 9999) come back as plain numbers.
 QString dateSerialText(double serial, DateKind kind, bool date1904);
 
+// A number cell as its text, with the number that text reads back as when
+// it writes the value plainly (no date, no rounding to 15 digits).
+struct NumberCell
+{
+    QString text;
+    std::optional<double> number;
+};
+
 // Number formats of one workbook: the format codes the file declares and the
 // format id of every cell style.
 class NumberFormats
@@ -47,6 +55,7 @@ public:
     // The text of a number in a cell of that style: a format of zeros only
     // ("00000") shows a whole number with its leading zeros, as spreadsheets do.
     QString text(double value, int style) const;
+    NumberCell cell(double value, int style) const;
     // That padding applied to the plain digits of a number.
     QString padded(const QString &plain, int style) const;
 

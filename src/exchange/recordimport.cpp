@@ -160,6 +160,8 @@ RecordImport::Plan RecordImport::planFor(const SheetTable &sheet) const
         if (naming && plan.columns.at(t) >= 0)
             plan.nameColumns.append(plan.columns.at(t));
     }
+    plan.idTypeAt = plan.fields.indexOf(u"IDType"_s);
+    plan.idNumberAt = plan.fields.indexOf(u"IDNo"_s);
     plan.nameAt = plan.fields.indexOf(u"EmpName"_s);
     plan.codeAt = plan.fields.indexOf(u"EmpCode"_s);
     plan.monthAt = plan.fields.indexOf(kMonthField);
@@ -173,21 +175,41 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow) co
     return convert(sheet, dataRow, planFor(sheet));
 }
 
-bool RecordImport::isTotalsRow(const SheetTable &sheet, qsizetype tableRow, const Plan &plan) const
+namespace {
+
+bool isBlank(QStringView text)
 {
-    return std::any_of(plan.nameColumns.cbegin(), plan.nameColumns.cend(),
-                       [&](int column) { return isTotalsText(sheet.cell(tableRow, column)); });
+    return text.trimmed().isEmpty();
 }
 
-namespace {
+// The cells of one row looked up by column.
+class RowCells
+{
+public:
+    RowCells(const SheetTable &sheet, qsizetype row) : m_cells(sheet.cells())
+    {
+        std::tie(m_first, m_last) = sheet.rowSpan(row);
+    }
+    const SheetCell *at(qsizetype column) const
+    {
+        const auto begin = m_cells.cbegin() + m_first;
+        const auto end = m_cells.cbegin() + m_last;
+        const auto found = std::lower_bound(begin, end, column,
+                                            [](const SheetCell &cell, qsizetype c) { return cell.column < c; });
+        return found != end && found->column == column ? &*found : nullptr;
+    }
+
+private:
+    const QList<SheetCell> &m_cells;
+    qsizetype m_first = 0;
+    qsizetype m_last = 0;
+};
 
 // The ID document of a row as the tax declaration wants it: without blanks
 // around, the resident identity card for an empty type or its short name, and
 // a resident number that is not well formed named for the clerk to check.
-void checkIdDocument(const QStringList &fields, QVariantList &values, ImportedRow &row)
+void checkIdDocument(qsizetype typeAt, qsizetype numberAt, QVariantList &values, ImportedRow &row)
 {
-    const qsizetype typeAt = fields.indexOf(u"IDType"_s);
-    const qsizetype numberAt = fields.indexOf(u"IDNo"_s);
     QString type = typeAt < 0 ? QString() : values.at(typeAt).toString().trimmed();
     // An empty cell takes the column's default, as a sheet without the column does.
     if (type.isEmpty() || type == u"身份证"_s)
@@ -208,7 +230,12 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
     ImportedRow result;
     const qsizetype tableRow = plan.firstDataRow + dataRow;
     result.sheetRow = int(tableRow) + 1;
-    if (isTotalsRow(sheet, tableRow, plan)) {
+    const RowCells cells(sheet, tableRow);
+    const bool totals = std::any_of(plan.nameColumns.cbegin(), plan.nameColumns.cend(), [&](int column) {
+        const SheetCell *cell = cells.at(column);
+        return cell && isTotalsText(cell->text);
+    });
+    if (totals) {
         result.outcome = ImportedRow::Skipped;
         result.reason = u"是合计行，未导入"_s;
         return result;
@@ -224,17 +251,18 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
             result.reason = u"工作表中没有“%1”列"_s.arg(m_mapping.value(t));
             return result;
         }
-        const QString text = sheet.cell(tableRow, index);
+        const SheetCell *cell = cells.at(index);
         const qsizetype at = plan.slots.at(t);
-        if (text.isEmpty()) {
+        if (!cell || cell->text.isEmpty()) {
             values[at] = QVariant();
             continue;
         }
-        anyText = anyText || !text.trimmed().isEmpty();
+        const QString &text = cell->text;
+        anyText = anyText || !isBlank(text);
         if (plan.numeric.at(t)) {
-            // Cells read from a workbook hold plain numbers; anything else
-            // goes through the program's own number-text rule.
-            const std::optional<double> number = readTypedNumber(text);
+            // A number cell brings its value; text goes through the rule for
+            // numbers as people type them.
+            const std::optional<double> number = cell->number ? cell->number : readTypedNumber(text);
             if (!number) {
                 result.outcome = ImportedRow::Dropped;
                 result.reason = u"“%1”列的“%2”不是数字"_s.arg(m_mapping.value(t), text);
@@ -249,7 +277,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
         result.outcome = ImportedRow::Empty;
         return result;
     }
-    const auto blank = [&](qsizetype at) { return at < 0 || values.at(at).toString().trimmed().isEmpty(); };
+    const auto blank = [&](qsizetype at) { return at < 0 || isBlank(values.at(at).toString()); };
     if (blank(plan.nameAt) && blank(plan.codeAt)) {
         result.outcome = ImportedRow::Skipped;
         result.reason = u"没有姓名和职员编码，未导入"_s;
@@ -259,7 +287,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
     if (values.at(plan.jobAt).toString().isEmpty())
         values[plan.jobAt] = u" "_s;
     values[plan.timeAt] = m_now;
-    checkIdDocument(plan.fields, values, result);
+    checkIdDocument(plan.idTypeAt, plan.idNumberAt, values, result);
     // Summed in item order with empty items as 0, as the statement does.
     const auto sum = [&](const QList<qsizetype> &slots) {
         double total = 0;

@@ -72,9 +72,9 @@ struct ImportedRow
 };
 
 // Turns the data rows of a worksheet (below its captions, findCaptions) into
-// wage records of a month, each mapped column read as text into its field:
-// numbers as people type them (readTypedNumber; an empty cell leaves the field
-// empty, letters drop the row), text as the sheet shows it. Each record gets
+// wage records of a month, each mapped column into its field: a number cell's
+// value or numbers as people type them (readTypedNumber; an empty cell leaves
+// the field empty, letters drop the row), text as the sheet shows it. Each record gets
 // its totals from all its items, as the totals statement computes them.
 // A row without any text in its mapped columns is reported as empty; a totals
 // row (合计/总计/小计 in its name, code or department) and a row without name
@@ -115,11 +115,12 @@ private:
         qsizetype totalsAt = -1;         // YFTotal, KKTotal, GZTotal follow each other
         qsizetype firstDataRow = 1;
         QList<int> nameColumns;   // EmpName, EmpCode, DepartName columns: a totals row says so there
-        qsizetype nameAt = -1;    // EmpName among "fields"
+        qsizetype idTypeAt = -1;  // IDType among "fields"
+        qsizetype idNumberAt = -1; // IDNo
+        qsizetype nameAt = -1;    // EmpName
         qsizetype codeAt = -1;    // EmpCode
     };
     Plan planFor(const SheetTable &sheet) const;
-    bool isTotalsRow(const SheetTable &sheet, qsizetype tableRow, const Plan &plan) const;
     ImportedRow convert(const SheetTable &sheet, qsizetype dataRow, const Plan &plan) const;
 
     QList<ImportTarget> m_targets;

@@ -27,7 +27,7 @@ SheetTable::SheetTable(QString name, const QList<QStringList> &rows) : name(std:
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (qsizetype c = 0; c < rows.at(r).size(); ++c) {
             if (!rows.at(r).at(c).isEmpty())
-                m_cells.append(SheetCell{r, c, rows.at(r).at(c)});
+                m_cells.append(SheetCell{r, c, rows.at(r).at(c), std::nullopt});
         }
     }
     for (const SheetCell &cell : std::as_const(m_cells))
@@ -54,12 +54,18 @@ std::pair<qsizetype, qsizetype> SheetTable::rowSpan(qsizetype row) const
     return {first - m_cells.cbegin(), last - m_cells.cbegin()};
 }
 
-QString SheetTable::cell(qsizetype row, qsizetype column) const
+const SheetCell *SheetTable::cellAt(qsizetype row, qsizetype column) const
 {
     const auto [first, last] = rowSpan(row);
     const auto at = std::lower_bound(m_cells.cbegin() + first, m_cells.cbegin() + last, column,
                                      [](const SheetCell &cell, qsizetype c) { return cell.column < c; });
-    return at != m_cells.cbegin() + last && at->column == column ? at->text : QString();
+    return at != m_cells.cbegin() + last && at->column == column ? &*at : nullptr;
+}
+
+QString SheetTable::cell(qsizetype row, qsizetype column) const
+{
+    const SheetCell *found = cellAt(row, column);
+    return found ? found->text : QString();
 }
 
 qsizetype SheetTable::rowWidth(qsizetype row) const

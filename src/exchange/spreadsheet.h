@@ -23,14 +23,24 @@ constexpr qint64 kMaxWorkbookBytes = qint64(128) << 20;
 // The refusal of a workbook past those limits.
 QString workbookTooLargeMessage();
 
-// A cell with text of a worksheet, counted from 0.
+// A cell with text of a worksheet, counted from 0. A number cell also
+// carries its value when the text is that value written plainly (no date, no
+// digits beyond what a double holds), so that an import need not read it back.
 struct SheetCell
 {
     qsizetype row = 0;
     qsizetype column = 0;
     QString text;
+    std::optional<double> number;
     friend bool operator==(const SheetCell &, const SheetCell &) = default;
 };
+
+} // namespace quor
+
+// Cells of a large sheet move by memcpy when their list grows.
+Q_DECLARE_TYPEINFO(quor::SheetCell, Q_RELOCATABLE_TYPE);
+
+namespace quor {
 
 // One worksheet read as a table of cell texts. Row i holds the cells of the
 // sheet's row i + 1, so row numbers stay those the user sees. Only cells with
@@ -52,6 +62,10 @@ public:
 
     // The text of a cell counted from 0; empty outside the cells held.
     QString cell(qsizetype row, qsizetype column) const;
+    // The cell itself; null outside the cells held.
+    const SheetCell *cellAt(qsizetype row, qsizetype column) const;
+    // The cells of a row, by column, as [first, last) of cells().
+    std::pair<qsizetype, qsizetype> rowSpan(qsizetype row) const;
     qsizetype rowCount() const { return m_cells.isEmpty() ? 0 : m_cells.last().row + 1; }
     // One past the last column with text in any row.
     qsizetype columnCount() const { return m_columns; }
@@ -70,9 +84,6 @@ public:
     friend bool operator==(const SheetTable &, const SheetTable &) = default;
 
 private:
-    // The cells of a row as [first, last).
-    std::pair<qsizetype, qsizetype> rowSpan(qsizetype row) const;
-
     QList<SheetCell> m_cells; // by row, then column
     qsizetype m_columns = 0;
 };

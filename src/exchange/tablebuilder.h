@@ -53,7 +53,8 @@ public:
     {
     }
 
-    void set(qsizetype row, qsizetype column, const QString &text)
+    // "number" is the value of a number cell whose text writes it plainly.
+    void set(qsizetype row, qsizetype column, QString text, std::optional<double> number = std::nullopt)
     {
         if (m_overflowed || text.isEmpty() || row < 0 || column < 0 || column >= m_maxColumns)
             return;
@@ -65,14 +66,14 @@ public:
             const SheetCell &last = m_cells.last();
             m_sorted = m_sorted && (last.row < row || (last.row == row && last.column < column));
         }
-        m_cells.append(SheetCell{row, column, text});
+        m_cells.append(SheetCell{row, column, std::move(text), number});
     }
 
     // A formula cell that holds no computed value.
     void markUncomputed(qsizetype row, qsizetype column)
     {
         if (row >= 0 && column >= 0 && column < m_maxColumns && m_budget.takeCells(1))
-            m_uncomputed.append(SheetCell{row, column, QString()});
+            m_uncomputed.append(SheetCell{row, column, QString(), std::nullopt});
     }
 
     // Whether the workbook holds more cells than it may; the reader stops then.

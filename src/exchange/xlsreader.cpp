@@ -63,6 +63,11 @@ struct Globals
     QList<SharedString> strings;
 };
 
+void setNumber(TableBuilder &out, qsizetype row, qsizetype column, NumberCell cell)
+{
+    out.set(row, column, std::move(cell.text), cell.number);
+}
+
 // Every record walked is taken from the budget's bytes, so that many sheet
 // entries naming one sheet cannot make the reader walk it again and again.
 bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
@@ -124,18 +129,18 @@ bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globa
         }
         case rtNumber:
             if (size >= 14)
-                out.set(row, col, g.formats.text(f64(d + 6), u16(d + 4)));
+                setNumber(out, row, col, g.formats.cell(f64(d + 6), u16(d + 4)));
             break;
         case rtRk:
             if (size >= 10)
-                out.set(row, col, g.formats.text(rkValue(u32(d + 6)), u16(d + 4)));
+                setNumber(out, row, col, g.formats.cell(rkValue(u32(d + 6)), u16(d + 4)));
             break;
         case rtMulRk: {
             // row, first column, (style, rk) pairs, last column
             const qsizetype pairs = (size - 6) / 6;
             for (qsizetype k = 0; k < pairs; ++k) {
                 const char *p = d + 4 + 6 * k;
-                out.set(row, col + k, g.formats.text(rkValue(u32(p + 2)), u16(p)));
+                setNumber(out, row, col + k, g.formats.cell(rkValue(u32(p + 2)), u16(p)));
             }
             break;
         }
@@ -162,7 +167,7 @@ bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globa
                         break;
                     }
                 } else {
-                    out.set(row, col, g.formats.text(f64(result), u16(d + 4)));
+                    setNumber(out, row, col, g.formats.cell(f64(result), u16(d + 4)));
                 }
             }
             break;

@@ -70,16 +70,21 @@ std::optional<QString> wholeFromExponent(QStringView s)
 
 // The text of a number cell: as the file writes it when that is plain (long
 // whole numbers keep digits a double would lose), else as spreadsheets show
-// the value; dates as text.
-QString numberCellText(const QString &raw, int style, const NumberFormats &formats)
+// the value; dates as text. "plainNumber" receives the value when the text
+// writes it plainly.
+QString numberCellText(const QString &raw, int style, const NumberFormats &formats, std::optional<double> *plainNumber)
 {
-    if (formats.dateKind(style) == DateKind::None && isPlainDecimal(raw) && raw != u"-0")
+    if (formats.dateKind(style) == DateKind::None && isPlainDecimal(raw) && raw != u"-0") {
+        if (plainNumber)
+            *plainNumber = parsePlainNumber(raw);
         return formats.padded(raw, style);
+    }
     const std::optional<double> number = parsePlainNumber(raw);
     if (!number)
         return raw;
     const double value = *number;
-    const QString text = formats.text(value, style);
+    const NumberCell shown = formats.cell(value, style);
+    const QString &text = shown.text;
     QStringView digits(raw);
     const bool negative = digits.startsWith(u'-');
     if (negative)
@@ -94,6 +99,8 @@ QString numberCellText(const QString &raw, int style, const NumberFormats &forma
         if (const std::optional<QString> whole = wholeFromExponent(raw))
             return *whole;
     }
+    if (plainNumber)
+        *plainNumber = shown.number;
     return text;
 }
 
@@ -115,29 +122,51 @@ void parseReference(QByteArrayView ref, qsizetype &row, qsizetype &column)
 
 } // namespace
 
-QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats)
+CellType cellType(QByteArrayView t)
 {
-    const QString &type = cell.type;
-    if (type == "s"_L1) {
+    if (t == "s")
+        return CellType::Shared;
+    if (t == "inlineStr")
+        return CellType::Inline;
+    if (t == "b")
+        return CellType::Bool;
+    if (t == "str")
+        return CellType::Str;
+    if (t == "e")
+        return CellType::Error;
+    if (t == "d")
+        return CellType::Date;
+    return CellType::Number;
+}
+
+QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats,
+                 std::optional<double> *number)
+{
+    switch (cell.type) {
+    case CellType::Shared: {
         bool ok = false;
-        const qsizetype index = cell.value.trimmed().toLongLong(&ok);
+        const qsizetype index = QStringView(cell.value).trimmed().toLongLong(&ok);
         return ok && index >= 0 && index < shared.size() ? shared.at(index) : QString();
     }
-    if (type == "inlineStr"_L1)
+    case CellType::Inline:
         return cell.hasInline ? cell.inlineText : cell.value;
-    if (type == "b"_L1)
+    case CellType::Bool:
         return cell.value.isEmpty() ? QString() : cell.value.trimmed() == "0"_L1 ? u"FALSE"_s : u"TRUE"_s;
-    if (type == "str"_L1 || type == "e"_L1)
+    case CellType::Str:
+    case CellType::Error:
         return cell.value;
-    if (type == "d"_L1) {
+    case CellType::Date: {
         QString value = cell.value;
         value.replace(u'T', u' ');
         if (value.endsWith(" 00:00:00"_L1))
             value.chop(9);
         return value;
     }
-    const QString number = cell.value.trimmed();
-    return number.isEmpty() ? QString() : numberCellText(number, cell.style, formats);
+    case CellType::Number:
+        break;
+    }
+    const QString text = cell.value.trimmed();
+    return text.isEmpty() ? QString() : numberCellText(text, cell.style, formats, number);
 }
 
 void CellCursor::startRow(QByteArrayView r)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace quor {
 
 class NumberFormats;
@@ -13,10 +15,14 @@ namespace xlsx {
 constexpr qsizetype maxColumns = 16384;
 constexpr qsizetype maxRows = 1048576;
 
+// The t attribute of a <c> element; anything unknown reads as a number.
+enum class CellType { Number, Shared, Inline, Bool, Str, Error, Date };
+CellType cellType(QByteArrayView t);
+
 // A <c> element as either XML reader found it, before it is interpreted.
 struct RawCell
 {
-    QString type;  // the t attribute
+    CellType type = CellType::Number;
     int style = 0; // the s attribute
     QString value; // the text of <v>, entities replaced
     bool hasInline = false;
@@ -28,12 +34,15 @@ struct RawCell
 // that does not compute, such as openpyxl): a number cell without <v>.
 inline bool isUncomputedFormula(const RawCell &cell)
 {
-    return cell.hasFormula && cell.value.trimmed().isEmpty() && !cell.hasInline && cell.type != QLatin1String("str")
-        && cell.type != QLatin1String("s");
+    return cell.hasFormula && cell.value.trimmed().isEmpty() && !cell.hasInline && cell.type != CellType::Str
+        && cell.type != CellType::Shared;
 }
 
 // The text a cell shows; both XML readers interpret cells through this alone.
-QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats);
+// "number", when given, receives the value of a number cell whose text
+// writes it plainly (SheetCell::number).
+QString cellText(const RawCell &cell, const QStringList &shared, const NumberFormats &formats,
+                 std::optional<double> *number = nullptr);
 
 // Where the next cell goes: rows and cells may leave out their references,
 // then they follow the one before.

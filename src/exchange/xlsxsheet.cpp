@@ -310,7 +310,7 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
         } else if (tag == "c") {
             at.nextCell(xml.attribute("r"));
             RawCell cell;
-            cell.type = QString::fromLatin1(xml.attribute("t"));
+            cell.type = cellType(xml.attribute("t"));
             cell.style = xml.attribute("s").toInt();
             if (!xml.selfClosing()) {
                 for (;;) {
@@ -336,10 +336,13 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                         return false;
                 }
             }
-            if (at.inSheet() && isUncomputedFormula(cell))
+            if (at.inSheet() && isUncomputedFormula(cell)) {
                 out.markUncomputed(at.row, at.column);
-            else if (at.inSheet())
-                out.set(at.row, at.column, cellText(cell, shared, formats));
+            } else if (at.inSheet()) {
+                std::optional<double> number;
+                QString text = cellText(cell, shared, formats, &number);
+                out.set(at.row, at.column, std::move(text), number);
+            }
         } else if (tag != "/row") {
             return false;
         }
@@ -360,7 +363,7 @@ bool streamSheet(const QByteArray &bytes, const QString &partName, const QString
             const QXmlStreamAttributes a = xml.attributes();
             at.nextCell(a.value("r"_L1).toLatin1());
             RawCell cell;
-            cell.type = a.value("t"_L1).toString();
+            cell.type = cellType(a.value("t"_L1).toLatin1());
             cell.style = a.value("s"_L1).toInt();
             while (xml.readNextStartElement()) {
                 if (xml.name() == "v"_L1) {
@@ -375,10 +378,13 @@ bool streamSheet(const QByteArray &bytes, const QString &partName, const QString
                     xml.skipCurrentElement();
                 }
             }
-            if (at.inSheet() && isUncomputedFormula(cell))
+            if (at.inSheet() && isUncomputedFormula(cell)) {
                 out.markUncomputed(at.row, at.column);
-            else if (at.inSheet())
-                out.set(at.row, at.column, cellText(cell, shared, formats));
+            } else if (at.inSheet()) {
+                std::optional<double> number;
+                QString text = cellText(cell, shared, formats, &number);
+                out.set(at.row, at.column, std::move(text), number);
+            }
         }
     }
     if (out.overflowed()) {

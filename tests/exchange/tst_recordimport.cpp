@@ -10,7 +10,10 @@
 #include "support/testfolder.h"
 
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <bit>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace exchangetest;
@@ -27,6 +30,8 @@ private Q_SLOTS:
     void automaticMapping();
     void rowsOfALibreOfficeSheet_data();
     void rowsOfALibreOfficeSheet();
+    void numberCellsImportAsTheirText_data();
+    void numberCellsImportAsTheirText();
     void staleMappingDropsEveryRow();
     void storesRowsAndTotalsInOneGo();
     void importedRecordsArriveComputed_data();
@@ -125,6 +130,63 @@ void TestRecordImport::rowsOfALibreOfficeSheet()
     QCOMPARE(rows.at(4).outcome, ImportedRow::Imported);
     QCOMPARE(rows.at(4).values.value(u"KK1"_s), QVariant(250.25));
     QCOMPARE(rows.at(4).sheetRow, 6);
+}
+
+void TestRecordImport::numberCellsImportAsTheirText_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");   // the text a text column takes
+    QTest::addColumn<bool>("carried");    // the cell brings its number
+    for (const QString &suffix : {u"xls"_s, u"xlsx"_s}) {
+        const auto row = [&](const char *name) { return QTest::addRow("%s %s", name, qPrintable(suffix)) << suffix; };
+        row("amount") << 3500.25 << u"3500.25"_s << true;
+        row("whole") << 22.0 << u"22"_s << true;
+        row("negative") << -12.5 << u"-12.5"_s << true;
+        row("negative zero") << -0.0 << u"0"_s << true;
+        row("small fraction") << 1.5e-7 << u"0.00000015"_s << true;
+        row("19-digit whole") << 6222021234567890123.0 << u"6222021234567890176"_s << true;
+        // Shown with 15 digits as spreadsheets do: the number is what that text says.
+        row("more digits than shown") << 0.1 + 0.2 << u"0.3"_s << false;
+    }
+}
+
+// A number cell gives every column what its text would: the text column the
+// text, the number column the number that text reads as.
+void TestRecordImport::numberCellsImportAsTheirText()
+{
+    QFETCH(QString, suffix);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    QFETCH(bool, carried);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"numbers."_s + suffix);
+    quor::SheetOutput out;
+    out.rows = {{u"姓名"_s, u"应发工资|基本工资"_s, u"银行帐号"_s}, {value, value, value}};
+    QString error;
+    QVERIFY2(quor::writeWorkbook(path, out, &error), qPrintable(error));
+    const auto book = quor::readWorkbook(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    const quor::SheetTable &sheet = book->sheets.first();
+    const quor::SheetCell *cell = sheet.cellAt(1, 1);
+    QVERIFY(cell);
+    QCOMPARE(cell->text, shown);
+    QCOMPARE(cell->number.has_value(), carried);
+
+    const QList<ImportedRow> rows =
+        quor::RecordImport(targets, quor::autoMapColumns(targets, sheet.columnNames(), {}), u"202401"_s, now)
+            .convertAll(sheet);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().outcome, ImportedRow::Imported);
+    const quor::RowValues &values = rows.first().values;
+    QCOMPARE(values.value(u"EmpName"_s), QVariant(shown));
+    QCOMPARE(values.value(u"BankNo"_s), QVariant(shown));
+    const std::optional<double> read = quor::readTypedNumber(shown);
+    QVERIFY(read);
+    QCOMPARE(values.value(u"GZ1"_s).typeId(), QMetaType::Double);
+    // Bit for bit: the stored amount must not differ in its last digit either.
+    QCOMPARE(std::bit_cast<quint64>(values.value(u"GZ1"_s).toDouble()), std::bit_cast<quint64>(*read));
+    QCOMPARE(values.value(u"YFTotal"_s).toDouble(), *read);
 }
 
 void TestRecordImport::staleMappingDropsEveryRow()
