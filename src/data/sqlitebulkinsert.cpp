@@ -107,7 +107,9 @@ bool SqliteBulkInserter::insert(const QVariantList &values)
         case QMetaType::UnknownType:
             rc = sqlite3_bind_null(m_statement, at);
             break;
-        case QMetaType::Double:
+        case QMetaType::Double: // most values: read without a conversion
+            rc = sqlite3_bind_double(m_statement, at, *static_cast<const double *>(value.constData()));
+            break;
         case QMetaType::Float:
             rc = sqlite3_bind_double(m_statement, at, value.toDouble());
             break;

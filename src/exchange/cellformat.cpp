@@ -49,15 +49,16 @@ QString numberText(double value, bool &exact)
                 return QString::fromLatin1(buf, end - buf);
         }
     }
-    exact = false;
     // 15 significant digits, then written out without an exponent. The
     // shortest form that reads back as the same double is those digits
     // whenever it has no more than 15; only longer ones need rounding.
     char *end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
     *end = 0;
     const char *mantissaEnd = std::find(buf, end, 'e');
-    if (std::count_if(static_cast<const char *>(buf), mantissaEnd, [](char c) { return c >= '0' && c <= '9'; }) > 15)
+    if (std::count_if(static_cast<const char *>(buf), mantissaEnd, [](char c) { return c >= '0' && c <= '9'; }) > 15) {
         std::snprintf(buf, sizeof buf, "%.14e", value);
+        exact = false;
+    }
     const bool negative = buf[0] == '-';
     const char *p = buf + (negative ? 1 : 0);
     QByteArray digits;
@@ -237,8 +238,10 @@ NumberCell NumberFormats::cell(double value, int style) const
         return {dateSerialText(value, kind, m_date1904), std::nullopt};
     bool exact = false;
     QString text = padded(numberText(value, exact), style);
-    // Zero reads back without its sign.
-    return {std::move(text), exact ? std::optional<double>(value == 0 ? 0.0 : value) : std::nullopt};
+    // Zero reads back without its sign; a text as long as that of 1e-300 is
+    // left to be read as text.
+    const bool carried = exact && text.size() < 64;
+    return {std::move(text), carried ? std::optional<double>(value == 0 ? 0.0 : value) : std::nullopt};
 }
 
 QString NumberFormats::padded(const QString &plain, int style) const

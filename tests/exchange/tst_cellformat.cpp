@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <bit>
 #include <charconv>
 
 #include <cmath>
@@ -111,10 +112,12 @@ void TestCellFormat::serials()
 }
 
 // Whatever path a value takes: plain positional digits, at most 15 of them
-// significant, reading back as the value when its shortest form has no more.
+// significant, reading back as the value when its shortest form has no more;
+// then the cell carries that value.
 void TestCellFormat::numberTextOfManyValues()
 {
     QRandomGenerator random(20261213);
+    const quor::NumberFormats formats;
     for (int i = 0; i < 20000; ++i) {
         const int decimals = int(random.bounded(6));
         const double scale = std::pow(10.0, double(random.bounded(-8, 16)));
@@ -143,6 +146,13 @@ void TestCellFormat::numberTextOfManyValues()
             QVERIFY2(back == value, qPrintable(text));
         else
             QVERIFY2(std::fabs(back - value) <= std::fabs(value) * 1e-14, qPrintable(text));
+        // The number a cell carries is the one its text reads as, to the last bit.
+        const quor::NumberCell cell = formats.cell(value, 0);
+        QCOMPARE(cell.text, text);
+        QVERIFY2(cell.number || shortestDigits > 15, qPrintable(text));
+        if (cell.number)
+            QVERIFY2(std::bit_cast<quint64>(*cell.number) == std::bit_cast<quint64>(*quor::parsePlainNumber(text)),
+                     qPrintable(text));
     }
 }
 

@@ -139,16 +139,21 @@ void TestRecordImport::numberCellsImportAsTheirText_data()
     QTest::addColumn<QString>("shown");   // the text a text column takes
     QTest::addColumn<bool>("carried");    // the cell brings its number
     for (const QString &suffix : {u"xls"_s, u"xlsx"_s}) {
-        const auto row = [&](const char *name) { return QTest::addRow("%s %s", name, qPrintable(suffix)) << suffix; };
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s %s", name, qPrintable(suffix)) << suffix;
+        };
         row("amount") << 3500.25 << u"3500.25"_s << true;
         row("whole") << 22.0 << u"22"_s << true;
         row("negative") << -12.5 << u"-12.5"_s << true;
         row("negative zero") << -0.0 << u"0"_s << true;
         row("small fraction") << 1.5e-7 << u"0.00000015"_s << true;
-        row("19-digit whole") << 6222021234567890123.0 << u"6222021234567890176"_s << true;
         // Shown with 15 digits as spreadsheets do: the number is what that text says.
-        row("more digits than shown") << 0.1 + 0.2 << u"0.3"_s << false;
+        row("more digits than shown") << 1234.567890123456 << u"1234.56789012346"_s << false;
     }
+    // A whole number past 15 digits: .xls holds the double, shown with all its
+    // digits; .xlsx as the file writes it (16 digits and an exponent), not rounded further.
+    QTest::newRow("19-digit whole xls") << u"xls"_s << 6222021234567890123.0 << u"6222021234567889920"_s << true;
+    QTest::newRow("19-digit whole xlsx") << u"xlsx"_s << 6222021234567890123.0 << u"6222021234567890000"_s << false;
 }
 
 // A number cell gives every column what its text would: the text column the
