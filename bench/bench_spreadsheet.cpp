@@ -128,14 +128,22 @@ int main(int argc, char *argv[])
         const QString cli = QCoreApplication::applicationDirPath() + u"/../bin/quor-cli"_s;
         bool ran = true;
         const auto command = [&](const QString &path) {
+            // A month whose items are the sheet's, shown in its list as the command maps by them.
             const QString key = u"2025%1"_s.arg(++month);
-            ran = ran && quor::insertMonth(session.dm, key).has_value();
+            const bool made = quor::insertMonth(session.dm, key).has_value()
+                && quor::AddBaseGZSet(session.dm, key, u"BASE"_s)
+                && session.dm.ExecSQL(u"update TGZSet set GZName='项目'||substr(GZField1,3), ShowStu=0 "
+                                      u"where GZMonth=? and GZType=0 and SortIdx<=15"_s, {key});
+            ran = made && ran;
             return medianMs(
                 [&] {
                     QProcess process;
                     process.setStandardOutputFile(QProcess::nullDevice());
                     process.start(cli, {u"--folder"_s, dir.path(), u"import"_s, u"--month"_s, key, u"--file"_s, path});
-                    ran = process.waitForFinished(120000) && process.exitCode() == 0 && ran;
+                    const bool done = process.waitForFinished(120000) && process.exitCode() == 0;
+                    if (!done)
+                        std::fprintf(stderr, "quor-cli import: %s\n", process.readAllStandardError().constData());
+                    ran = done && ran;
                 },
                 1);
         };
