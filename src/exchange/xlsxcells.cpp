@@ -144,8 +144,8 @@ QString cellText(const RawCell &cell, const QStringList &shared, const NumberFor
 {
     switch (cell.type) {
     case CellType::Shared: {
-        bool ok = false;
-        const qsizetype index = QStringView(cell.value).trimmed().toLongLong(&ok);
+        bool ok = cell.sharedIndex >= 0;
+        const qsizetype index = ok ? cell.sharedIndex : QStringView(cell.value).trimmed().toLongLong(&ok);
         return ok && index >= 0 && index < shared.size() ? shared.at(index) : QString();
     }
     case CellType::Inline:

@@ -25,6 +25,7 @@ struct RawCell
     CellType type = CellType::Number;
     int style = 0; // the s attribute
     QString value; // the text of <v>, entities replaced
+    qsizetype sharedIndex = -1; // of a shared string, when read without its text
     bool hasInline = false;
     QString inlineText; // the text of <is>
     bool hasFormula = false;

@@ -323,7 +323,14 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                     if (xml.selfClosing())
                         continue;
                     if (inner == "v") {
-                        cell.value = xml.decoded(xml.rawText("</v>"));
+                        const QByteArrayView raw = xml.rawText("</v>");
+                        // A shared string's index is read from the bytes: no text made for it.
+                        bool ok = false;
+                        const qsizetype index = cell.type == CellType::Shared ? raw.toLongLong(&ok) : -1;
+                        if (ok && index >= 0)
+                            cell.sharedIndex = index;
+                        else
+                            cell.value = xml.decoded(raw);
                     } else if (inner == "f") {
                         xml.rawText("</f>");
                     } else if (inner == "is") {
