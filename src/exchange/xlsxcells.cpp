@@ -124,18 +124,13 @@ void parseReference(QByteArrayView ref, qsizetype &row, qsizetype &column)
 
 CellType cellType(QByteArrayView t)
 {
-    if (t == "s")
-        return CellType::Shared;
-    if (t == "inlineStr")
-        return CellType::Inline;
-    if (t == "b")
-        return CellType::Bool;
-    if (t == "str")
-        return CellType::Str;
-    if (t == "e")
-        return CellType::Error;
-    if (t == "d")
-        return CellType::Date;
+    static constexpr std::pair<QByteArrayView, CellType> kinds[] = {
+        {"s", CellType::Shared}, {"inlineStr", CellType::Inline}, {"b", CellType::Bool},
+        {"str", CellType::Str},  {"e", CellType::Error},          {"d", CellType::Date}};
+    for (const auto &[name, type] : kinds) {
+        if (t == name)
+            return type;
+    }
     return CellType::Number;
 }
 
