@@ -13,6 +13,21 @@ namespace quor::xlsx {
 
 namespace {
 
+// A tag or attribute name. Names are a few bytes, compared several times per
+// cell: against a literal inline, not through a library call.
+struct Name
+{
+    QByteArrayView bytes;
+
+    bool isEmpty() const { return bytes.isEmpty(); }
+    template <size_t N>
+    bool operator==(const char (&literal)[N]) const
+    {
+        return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.data(), literal, N - 1) == 0;
+    }
+    bool operator==(QByteArrayView other) const { return bytes == other; }
+};
+
 // A scanner over the bytes of worksheet and shared-string XML for the subset spreadsheet writers produce (plain
 // unprefixed elements, double- or single-quoted attributes, the predefined
 // and numeric entities). Anything else (comments, CDATA, prefixes, a part
@@ -29,7 +44,7 @@ public:
     // Moves to the next tag and returns its name with a leading "/" for an end
     // tag; empty at the end of the bytes or on anything outside the subset.
     // Text before the tag is skipped.
-    QByteArrayView nextTag()
+    Name nextTag()
     {
         m_attributes = {};
         m_selfClosing = false;
@@ -65,13 +80,14 @@ public:
         m_selfClosing = gt > p && gt[-1] == '/';
         m_attributes = QByteArrayView(p, (m_selfClosing ? gt - 1 : gt) - p);
         m_p = gt + 1;
-        return name;
+        return {name};
     }
 
     bool selfClosing() const { return m_selfClosing; }
 
     // An attribute of the last tag; empty when it has none of that name.
-    QByteArrayView attribute(QByteArrayView name) const
+    template <size_t N>
+    QByteArrayView attribute(const char (&name)[N]) const
     {
         const char *p = m_attributes.data();
         const char *end = p + m_attributes.size();
@@ -81,7 +97,7 @@ public:
             const char *n = p;
             while (p < end && *p != '=' && !isSpace(*p))
                 ++p;
-            const QByteArrayView attributeName(n, p - n);
+            const Name attributeName{QByteArrayView(n, p - n)};
             while (p < end && (isSpace(*p) || *p == '='))
                 ++p;
             if (p >= end || (*p != '"' && *p != '\''))
@@ -147,8 +163,7 @@ public:
                     m_failed = true;
                     return {};
                 }
-                const char32_t c = code;
-                out.append(QString::fromUcs4(&c, 1).toUtf8());
+                appendUtf8(out, code);
             } else {
                 m_failed = true;
                 return {};
@@ -165,7 +180,7 @@ public:
         QString text;
         int phonetic = 0;
         for (;;) {
-            const QByteArrayView tag = nextTag();
+            const Name tag = nextTag();
             if (tag.isEmpty()) {
                 m_failed = true;
                 return {};
@@ -188,12 +203,32 @@ public:
 
 private:
     static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    // A code point (no surrogate) as UTF-8: writers that escape every
+    // character outside ASCII give one per character.
+    static void appendUtf8(QByteArray &out, uint c)
+    {
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (c >> 18)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        }
+    }
     const char *find(const char *from, QByteArrayView what) const
     {
         const qsizetype at = QByteArrayView(from, m_end - from).indexOf(what);
         return at < 0 ? nullptr : from + at;
     }
-    QByteArrayView failTag()
+    Name failTag()
     {
         m_failed = true;
         m_p = m_end;
@@ -248,7 +283,7 @@ bool scanSharedStrings(const QByteArray &bytes, qsizetype maxCount, QStringList 
     XmlScanner xml(bytes);
     QStringList found;
     for (;;) {
-        const QByteArrayView tag = xml.nextTag();
+        const Name tag = xml.nextTag();
         if (tag.isEmpty() || xml.failed())
             return false;
         if (tag == "si") {
@@ -292,7 +327,7 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
     CellCursor at;
     bool inData = false;
     for (;;) {
-        const QByteArrayView tag = xml.nextTag();
+        const Name tag = xml.nextTag();
         if (tag.isEmpty() || xml.failed() || out.overflowed())
             return false;
         if (!inData) {
@@ -314,7 +349,7 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
             cell.style = xml.attribute("s").toInt();
             if (!xml.selfClosing()) {
                 for (;;) {
-                    const QByteArrayView inner = xml.nextTag();
+                    const Name inner = xml.nextTag();
                     if (inner.isEmpty() || xml.failed())
                         return false;
                     if (inner == "/c")

@@ -249,7 +249,7 @@ void TestXlsxReader::scannerAndStreamReaderAgree_data()
     QTest::newRow("other writers' parts") << zip(package());
     QMap<QString, QByteArray> entities = package();
     entities[u"book/sheets/one.xml"_s] = sheetXml(
-        R"(<row r="1"><c r="A1" t="str"><v>a&amp;b&#x4E2D;&#25991;</v></c><c r="B1" t="s"><v> 1 </v></c>)"
+        R"(<row r="1"><c r="A1" t="str"><v>a&amp;b&#x4E2D;&#25991;&#65;&#xE9;&#x1F600;</v></c><c r="B1" t="s"><v> 1 </v></c>)"
         R"(<c r="C1" t="b"><v> 0 </v></c><c r="D1"><v> 12.50 </v></c><c r="XFD1" t="inlineStr"><is><t>远</t></is></c></row>)"
         R"(<row><c t="d"><v>2024-01-31T08:30:00</v></c><c/><c t="e"><v>#DIV/0!</v></c></row>)"
         R"(<row r="4"><c r="B4"><v>1E3</v></c><c><v>-0</v></c></row>)"
