@@ -29,8 +29,9 @@ constexpr double kNameWidth = kContent * 0.6;
 const int kNameChars = int(kNameWidth * 72 / kBody);
 
 // Slips drawn into one document before it is split: enough to spread the
-// fonts' cost, few enough that each file carries few glyphs of its neighbours.
-constexpr int kBatch = 40;
+// fonts' cost (each document embeds its font subset anew), few enough that
+// each file carries few glyphs of its neighbours (about 4 KB more than at 40).
+constexpr int kBatch = 100;
 
 const QColor kRule(0xc8, 0xc8, 0xc8);
 const QColor kSectionFill(0xee, 0xf2, 0xf7);
