@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -321,6 +322,7 @@ bool syncFile(const QString &path)
 
 SafeFileBatch::~SafeFileBatch()
 {
+    join();
     for (const Staged &file : std::as_const(m_staged))
         ::unlink(systemName(file.temporary).constData());
 }
@@ -337,21 +339,44 @@ bool SafeFileBatch::add(const QString &path, QByteArrayView bytes, QString *erro
         return false;
     }
     m_staged.append({file.path(), temporary});
-    if (m_staged.size() >= kStagedAtMost)
-        settle();
+    if (m_staged.size() >= kStagedAtMost) {
+        join();
+        QList<Staged> staged = std::exchange(m_staged, {});
+        try {
+            m_settling = std::async(std::launch::async, [staged] { return settle(staged); });
+        } catch (const std::system_error &) { // no thread to spare: done here
+            take(settle(staged));
+        }
+    }
     return true;
 }
 
-void SafeFileBatch::settle()
+void SafeFileBatch::take(const Settled &settled)
 {
-    if (m_staged.isEmpty())
-        return;
+    for (const QString &folder : settled.folders) {
+        if (!m_folders.contains(folder))
+            m_folders.append(folder);
+    }
+    m_failures.append(settled.failures);
+}
+
+void SafeFileBatch::join()
+{
+    if (m_settling.valid())
+        take(m_settling.get());
+}
+
+SafeFileBatch::Settled SafeFileBatch::settle(const QList<Staged> &staged)
+{
+    Settled settled;
+    if (staged.isEmpty())
+        return settled;
     // One flush of each file system holding the files writes them all out;
     // fsync() per file would wait for the disk once per file. syncfs() does
     // not say which file it could not write: then each file is flushed alone.
     QList<dev_t> devices;
     bool flushed = true;
-    for (const Staged &file : std::as_const(m_staged)) {
+    for (const Staged &file : staged) {
         struct stat info = {};
         if (::stat(systemName(file.temporary).constData(), &info) != 0) {
             flushed = false;
@@ -369,11 +394,11 @@ void SafeFileBatch::settle()
             break;
         }
     }
-    const auto failed = [this](const Staged &file, const QString &reason) {
+    const auto failed = [&settled](const Staged &file, const QString &reason) {
         ::unlink(systemName(file.temporary).constData());
-        m_failures.append({file.path, u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(file.path), reason)});
+        settled.failures.append({file.path, u"无法写入文件 %1：%2"_s.arg(QDir::toNativeSeparators(file.path), reason)});
     };
-    for (const Staged &file : std::as_const(m_staged)) {
+    for (const Staged &file : staged) {
         if (!flushed && !syncFile(file.temporary)) {
             failed(file, systemErrorText(errno));
             continue;
@@ -384,15 +409,16 @@ void SafeFileBatch::settle()
             continue;
         }
         const QString folder = QFileInfo(file.path).absolutePath();
-        if (!m_folders.contains(folder))
-            m_folders.append(folder);
+        if (!settled.folders.contains(folder))
+            settled.folders.append(folder);
     }
-    m_staged.clear();
+    return settled;
 }
 
 QList<SafeFileBatch::Failure> SafeFileBatch::commit()
 {
-    settle();
+    join();
+    take(settle(std::exchange(m_staged, {})));
     for (const QString &folder : std::as_const(m_folders))
         syncFolder(folder);
     m_folders.clear();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
+
 namespace quor {
 
 // Who may read a file or folder the program makes. Never wider than the umask.
@@ -79,7 +81,8 @@ private:
 // is renamed under its name, and each folder is flushed once at the end. A
 // crash leaves under a name the earlier file or the whole new one, never part
 // of one. The files of a long run are put under their names a few hundred at
-// a time, so that a crash leaves few temporary files behind.
+// a time, so that a crash leaves few temporary files behind, on a thread of
+// their own while the next ones are written; commit() waits for all of them.
 class SafeFileBatch
 {
 public:
@@ -107,12 +110,22 @@ private:
         QString path;
         QString temporary;
     };
-    void settle(); // flushes and renames what is staged
+    struct Settled
+    {
+        QStringList folders;
+        QList<Failure> failures;
+    };
+    static Settled settle(const QList<Staged> &staged); // flushes and renames the files
+    void take(const Settled &settled);
+    void join(); // waits for the files being put under their names meanwhile
 
     FileAccess m_access;
     QList<Staged> m_staged;
     QStringList m_folders; // to flush at the end
     QList<Failure> m_failures;
+    // Renaming over the earlier files waits on the file system's journal: it
+    // runs while the caller makes the next files.
+    std::future<Settled> m_settling;
 };
 
 // One call for bytes at hand. The error names the file.

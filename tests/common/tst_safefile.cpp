@@ -46,6 +46,7 @@ private Q_SLOTS:
     void permissions();
     void batch_data();
     void batch();
+    void longBatch();
 };
 
 void TestSafeFile::writesAndReplaces()
@@ -219,6 +220,47 @@ void TestSafeFile::permissions()
     QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
     QVERIFY(quor::writeFileSafely(kept, "c", quor::FileAccess::OwnerOnly));
     QCOMPARE(fileMode(kept), 0600u);
+}
+
+// A run of many files is put in place a few hundred at a time while the next
+// are written: a file that cannot be put in place is still reported, and no
+// file goes missing or is left half made.
+void TestSafeFile::longBatch()
+{
+    QTemporaryDir dir;
+    const auto nameOf = [](int n) { return u"%1_员工.pdf"_s.arg(n, 4, 10, QLatin1Char('0')); };
+    const int count = 700;
+    QVERIFY(quor::writeFileSafely(dir.filePath(nameOf(600)), "earlier", quor::FileAccess::OwnerOnly));
+    QStringList expected;
+    {
+        quor::SafeFileBatch batch(quor::FileAccess::OwnerOnly);
+        for (int n = 0; n < count; ++n) {
+            QVERIFY(batch.add(dir.filePath(nameOf(n)), nameOf(n).toUtf8()));
+            if (n == 3) // a folder made meanwhile where file 3 goes: no file can replace it
+                QVERIFY(QDir(dir.path()).mkpath(nameOf(3) + u"/占用"_s));
+            else
+                expected.append(nameOf(n));
+        }
+        const QList<quor::SafeFileBatch::Failure> failures = batch.commit();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures.first().path, dir.filePath(nameOf(3)));
+    }
+    QCOMPARE(namesIn(dir.path()), expected); // no temporary file left
+    QVERIFY(QFileInfo(dir.filePath(nameOf(3))).isDir());
+    for (int n : {0, 4, 255, 256, 511, 512, 600, count - 1})
+        QCOMPARE(contentOf(dir.filePath(nameOf(n))), nameOf(n).toUtf8());
+
+    // Given up halfway: what was put in place stays, nothing else is left behind.
+    QTemporaryDir other;
+    {
+        quor::SafeFileBatch batch(quor::FileAccess::OwnerOnly);
+        for (int n = 0; n < 300; ++n)
+            QVERIFY(batch.add(other.filePath(nameOf(n)), "x"));
+    }
+    const QStringList left = namesIn(other.path());
+    QVERIFY(left.size() < 300);
+    for (const QString &name : left)
+        QVERIFY2(name.endsWith(u".pdf"_s), qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestSafeFile)
