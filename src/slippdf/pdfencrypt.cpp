@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace quor {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int kPermissions = -1324;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
 // Fetched once: OpenSSL would look each one up again on every use.
 const EVP_MD *hashOf(int bits)
@@ -75,27 +77,44 @@ std::optional<QByteArray> randomBytes(int count)
 QByteArray pdfPasswordHash(const QByteArray &password, const QByteArray &salt, const QByteArray &userKey)
 {
     const QByteArray pass = password.left(127);
-    QByteArray k = digest(256, QByteArray(pass + salt + userKey));
+    const QByteArray first = digest(256, QByteArray(pass + salt + userKey));
     const CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!context)
+    const DigestContext hashing(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!context || !hashing || first.size() != 32)
         return {};
-    QByteArray k1;
+    // Two hashes a slip, some eighty rounds each: the buffers and contexts are
+    // made once and reused by every round.
+    unsigned char k[EVP_MAX_MD_SIZE];
+    unsigned int kSize = 32;
+    memcpy(k, first.constData(), kSize);
+    std::vector<unsigned char> k1;
+    std::vector<unsigned char> e;
     for (int round = 1;; ++round) {
-        const QByteArray block = pass + k + userKey;
-        k1.resize(block.size() * 64);
-        for (int i = 0; i < 64; ++i)
-            memcpy(k1.data() + i * block.size(), block.constData(), size_t(block.size()));
-        const QByteArray e = encrypt(context.get(), cipherOf("AES-128-CBC"), k.left(16), k.mid(16, 16), k1);
-        if (e.size() < 16)
+        const size_t blockSize = size_t(pass.size()) + kSize + size_t(userKey.size());
+        k1.resize(blockSize * 64);
+        e.resize(k1.size() + 32);
+        memcpy(k1.data(), pass.constData(), size_t(pass.size()));
+        memcpy(k1.data() + pass.size(), k, kSize);
+        memcpy(k1.data() + pass.size() + kSize, userKey.constData(), size_t(userKey.size()));
+        for (size_t i = 1; i < 64; ++i)
+            memcpy(k1.data() + i * blockSize, k1.data(), blockSize);
+        int written = 0;
+        if (EVP_EncryptInit_ex(context.get(), cipherOf("AES-128-CBC"), nullptr, k, k + 16) != 1
+            || EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1
+            || EVP_EncryptUpdate(context.get(), e.data(), &written, k1.data(), int(k1.size())) != 1 || written < 16)
             return {};
         int sum = 0;
         for (int i = 0; i < 16; ++i)
-            sum += static_cast<unsigned char>(e.at(i));
-        k = digest(sum % 3 == 0 ? 256 : sum % 3 == 1 ? 384 : 512, e);
-        if (round >= 64 && static_cast<unsigned char>(e.back()) <= round - 32)
+            sum += e[size_t(i)];
+        const int bits = sum % 3 == 0 ? 256 : sum % 3 == 1 ? 384 : 512;
+        if (EVP_DigestInit_ex(hashing.get(), hashOf(bits), nullptr) != 1
+            || EVP_DigestUpdate(hashing.get(), e.data(), size_t(written)) != 1
+            || EVP_DigestFinal_ex(hashing.get(), k, &kSize) != 1)
+            return {};
+        if (round >= 64 && e[size_t(written) - 1] <= round - 32)
             break;
     }
-    return k.left(32);
+    return QByteArray(reinterpret_cast<const char *>(k), 32);
 }
 
 std::optional<PdfEncryption> makePdfEncryption(const QByteArray &userPassword)
