@@ -23,6 +23,15 @@ namespace {
 // Hundredths below this many give their text back from the double.
 constexpr qint64 kExactCents = 1'000'000'000'000'000;
 
+// The whole number formatFixed writes, where its double gives the text back.
+std::optional<qint64> exactScaled(double value, int places)
+{
+    const std::optional<qint64> scaled = fixedScaled(value, places);
+    if (!scaled || *scaled >= kExactCents || *scaled <= -kExactCents)
+        return std::nullopt;
+    return scaled;
+}
+
 } // namespace
 
 QString CalcProblem::text() const
@@ -140,8 +149,8 @@ void WageCalculation::setValue(ItemRef item, const QString &text)
 void WageCalculation::setFixedValue(ItemRef item, double value)
 {
     // Up to 15 digits the number gives its text back at two places.
-    const std::optional<qint64> cents = fixedScaled(value, 2);
-    if (!cents || *cents >= kExactCents || *cents <= -kExactCents) {
+    const std::optional<qint64> cents = exactScaled(value, 2);
+    if (!cents) {
         setValue(item, formatFixed(value, 2));
         return;
     }
@@ -230,19 +239,25 @@ void WageCalculation::addProblem(const CalcProblem &problem)
 
 long double WageCalculation::GetCalcValue(const QString &typed, const QString &itemName)
 {
+    return boundValue(bind(typed), typed, itemName);
+}
+
+WageCalculation::BoundFormula WageCalculation::bind(const QString &typed)
+{
+    BoundFormula bound;
     const QString formula = withPlainBrackets(typed); // "［基本工资］" names the item too
-    if (formula == taxFormula())
-        return GetGS();
-    if (formula == cumulativeTaxFormula())
-        return GetLJGS();
-    if (formula == bonusTaxFormula())
-        return GetNJGS();
-    const FormulaPlan plan = formulaPlan(formula);
-    std::vector<std::optional<ItemRef>> operands;
-    operands.reserve(std::size_t(plan.names.size()));
-    for (const QString &name : plan.names)
-        operands.push_back(FindEditCtrlByName(name));
-    return planValue(plan, operands, typed, itemName);
+    if (formula == taxFormula()) {
+        bound.kind = BoundFormula::Tax;
+    } else if (formula == cumulativeTaxFormula()) {
+        bound.kind = BoundFormula::CumulativeTax;
+    } else if (formula == bonusTaxFormula()) {
+        bound.kind = BoundFormula::BonusTax;
+    } else {
+        bound.plan = formulaPlan(formula);
+        for (const QString &name : std::as_const(bound.plan.names))
+            bound.operands.push_back(FindEditCtrlByName(name));
+    }
+    return bound;
 }
 
 long double WageCalculation::planValue(const FormulaPlan &plan, std::span<const std::optional<ItemRef>> operands,
@@ -442,30 +457,18 @@ void WageCalculation::bindFormulas()
             const WageItem &item = list(side).at(i);
             if (item.formula.trimmed().isEmpty())
                 continue;
-            BoundFormula bound;
+            BoundFormula bound = bind(item.formula);
             bound.item = {side, i};
             // Duplicate names: the result lands in the first item of that name.
             bound.target = FindEditCtrlByName(item.name);
             bound.zeroFirst = side == ItemSide::Deduction && isAnyTaxFormula(item.formula);
-            const QString formula = withPlainBrackets(item.formula);
-            if (formula == taxFormula()) {
-                bound.kind = BoundFormula::Tax;
-            } else if (formula == cumulativeTaxFormula()) {
-                bound.kind = BoundFormula::CumulativeTax;
-            } else if (formula == bonusTaxFormula()) {
-                bound.kind = BoundFormula::BonusTax;
-            } else {
-                bound.plan = formulaPlan(formula);
-                for (const QString &name : std::as_const(bound.plan.names))
-                    bound.operands.push_back(FindEditCtrlByName(name));
-            }
             m_bound.push_back(std::move(bound));
         }
     }
     m_boundValid = true;
 }
 
-long double WageCalculation::boundValue(const BoundFormula &formula)
+long double WageCalculation::boundValue(const BoundFormula &formula, const QString &typed, const QString &itemName)
 {
     switch (formula.kind) {
     case BoundFormula::Tax:
@@ -477,8 +480,7 @@ long double WageCalculation::boundValue(const BoundFormula &formula)
     case BoundFormula::Plain:
         break;
     }
-    const WageItem &item = list(formula.item.side).at(formula.item.index);
-    return planValue(formula.plan, formula.operands, item.formula, item.name);
+    return planValue(formula.plan, formula.operands, typed, itemName);
 }
 
 bool WageCalculation::recalcFormulas()
@@ -499,7 +501,8 @@ bool WageCalculation::recalcFormulas()
                 continue;
             if (formula.zeroFirst)
                 setValue(*formula.target, u"0"_s);
-            const double value = double(boundValue(formula));
+            const WageItem &item = list(formula.item.side).at(formula.item.index);
+            const double value = double(boundValue(formula, item.formula, item.name));
             if (shown)
                 setValue(*formula.target, formatFixed(value, 2));
             else
@@ -521,8 +524,8 @@ void WageCalculation::AutoCalc()
         // The totals as shown are whole numbers of hundredths (or yuan):
         // no text is written until one is read.
         const auto shownNumber = [&](double value) -> std::optional<std::pair<qint64, double>> {
-            const std::optional<qint64> scaled = fixedScaled(value, places);
-            if (!scaled || *scaled >= kExactCents || *scaled <= -kExactCents)
+            const std::optional<qint64> scaled = exactScaled(value, places);
+            if (!scaled)
                 return std::nullopt;
             return std::pair(*scaled, places == 2 ? double(*scaled) / 100.0 : double(*scaled));
         };

@@ -222,8 +222,10 @@ private:
         FormulaPlan plan;
         std::vector<std::optional<ItemRef>> operands;
     };
+    // The kind and operands of a formula as typed; the caller sets the rest.
+    BoundFormula bind(const QString &typed);
     void bindFormulas();
-    long double boundValue(const BoundFormula &formula);
+    long double boundValue(const BoundFormula &formula, const QString &typed, const QString &itemName);
     // Sets the value formatFixed(value, 2) gives, without writing the text
     // until it is read.
     void setFixedValue(ItemRef item, double value);

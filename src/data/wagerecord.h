@@ -108,6 +108,8 @@ struct RecordFilters
     QString depart;
     QString name;
     QString code;
+    // Nothing filtered: the whole month.
+    bool isEmpty() const { return depart.isEmpty() && name.isEmpty() && code.isEmpty(); }
 };
 
 // The conditions of the filters that hold text, " and DepartName like ?" …,

@@ -288,8 +288,7 @@ bool TfrmMainGZT::ReadyGZList(const QString &month)
     // A list shown starts without print marks, in the table as in the list; a
     // database that refuses the write (read-only) still shows its records. A
     // whole month read without a mark has none to clear: no write, no scan.
-    const bool wholeMonth = filters.depart.isEmpty() && filters.name.isEmpty() && filters.code.isEmpty();
-    if (!wholeMonth || m_records->loadedPrintMarks())
+    if (!filters.isEmpty() || m_records->loadedPrintMarks())
         clearPrintMarks(m_session.dm, month);
     m_grid->header()->setSortIndicatorShown(false); // loaded in department and name order
     m_grid->fitColumns();
