@@ -61,17 +61,22 @@ bool computeRecord(WageCalculation &calc, const QString &month, const DisplayedI
         problems.append({month, row, record.empName,
                          {CalcProblem::Error, name, {}, WageCalculation::conversionMessage(unreadable->text)}});
     }
-    for (const CalcProblem &problem : calc.takeProblems()) {
-        // What concerns the month, not the record (two people of one name), is listed
-        // once a month; a note once in all.
-        const bool again = problem.item.isEmpty()
-            && std::any_of(problems.cbegin(), problems.cend(), [&](const RecalcProblem &p) {
-                   return p.problem == problem && (p.month == month || problem.kind == CalcProblem::Note);
-               });
-        if (!again)
-            problems.append({month, row, record.empName, problem});
-    }
+    for (CalcProblem &problem : calc.takeProblems())
+        addRecalcProblem(problems, {month, row, record.empName, std::move(problem)});
     return computed && !unreadable;
+}
+
+void addRecalcProblem(QList<RecalcProblem> &problems, RecalcProblem problem)
+{
+    // What concerns the month, not the record (two people of one name), is
+    // listed once a month; a note once in all.
+    const bool again = problem.problem.item.isEmpty()
+        && std::any_of(problems.cbegin(), problems.cend(), [&](const RecalcProblem &p) {
+               return p.problem == problem.problem
+                   && (p.month == problem.month || problem.problem.kind == CalcProblem::Note);
+           });
+    if (!again)
+        problems.append(std::move(problem));
 }
 
 bool computeStoredRecords(TDM &dm, WageCalculation &calc, const QString &month, const DisplayedItems &items,

@@ -70,6 +70,10 @@ std::optional<MonthTotals> recalcMonth(Session &session, const QString &month, Q
 // totals of the displayed items as they stand.
 enum class RecordPass { Formulas, TotalsOnly };
 
+// Appends a problem of a record to those found so far, but what concerns the
+// month rather than the record once a month, and a note once in all.
+void addRecalcProblem(QList<RecalcProblem> &problems, RecalcProblem problem);
+
 // Computes one record of a month in its displayed items as the editor does
 // (with TotalsOnly only the three totals of the items as they stand) and puts
 // the figures into it. Its problems are appended with "row". False when a

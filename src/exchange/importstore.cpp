@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,6 +87,14 @@ ImportOutcome storeImportedRows(Session &session, const QList<ImportedRow> &rows
 }
 
 namespace {
+
+// A row as it goes into the insert, with what its calculation found.
+struct PreparedRow
+{
+    QStringList fields;
+    QVariantList values;
+    QList<RecalcProblem> problems;
+};
 
 // Where a run of rows with the same fields puts what the calculation gives:
 // every column the editor stores, then the row's others (the entry time …).
@@ -234,8 +244,54 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
         // and then computing each stored one.
         const qsizetype steps = computeFirst ? rows.size() : rows.size() * 2;
         qsizetype done = 0;
+        const auto storable = [&](const ImportedRow &row) {
+            return row.outcome == ImportedRow::Imported
+                && !(duplicates == DuplicatePolicy::Skip && duplicateOf.contains(row.sheetRow));
+        };
+        // The rows are computed a run ahead on a thread of its own while this
+        // one stores the run before: the store's connection stays on this
+        // thread, the engine and the columns on the other (one at a time).
         ComputedColumns computed;
-        for (const ImportedRow &row : rows) {
+        const auto prepare = [&](qsizetype from, qsizetype to) {
+            std::vector<PreparedRow> run(to - from);
+            for (qsizetype i = from; i < to; ++i) {
+                const ImportedRow &row = rows.at(i);
+                if (!storable(row))
+                    continue;
+                PreparedRow &ready = run[i - from];
+                ready.fields = row.values.fields();
+                ready.values = row.values.values();
+                if (!computeFirst)
+                    continue;
+                if (computed.sourceFields != ready.fields)
+                    computed.prepare(ready.fields, detail);
+                WageRecord record = computed.reader->record(ready.values);
+                if (computeRecord(*calc, month, *items, RecordPass::Formulas, record, row.sheetRow, ready.problems)) {
+                    QVariantList all = detail.values(record);
+                    for (qsizetype at : std::as_const(computed.extraSlots))
+                        all.append(ready.values.at(at));
+                    ready.fields = computed.names;
+                    ready.values = std::move(all);
+                }
+            }
+            return run;
+        };
+        constexpr qsizetype runLength = 256;
+        const auto prepareFrom = [&](qsizetype from) {
+            return std::async(std::launch::async, prepare, from, std::min(from + runLength, rows.size()));
+        };
+        // Declared after what it reads: a run still being computed is waited for
+        // before any of that goes.
+        std::future<std::vector<PreparedRow>> nextRun;
+        std::vector<PreparedRow> run;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i % runLength == 0) {
+                run = i == 0 ? prepare(0, std::min(runLength, rows.size())) : nextRun.get();
+                if (i + runLength < rows.size())
+                    nextRun = prepareFrom(i + runLength);
+            }
+            const ImportedRow &row = rows.at(i);
+            PreparedRow &ready = run[i % runLength];
             if (++done % 256 == 0) {
                 if (stopped())
                     return false;
@@ -261,22 +317,11 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
                 outcome.skipped.append(skipped);
                 continue;
             }
-            QStringList fields = row.values.fields();
-            QVariantList values = row.values.values();
+            const QStringList &fields = ready.fields;
+            const QVariantList &values = ready.values;
             const qsizetype problemsBefore = outcome.problems.size();
-            if (computeFirst) {
-                if (computed.sourceFields != fields)
-                    computed.prepare(fields, detail);
-                WageRecord record = computed.reader->record(values);
-                if (computeRecord(*calc, month, *items, RecordPass::Formulas, record, row.sheetRow,
-                                  outcome.problems)) {
-                    QVariantList all = detail.values(record);
-                    for (qsizetype at : std::as_const(computed.extraSlots))
-                        all.append(values.at(at));
-                    fields = computed.names;
-                    values = std::move(all);
-                }
-            }
+            for (RecalcProblem &problem : ready.problems)
+                addRecalcProblem(outcome.problems, std::move(problem));
             if (!insert || fields != preparedFields) {
                 if (!finishInsert())
                     return false;

@@ -9,6 +9,10 @@
 #include "data/wageitems.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <future>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -320,10 +324,21 @@ QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
 {
     const Plan plan = planFor(sheet);
     const qsizetype count = std::max<qsizetype>(0, sheet.rowCount() - plan.firstDataRow);
-    QList<ImportedRow> rows;
-    rows.reserve(count);
-    for (qsizetype r = 0; r < count; ++r)
-        rows.append(convert(sheet, r, plan));
+    QList<ImportedRow> rows(count);
+    // Each row converts on its own: a large sheet is shared among the cores
+    // (the sheet, the plan and the mapping are only read).
+    ImportedRow *const out = rows.data();
+    const auto convertRange = [&](qsizetype from, qsizetype to) {
+        for (qsizetype r = from; r < to; ++r)
+            out[r] = convert(sheet, r, plan);
+    };
+    const qsizetype parts = count < 4096 ? 1 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4);
+    std::vector<std::future<void>> others;
+    for (qsizetype part = 1; part < parts; ++part)
+        others.push_back(std::async(std::launch::async, convertRange, count * part / parts, count * (part + 1) / parts));
+    convertRange(0, count / parts);
+    for (std::future<void> &other : others)
+        other.get();
     return rows;
 }
 

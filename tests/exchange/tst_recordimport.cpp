@@ -37,6 +37,7 @@ private Q_SLOTS:
     void importedRecordsArriveComputed_data();
     void importedRecordsArriveComputed();
     void earlierRecordsKeepVersionWhenTotalsStand();
+    void largeSheetKeepsEachRowItsOwn();
     void idDocumentImported_data();
     void idDocumentImported();
 };
@@ -442,6 +443,78 @@ void TestRecordImport::idDocumentImported()
     } else {
         QVERIFY2(!report.summary.contains(u"证件号码"_s), qPrintable(report.summary));
     }
+}
+
+// A sheet of thousands of rows is converted and computed in parts on other
+// threads while rows are stored: every record still gets its own figures, and
+// the problems and skipped rows come in sheet order with their row numbers.
+void TestRecordImport::largeSheetKeepsEachRowItsOwn()
+{
+    TestFolder tf;
+    addMonth(tf, u"202401"_s);
+    copyBaseItems(tf, u"202401"_s);
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, u""_s}});
+    updateItems(tf, u"202401"_s, {{u"CalcStr"_s, u"[基本工资]/[岗位工资]"_s}}, {u"KK2"_s});
+    FakeMessages messages;
+    quor::Session session(tf.folder(), messages);
+    QVERIFY(quor::loadParameters(session.dm, session.state));
+    QList<QStringList> cells{{u"姓名"_s, u"应发工资|基本工资"_s, u"应发工资|岗位工资"_s}};
+    QList<int> zeroRows, skippedRows;
+    for (int i = 0; i < 4600; ++i) {
+        const int sheetRow = int(cells.size()) + 1;
+        if (i == 300 || i == 3000) {
+            cells.append({u"合计"_s, u"1"_s, u"1"_s});
+            skippedRows.append(sheetRow);
+            continue;
+        }
+        const int post = i % 700 == 0 ? 0 : 1 + i % 50;
+        if (post == 0)
+            zeroRows.append(sheetRow);
+        cells.append({u"员工%1"_s.arg(i), QString::number(1000 + i), QString::number(post)});
+    }
+    const quor::SheetTable sheet(QString(), cells);
+    const QList<quor::ImportTarget> three{
+        {u"姓名"_s, u"EmpName"_s}, {u"应发工资|基本工资"_s, u"GZ1"_s}, {u"应发工资|岗位工资"_s, u"GZ2"_s}};
+    const quor::RecordImport import(three, quor::autoMapColumns(three, sheet.columnNames(), {}), u"202401"_s, now);
+    const QList<ImportedRow> rows = import.convertAll(sheet);
+    QCOMPARE(rows.size(), cells.size() - 1);
+    for (qsizetype r = 0; r < rows.size(); r += 97) {
+        const ImportedRow one = import.convert(sheet, r);
+        QCOMPARE(rows.at(r).sheetRow, one.sheetRow);
+        QCOMPARE(rows.at(r).outcome, one.outcome);
+        QCOMPARE(rows.at(r).values.values(), one.values.values());
+    }
+
+    const quor::ImportOutcome outcome = quor::storeImportedRows(session, rows, u"202401"_s, import.fieldColumns());
+    QVERIFY(outcome.stored);
+    QCOMPARE(outcome.imported, 4598);
+    QList<int> skipped;
+    for (const ImportedRow &row : outcome.skipped)
+        skipped.append(row.sheetRow);
+    QCOMPARE(skipped, skippedRows);
+    QList<int> problemRows;
+    for (const quor::RecalcProblem &problem : outcome.problems)
+        problemRows.append(problem.row);
+    QCOMPARE(problemRows, zeroRows);
+    QVERIFY(outcome.problems.first().problem.reason.contains(u"除数为零"_s));
+
+    // Each record holds the figures of its own row: its name gives its base pay.
+    QSqlQuery query(session.dm.ADOLocal());
+    QVERIFY(query.exec(u"select EmpName, GZ1, GZ2, KK2, YFTotal, GZTotal from TGZ order by ID"_s));
+    int checked = 0;
+    while (query.next()) {
+        const int i = query.value(0).toString().mid(2).toInt();
+        const double base = 1000 + i;
+        const double post = i % 700 == 0 ? 0 : 1 + i % 50;
+        QCOMPARE(query.value(1).toDouble(), base);
+        QCOMPARE(query.value(2).toDouble(), post);
+        const double share = post == 0 ? 0 : std::round(base * 100 / post) / 100; // rounded half up from the exact quotient
+        QVERIFY2(qAbs(query.value(3).toDouble() - share) < 0.005, qPrintable(query.value(0).toString()));
+        QCOMPARE(query.value(4).toDouble(), base + post);
+        QVERIFY(qAbs(query.value(5).toDouble() - (base + post - share)) < 0.005);
+        ++checked;
+    }
+    QCOMPARE(checked, 4598);
 }
 
 QTEST_GUILESS_MAIN(TestRecordImport)
