@@ -65,6 +65,8 @@ std::optional<QList<DuplicateRow>> findDuplicates(const TDM &dm, const QString &
     if (query.lastError().isValid())
         return std::nullopt;
     QList<DuplicateRow> found;
+    if (byCode.isEmpty() && byName.isEmpty()) // a month without records: none to look for
+        return found;
     for (const ImportedRow &row : rows) {
         if (row.outcome != ImportedRow::Imported)
             continue;

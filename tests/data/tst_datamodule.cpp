@@ -374,21 +374,45 @@ void TestDataModule::bulkInsertStoresAsBound()
     QVERIFY(insert.isValid());
     QVERIFY(insert.insert({u"202601"_s, u"O'Neil 张三"_s, QString(), 1234.5, 1}));
     QVERIFY(insert.insert({u"202601"_s, QString(u""_s), QVariant(), QVariant(), QDate(2026, 1, 2)}));
+    QVERIFY(!insert.insert({u"202601"_s})); // a value short
+    QVERIFY(insert.finish());
     quor::BulkInsert timed(dm, u"TGZ"_s, {u"GZMonth"_s, u"LOGTime"_s});
     const QDateTime entered(QDate(2026, 3, 4), QTime(5, 6, 7));
     QVERIFY(timed.insert({u"202602"_s, entered}));
+    QVERIFY(timed.finish());
     QCOMPARE(dm.GetDataBySQL(u"select LOGTime from TGZ where GZMonth='202602'"_s).value, quor::storedDateTime(entered));
-    QVERIFY(!insert.insert({u"202601"_s})); // a value short
     QCOMPARE(dm.GetDataBySQL(u"select EmpName || '|' || typeof(ZWName) || '|' || GZ1 || '|' || typeof(GZ1) "
                              "from TGZ where GZ1 is not null"_s).value,
              u"O'Neil 张三|null|1234.5|real"_s);
     QCOMPARE(dm.GetDataBySQL(u"select typeof(EmpName) || '|' || SelectStu from TGZ where GZ1 is null"_s).value,
              u"text|2026-01-02"_s);
 
-    quor::BulkInsert month(dm, u"TGZMonth"_s, {u"GZMonth"_s});
-    QVERIFY(month.insert({u"209901"_s}));
-    QVERIFY(!month.insert({u"209901"_s})); // the unique key refuses it
-    QVERIFY(month.insert({u"209902"_s}));  // and the statement goes on
+    // Rows go in several to a statement: each keeps its own texts and times,
+    // in order, and a row the unique key refuses costs only itself, whether in
+    // a full lot or among the last rows.
+    quor::BulkInsert months(dm, u"TGZMonth"_s, {u"GZMonth"_s, u"CXJSStu"_s});
+    QList<qsizetype> refusedExpected;
+    QStringList keptExpected;
+    // Keys of different lengths: a text moved or overwritten while bound shows.
+    const auto keyOf = [](int i) -> QString { return u"月"_s + QString(i % 9 + 1, u'字') + QString::number(i); };
+    for (int i = 0; i < 45; ++i) {
+        const bool again = i == 7 || i == 20 || i == 43;
+        const QString key = keyOf(again ? i - 1 : i);
+        if (again)
+            refusedExpected.append(i);
+        else
+            keptExpected.append(key + u'|' + QString::number(i));
+        QVERIFY(months.insert({key, i}));
+    }
+    QVERIFY(months.finish());
+    QCOMPARE(months.refusedRows(), refusedExpected);
+    QVERIFY(months.rowRefused());
+    QSqlQuery kept(dm.ADOLocal());
+    QVERIFY(kept.exec(u"select GZMonth || '|' || CXJSStu from TGZMonth where GZMonth like '月%' order by ID"_s));
+    QStringList keptRows;
+    while (kept.next())
+        keptRows.append(kept.value(0).toString());
+    QCOMPARE(keptRows, keptExpected);
 }
 
 QTEST_GUILESS_MAIN(TestDataModule)
