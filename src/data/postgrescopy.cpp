@@ -22,11 +22,15 @@ namespace {
 // Rows are sent to the server in batches of about this size, each in a COPY
 // of its own behind a savepoint, so that a refused row costs only its batch.
 constexpr qsizetype copyBatchBytes = 256 * 1024;
+// A batch's COPY is opened with its first row and its rows are sent as they
+// come, this much at a time: the server reads them while the next are made.
+constexpr qsizetype copySendBytes = 32 * 1024;
 
 class PostgresBulkInserter final : public BulkInserter
 {
 public:
     PostgresBulkInserter(const QSqlDatabase &db, const QString &table, const QStringList &fields);
+    ~PostgresBulkInserter() override;
     PostgresBulkInserter(const PostgresBulkInserter &) = delete;
     PostgresBulkInserter &operator=(const PostgresBulkInserter &) = delete;
 
@@ -47,11 +51,17 @@ private:
     QList<qsizetype> m_rowEnds;  // where each row of the batch ends in it
     qsizetype m_batchFirst = 0;  // the number of the batch's first row
     QList<qsizetype> m_refused;
+    bool m_copying = false;      // the batch's COPY is open
+    bool m_guarded = false;      // and runs behind a savepoint
+    qsizetype m_sent = 0;        // of the batch, bytes sent into it
     QDateTime m_lastTime;
     QByteArray m_lastTimeText;
     QSqlError m_error;
 
     bool storeBatch();
+    bool openCopy();
+    bool sendBatch();
+    bool endCopy(bool ok, QByteArray *state, qsizetype *line);
     bool copyRows(qsizetype first, qsizetype end, QByteArray *state, qsizetype *line);
     bool exec(const char *sql);
     void fail(const QString &text, PGresult *result = nullptr) { m_error = libpqError(m_conn, text, result); }
@@ -108,6 +118,19 @@ PostgresBulkInserter::PostgresBulkInserter(const QSqlDatabase &db, const QString
     m_error = QSqlError();
 }
 
+PostgresBulkInserter::~PostgresBulkInserter()
+{
+    // Rows not finished are not stored; the connection is left for the
+    // statements that follow (the caller's rollback).
+    if (!m_copying)
+        return;
+    QByteArray state;
+    qsizetype line = 0;
+    endCopy(false, &state, &line);
+    if (m_guarded)
+        exec("ROLLBACK TO SAVEPOINT quor_copy; RELEASE SAVEPOINT quor_copy");
+}
+
 bool PostgresBulkInserter::exec(const char *sql)
 {
     PGresult *result = PQexec(m_conn, sql);
@@ -118,20 +141,21 @@ bool PostgresBulkInserter::exec(const char *sql)
     return ok;
 }
 
-// Rows first..end-1 of the batch in one COPY. A refusal gives the SQLSTATE
-// and the line of the COPY the server names (0 when it names none).
-bool PostgresBulkInserter::copyRows(qsizetype first, qsizetype end, QByteArray *state, qsizetype *line)
+bool PostgresBulkInserter::openCopy()
 {
     PGresult *started = PQexec(m_conn, m_statement.constData());
     const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
     if (!copying)
         fail(u"Unable to start the copy"_s, started);
     PQclear(started);
-    if (!copying)
-        return false;
-    const qsizetype from = first > 0 ? m_rowEnds.at(first - 1) : 0;
-    const qsizetype to = m_rowEnds.at(end - 1);
-    bool ok = PQputCopyData(m_conn, m_batch.constData() + from, int(to - from)) == 1;
+    return copying;
+}
+
+// Ends the open COPY (aborted unless "ok") and reads the server's answer. A
+// refusal gives the SQLSTATE and the line of the COPY the server names (0
+// when it names none).
+bool PostgresBulkInserter::endCopy(bool ok, QByteArray *state, qsizetype *line)
+{
     ok = PQputCopyEnd(m_conn, ok ? nullptr : "failed") == 1 && ok;
     if (!ok)
         fail(u"Unable to insert"_s);
@@ -150,15 +174,57 @@ bool PostgresBulkInserter::copyRows(qsizetype first, qsizetype end, QByteArray *
     return ok;
 }
 
+// Rows first..end-1 of the batch in one COPY of their own.
+bool PostgresBulkInserter::copyRows(qsizetype first, qsizetype end, QByteArray *state, qsizetype *line)
+{
+    if (!openCopy())
+        return false;
+    const qsizetype from = first > 0 ? m_rowEnds.at(first - 1) : 0;
+    const qsizetype to = m_rowEnds.at(end - 1);
+    return endCopy(PQputCopyData(m_conn, m_batch.constData() + from, int(to - from)) == 1, state, line);
+}
+
+// Sends what the open COPY has not had of the batch.
+bool PostgresBulkInserter::sendBatch()
+{
+    if (m_sent == m_batch.size())
+        return true;
+    if (PQputCopyData(m_conn, m_batch.constData() + m_sent, int(m_batch.size() - m_sent)) != 1) {
+        fail(u"Unable to insert"_s);
+        return false;
+    }
+    m_sent = m_batch.size();
+    return true;
+}
+
 bool PostgresBulkInserter::storeBatch()
 {
     const qsizetype rows = m_rowEnds.size();
     // A COPY that fails inside a transaction spoils it: each runs behind a
     // savepoint. Outside one, a failed COPY keeps nothing by itself.
-    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    const bool guarded = m_copying ? m_guarded : PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     QList<std::pair<qsizetype, qsizetype>> pending;
-    if (rows > 0)
+    if (m_copying) {
+        // The batch went into the COPY opened with it: its answer decides
+        // whether the rows must be tried again in parts.
+        m_copying = false;
+        QByteArray state;
+        qsizetype line = 0;
+        const bool sent = sendBatch();
+        if (endCopy(sent, &state, &line)) {
+            if (guarded && !exec("RELEASE SAVEPOINT quor_copy"))
+                return false;
+        } else {
+            if (!sent || (guarded && !exec("ROLLBACK TO SAVEPOINT quor_copy; RELEASE SAVEPOINT quor_copy")))
+                return false;
+            const bool rowsFault = state.startsWith("22") || state.startsWith("23") || state == "P0001";
+            if (!rowsFault)
+                return false;
+            pending.append({0, rows});
+        }
+    } else if (rows > 0) {
         pending.append({0, rows});
+    }
     while (!pending.isEmpty()) {
         const auto [first, end] = pending.takeFirst();
         if (guarded && !exec("SAVEPOINT quor_copy"))
@@ -196,6 +262,7 @@ bool PostgresBulkInserter::storeBatch()
     m_batchFirst += rows;
     m_batch.clear();
     m_rowEnds.clear();
+    m_sent = 0;
     std::sort(m_refused.begin(), m_refused.end());
     return true;
 }
@@ -262,6 +329,16 @@ bool PostgresBulkInserter::insert(const QVariantList &values)
     }
     m_batch += '\n';
     m_rowEnds.append(m_batch.size());
+    if (!m_copying) {
+        m_guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        if (m_guarded && !exec("SAVEPOINT quor_copy"))
+            return false;
+        if (!openCopy())
+            return false;
+        m_copying = true;
+    }
+    if (m_batch.size() - m_sent >= copySendBytes && !sendBatch())
+        return false;
     return m_batch.size() < copyBatchBytes || storeBatch();
 }
 

@@ -9,6 +9,7 @@
 #include "data/wagerecord.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -194,6 +195,8 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
         return true;
     };
     const WriteResult stored = dm.inTransaction([&] {
+        // Rows not finished are given up before the transaction ends.
+        const auto closeInsert = qScopeGuard([&] { insert.reset(); });
         // Read under the write lock: a month another user just closed is refused.
         if (const std::optional<QString> refusal = closedMonthRefusal(dm, month)) {
             outcome.refused = *refusal;

@@ -272,6 +272,21 @@ void TestServerStore::serverBulkInsert()
     QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202602'"_s).value, u"2996"_s);
     QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202602' and SelectStu=998"_s).value, u"1"_s);
     QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ"_s).value, u"2998"_s);
+
+    // Rows are sent while they come: an insert given up before finish() stores
+    // none of its unfinished batch and leaves the connection to the statements
+    // after it.
+    const quor::WriteResult givenUp = dm.inTransaction([&] {
+        {
+            quor::BulkInsert insert(dm, u"TGZ"_s, {u"GZMonth"_s, u"EmpName"_s});
+            for (int i = 0; i < 300; ++i) // 180 KB: sent, not a whole batch
+                insert.insert({u"202604"_s, name});
+        }
+        return dm.ExecSQL(u"insert into TGZMonth (GZMonth) values ('202604')"_s).ok;
+    });
+    QVERIFY2(givenUp, qPrintable(givenUp.error.text()));
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZ where GZMonth='202604'"_s).value, u"0"_s);
+    QCOMPARE(dm.GetDataBySQL(u"select count(*) from TGZMonth where GZMonth='202604'"_s).value, u"1"_s);
 }
 
 // A statement prepared once and run many times binds as Qt's driver does on
