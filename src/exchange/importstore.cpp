@@ -6,6 +6,7 @@
 #include "data/datamodule.h"
 #include "data/monthclose.h"
 #include "data/session.h"
+#include "data/storedialect.h"
 #include "data/wagerecord.h"
 
 #include <QRegularExpression>
@@ -359,15 +360,15 @@ ImportOutcome storeImportedRows(TDM &dm, const WageCalculation::Settings &settin
             return true;
         // The month's earlier records get their totals as the editor shows them.
         QList<int> earlier, ids;
-        QSqlQuery query(dm.ADOLocal());
-        if (!runQuery(query, u"select ID from TGZ where GZMonth=? order by ID"_s, {month})) {
-            insertFailure = query.lastError();
-            return false;
+        const std::unique_ptr<RowReader> query =
+            dm.dialect().rowReader(dm.ADOLocal(), u"select ID from TGZ where GZMonth=? order by ID"_s, {month});
+        const double lastOldId = lastOld.value.toDouble();
+        while (query->isValid() && query->next()) {
+            const double id = query->number(0);
+            (id > lastOldId ? ids : earlier).append(int(id));
         }
-        while (query.next())
-            (query.value(0).toLongLong() > lastOld.value.toLongLong() ? ids : earlier).append(query.value(0).toInt());
-        if (query.lastError().isValid() || ids.size() != sheetRows.size()) {
-            insertFailure = query.lastError();
+        if (!query->isValid() || query->error().isValid() || ids.size() != sheetRows.size()) {
+            insertFailure = query->error();
             return false;
         }
         outcome.computedColumns = formulaColumns(*items, fieldColumns);
