@@ -1,13 +1,12 @@
 #include "postgresdialect.h"
 
 #include "datamodule.h"
+#include "pqlibrary.h"
 
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-
-#include <libpq-fe.h>
 
 #include <algorithm>
 #include <charconv>
@@ -44,6 +43,7 @@ public:
     QList<qsizetype> refusedRows() const override { return m_refused; }
 
 private:
+    const PqLibrary *m_pq = nullptr;
     PGconn *m_conn = nullptr;
     QByteArray m_statement;
     qsizetype m_fields = 0;
@@ -107,8 +107,10 @@ void appendText(QByteArray &block, const QByteArray &utf8)
 
 PostgresBulkInserter::PostgresBulkInserter(const QSqlDatabase &db, const QString &table, const QStringList &fields)
 {
-    m_error = QSqlError(u"Unable to prepare the insert"_s, {}, QSqlError::ConnectionError);
-    if (!db.isOpen() || fields.isEmpty())
+    QString missing;
+    m_pq = pqLibrary(&missing);
+    m_error = QSqlError(u"Unable to prepare the insert"_s, missing, QSqlError::ConnectionError);
+    if (!m_pq || !db.isOpen() || fields.isEmpty())
         return;
     m_conn = libpqConnection(db);
     if (!m_conn)
@@ -133,21 +135,21 @@ PostgresBulkInserter::~PostgresBulkInserter()
 
 bool PostgresBulkInserter::exec(const char *sql)
 {
-    PGresult *result = PQexec(m_conn, sql);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PGresult *result = m_pq->exec(m_conn, sql);
+    const bool ok = m_pq->resultStatus(result) == PGRES_COMMAND_OK;
     if (!ok)
         fail(u"Unable to insert"_s, result);
-    PQclear(result);
+    m_pq->clear(result);
     return ok;
 }
 
 bool PostgresBulkInserter::openCopy()
 {
-    PGresult *started = PQexec(m_conn, m_statement.constData());
-    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    PGresult *started = m_pq->exec(m_conn, m_statement.constData());
+    const bool copying = m_pq->resultStatus(started) == PGRES_COPY_IN;
     if (!copying)
         fail(u"Unable to start the copy"_s, started);
-    PQclear(started);
+    m_pq->clear(started);
     return copying;
 }
 
@@ -156,20 +158,20 @@ bool PostgresBulkInserter::openCopy()
 // when it names none).
 bool PostgresBulkInserter::endCopy(bool ok, QByteArray *state, qsizetype *line)
 {
-    ok = PQputCopyEnd(m_conn, ok ? nullptr : "failed") == 1 && ok;
+    ok = m_pq->putCopyEnd(m_conn, ok ? nullptr : "failed") == 1 && ok;
     if (!ok)
         fail(u"Unable to insert"_s);
     static const QRegularExpression copyLine(u"COPY \\S+, line (\\d+)"_s);
-    while (PGresult *result = PQgetResult(m_conn)) {
-        if (ok && PQresultStatus(result) != PGRES_COMMAND_OK) {
+    while (PGresult *result = m_pq->getResult(m_conn)) {
+        if (ok && m_pq->resultStatus(result) != PGRES_COMMAND_OK) {
             fail(u"Unable to insert"_s, result);
             ok = false;
-            *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+            *state = m_pq->resultErrorField(result, PG_DIAG_SQLSTATE);
             const QRegularExpressionMatch match =
-                copyLine.match(QString::fromUtf8(PQresultErrorField(result, PG_DIAG_CONTEXT)));
+                copyLine.match(QString::fromUtf8(m_pq->resultErrorField(result, PG_DIAG_CONTEXT)));
             *line = match.hasMatch() ? match.captured(1).toLongLong() : 0;
         }
-        PQclear(result);
+        m_pq->clear(result);
     }
     return ok;
 }
@@ -181,7 +183,7 @@ bool PostgresBulkInserter::copyRows(qsizetype first, qsizetype end, QByteArray *
         return false;
     const qsizetype from = first > 0 ? m_rowEnds.at(first - 1) : 0;
     const qsizetype to = m_rowEnds.at(end - 1);
-    return endCopy(PQputCopyData(m_conn, m_batch.constData() + from, int(to - from)) == 1, state, line);
+    return endCopy(m_pq->putCopyData(m_conn, m_batch.constData() + from, int(to - from)) == 1, state, line);
 }
 
 // Sends what the open COPY has not had of the batch.
@@ -189,7 +191,7 @@ bool PostgresBulkInserter::sendBatch()
 {
     if (m_sent == m_batch.size())
         return true;
-    if (PQputCopyData(m_conn, m_batch.constData() + m_sent, int(m_batch.size() - m_sent)) != 1) {
+    if (m_pq->putCopyData(m_conn, m_batch.constData() + m_sent, int(m_batch.size() - m_sent)) != 1) {
         fail(u"Unable to insert"_s);
         return false;
     }
@@ -202,7 +204,7 @@ bool PostgresBulkInserter::storeBatch()
     const qsizetype rows = m_rowEnds.size();
     // A COPY that fails inside a transaction spoils it: each runs behind a
     // savepoint. Outside one, a failed COPY keeps nothing by itself.
-    const bool guarded = m_copying ? m_guarded : PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    const bool guarded = m_copying ? m_guarded : m_pq->transactionStatus(m_conn) == PQTRANS_INTRANS;
     QList<std::pair<qsizetype, qsizetype>> pending;
     if (m_copying) {
         // The batch went into the COPY opened with it: its answer decides
@@ -330,7 +332,7 @@ bool PostgresBulkInserter::insert(const QVariantList &values)
     m_batch += '\n';
     m_rowEnds.append(m_batch.size());
     if (!m_copying) {
-        m_guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        m_guarded = m_pq->transactionStatus(m_conn) == PQTRANS_INTRANS;
         if (m_guarded && !exec("SAVEPOINT quor_copy"))
             return false;
         if (!openCopy())

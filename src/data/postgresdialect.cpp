@@ -3,14 +3,13 @@
 #include "databaseurl.h"
 #include "datamodule.h"
 #include "newdatabase.h"
+#include "pqlibrary.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUuid>
-
-#include <libpq-fe.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,19 +26,24 @@ bool isPgConn(const QVariant &handle)
 
 QSqlError libpqError(PGconn *conn, const QString &text, const PGresult *result)
 {
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const QString message = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+    QString missing;
+    const PqLibrary *pq = pqLibrary(&missing);
+    if (!pq || !conn)
+        return QSqlError(text, missing, QSqlError::ConnectionError);
+    const char *state = result ? pq->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString message = QString::fromUtf8(result ? pq->resultErrorMessage(result) : pq->errorMessage(conn));
     return QSqlError(text, message.trimmed(),
-                     PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError,
+                     pq->status(conn) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError,
                      state ? QString::fromLatin1(state) : QString());
 }
 
 namespace {
 
-// The connection's own handle, for what Qt's driver does not offer.
+// The connection's own handle, for what Qt's driver does not offer; null
+// too when libpq's functions cannot be had.
 PGconn *handleOf(const QSqlDriver *driver)
 {
-    if (!driver)
+    if (!driver || !pqLibrary())
         return nullptr;
     const QVariant handle = driver->handle();
     if (!handle.isValid() || !isPgConn(handle))
@@ -56,11 +60,11 @@ PGconn *libpqConnection(const QSqlDatabase &db)
 
 namespace {
 
-bool execOk(PGconn *conn, const char *sql)
+bool execOk(const PqLibrary *pq, PGconn *conn, const char *sql)
 {
-    PGresult *result = PQexec(conn, sql);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
-    PQclear(result);
+    PGresult *result = pq->exec(conn, sql);
+    const bool ok = pq->resultStatus(result) == PGRES_COMMAND_OK || pq->resultStatus(result) == PGRES_TUPLES_OK;
+    pq->clear(result);
     return ok;
 }
 
@@ -122,22 +126,23 @@ QVariant PostgresDialect::insertedId(const QSqlQuery &query) const
     if (!query.lastQuery().trimmed().startsWith("insert"_L1, Qt::CaseInsensitive))
         return {};
     PGconn *conn = handleOf(query.driver());
-    if (!conn)
+    const PqLibrary *pq = pqLibrary();
+    if (!conn || !pq)
         return {};
     // lastval() fails when the session numbered nothing yet (an insert into
     // TPara), which would spoil an open transaction: asked inside a savepoint.
-    const bool inTransaction = PQtransactionStatus(conn) == PQTRANS_INTRANS;
-    if (inTransaction && !execOk(conn, "SAVEPOINT quor_lastval"))
+    const bool inTransaction = pq->transactionStatus(conn) == PQTRANS_INTRANS;
+    if (inTransaction && !execOk(pq, conn, "SAVEPOINT quor_lastval"))
         return {};
-    PGresult *result = PQexec(conn, "select lastval()");
+    PGresult *result = pq->exec(conn, "select lastval()");
     QVariant id;
-    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
-        id = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
-    PQclear(result);
+    if (pq->resultStatus(result) == PGRES_TUPLES_OK && pq->ntuples(result) == 1)
+        id = QByteArray(pq->getvalue(result, 0, 0)).toLongLong();
+    pq->clear(result);
     if (inTransaction) {
         if (!id.isValid())
-            execOk(conn, "ROLLBACK TO SAVEPOINT quor_lastval");
-        execOk(conn, "RELEASE SAVEPOINT quor_lastval");
+            execOk(pq, conn, "ROLLBACK TO SAVEPOINT quor_lastval");
+        execOk(pq, conn, "RELEASE SAVEPOINT quor_lastval");
     }
     return id;
 }

@@ -1,12 +1,11 @@
 #include "postgresdialect.h"
 
 #include "datamodule.h"
+#include "pqlibrary.h"
 
 #include "common/numtext.h"
 
 #include <QSqlDatabase>
-
-#include <libpq-fe.h>
 
 #include <charconv>
 #include <cmath>
@@ -85,7 +84,11 @@ class PostgresRowReader final : public RowReader
 {
 public:
     PostgresRowReader(const QSqlDatabase &db, const QString &sql, const QVariantList &params);
-    ~PostgresRowReader() override { PQclear(m_result); }
+    ~PostgresRowReader() override
+    {
+        if (m_result)
+            m_pq->clear(m_result);
+    }
     PostgresRowReader(const PostgresRowReader &) = delete;
     PostgresRowReader &operator=(const PostgresRowReader &) = delete;
 
@@ -111,6 +114,7 @@ private:
     QString sharedText(int column) const;
     QVariant variant(int column) const;
 
+    const PqLibrary *m_pq = nullptr;
     PGresult *m_result = nullptr;
     int m_rows = 0;
     int m_columns = 0;
@@ -139,9 +143,11 @@ private:
 
 PostgresRowReader::PostgresRowReader(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
-    PGconn *conn = libpqConnection(db);
+    QString missing;
+    m_pq = pqLibrary(&missing);
+    PGconn *conn = m_pq ? libpqConnection(db) : nullptr;
     if (!conn) {
-        m_error = QSqlError(u"Unable to create query"_s, {}, QSqlError::ConnectionError);
+        m_error = QSqlError(u"Unable to create query"_s, missing, QSqlError::ConnectionError);
         return;
     }
     // Without values the statement goes as written, as Qt's driver sends it.
@@ -157,24 +163,24 @@ PostgresRowReader::PostgresRowReader(const QSqlDatabase &db, const QString &sql,
     // A query of Qt's driver still being read would refuse the statement; the
     // driver itself drops its rows at the next statement. A COPY never ends
     // that way: the statement fails then and says why.
-    while (PGresult *pending = PQgetResult(conn)) {
-        const ExecStatusType status = PQresultStatus(pending);
-        PQclear(pending);
+    while (PGresult *pending = m_pq->getResult(conn)) {
+        const ExecStatusType status = m_pq->resultStatus(pending);
+        m_pq->clear(pending);
         if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
             break;
     }
     PGresult *result =
-        PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        m_pq->execParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    if (m_pq->resultStatus(result) != PGRES_TUPLES_OK) {
         m_error = libpqError(conn, u"Unable to create query"_s, result);
-        PQclear(result);
+        m_pq->clear(result);
         return;
     }
     m_result = result;
-    m_rows = PQntuples(result);
-    m_columns = PQnfields(result);
+    m_rows = m_pq->ntuples(result);
+    m_columns = m_pq->nfields(result);
     for (int column = 0; column < m_columns; ++column)
-        m_kinds.push_back(kindOf(PQftype(result, column)));
+        m_kinds.push_back(kindOf(m_pq->ftype(result, column)));
     m_last.resize(std::size_t(m_columns));
     m_cells.resize(std::size_t(m_columns));
 }
@@ -184,8 +190,8 @@ bool PostgresRowReader::next()
     if (!m_result || m_row >= m_rows || ++m_row >= m_rows)
         return false;
     for (int column = 0; column < m_columns; ++column) {
-        m_cells[std::size_t(column)] = {PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column),
-                                        PQgetisnull(m_result, m_row, column) != 0};
+        m_cells[std::size_t(column)] = {m_pq->getvalue(m_result, m_row, column), m_pq->getlength(m_result, m_row, column),
+                                        m_pq->getisnull(m_result, m_row, column) != 0};
     }
     return true;
 }
@@ -193,7 +199,7 @@ bool PostgresRowReader::next()
 int PostgresRowReader::indexOf(const QString &column) const
 {
     for (int i = 0; m_result && i < m_columns; ++i) {
-        if (column.compare(QString::fromUtf8(PQfname(m_result, i)), Qt::CaseInsensitive) == 0)
+        if (column.compare(QString::fromUtf8(m_pq->fname(m_result, i)), Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -237,9 +243,9 @@ QVariant PostgresRowReader::variant(int column) const
         return QDateTime::fromString(latin, Qt::ISODate).toLocalTime();
     case Kind::Bytes: {
         std::size_t length = 0;
-        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value(column)), &length);
+        unsigned char *bytes = m_pq->unescapeBytea(reinterpret_cast<const unsigned char *>(value(column)), &length);
         const QByteArray unescaped(reinterpret_cast<const char *>(bytes), qsizetype(length));
-        PQfreemem(bytes);
+        m_pq->freemem(bytes);
         return unescaped;
     }
     case Kind::Bool:

@@ -1,10 +1,9 @@
 #include "postgresdialect.h"
 
 #include "datamodule.h"
+#include "pqlibrary.h"
 
 #include <QSqlDatabase>
-
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <cmath>
@@ -85,6 +84,7 @@ public:
     const QSqlError &error() const override { return m_error; }
 
 private:
+    const PqLibrary *m_pq = nullptr;
     PGconn *m_conn = nullptr;
     QByteArray m_name;
     int m_parameters = 0;
@@ -96,27 +96,29 @@ private:
 
 PostgresPreparedWrite::PostgresPreparedWrite(const QSqlDatabase &db, const QString &sql)
 {
-    m_error = QSqlError(u"Unable to prepare the statement"_s, {}, QSqlError::ConnectionError);
-    m_conn = libpqConnection(db);
+    QString missing;
+    m_pq = pqLibrary(&missing);
+    m_error = QSqlError(u"Unable to prepare the statement"_s, missing, QSqlError::ConnectionError);
+    m_conn = m_pq ? libpqConnection(db) : nullptr;
     if (!m_conn)
         return;
     static std::atomic<int> statements{0};
     m_name = "quor_write_" + QByteArray::number(++statements);
     const QByteArray text = numberedParameters(sql, &m_parameters);
-    PGresult *result = PQprepare(m_conn, m_name.constData(), text.constData(), 0, nullptr);
-    m_prepared = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PGresult *result = m_pq->prepare(m_conn, m_name.constData(), text.constData(), 0, nullptr);
+    m_prepared = m_pq->resultStatus(result) == PGRES_COMMAND_OK;
     if (m_prepared)
         m_error = QSqlError();
     else
         fail(u"Unable to prepare the statement"_s, result);
-    PQclear(result);
+    m_pq->clear(result);
 }
 
 PostgresPreparedWrite::~PostgresPreparedWrite()
 {
     // A statement outlives the transaction: it is let go with its writer.
-    if (m_prepared && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_INERROR)
-        PQclear(PQexec(m_conn, QByteArray("DEALLOCATE " + m_name).constData()));
+    if (m_prepared && m_pq->status(m_conn) == CONNECTION_OK && m_pq->transactionStatus(m_conn) != PQTRANS_INERROR)
+        m_pq->clear(m_pq->exec(m_conn, QByteArray("DEALLOCATE " + m_name).constData()));
 }
 
 bool PostgresPreparedWrite::exec(const QVariantList &values, qint64 *rowsAffected)
@@ -132,16 +134,16 @@ bool PostgresPreparedWrite::exec(const QVariantList &values, qint64 *rowsAffecte
         pointers.push_back(texts.back() ? texts.back()->constData() : nullptr);
     }
     PGresult *result =
-        PQexecPrepared(m_conn, m_name.constData(), m_parameters, pointers.data(), nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        m_pq->execPrepared(m_conn, m_name.constData(), m_parameters, pointers.data(), nullptr, nullptr, 0);
+    const bool ok = m_pq->resultStatus(result) == PGRES_COMMAND_OK || m_pq->resultStatus(result) == PGRES_TUPLES_OK;
     if (ok) {
         m_error = QSqlError();
         if (rowsAffected)
-            *rowsAffected = QByteArray(PQcmdTuples(result)).toLongLong();
+            *rowsAffected = QByteArray(m_pq->cmdTuples(result)).toLongLong();
     } else {
         fail(u"Unable to execute the statement"_s, result);
     }
-    PQclear(result);
+    m_pq->clear(result);
     return ok;
 }
 

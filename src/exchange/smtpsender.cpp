@@ -1,6 +1,7 @@
 #include "smtpsender.h"
 
 #include "common/stopflag.h"
+#include "curllibrary.h"
 
 #include <algorithm>
 
@@ -8,7 +9,6 @@
 #include <QSysInfo>
 #include <QUrl>
 
-#include <curl/curl.h>
 
 #include <cstring>
 
@@ -36,12 +36,6 @@ constexpr int kPollMilliseconds = 250;
 int stopRequested(void *stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return stop && static_cast<const StopFlag *>(stop)->requested() ? 1 : 0;
-}
-
-void initCurlOnce()
-{
-    static const bool initialized = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(initialized);
 }
 
 size_t discard(char *, size_t size, size_t count, void *)
@@ -107,8 +101,8 @@ QString failureHint(CURLcode code)
 SmtpSender::SmtpSender(const SmtpServer &server, StopFlag *stop)
     : m_server(server)
     , m_stop(stop)
+    , m_lib(curlLibrary(&m_libError))
 {
-    initCurlOnce();
 }
 
 SmtpSender::~SmtpSender()
@@ -138,17 +132,17 @@ size_t SmtpSender::onRead(char *buffer, size_t size, size_t count, void *self)
 
 bool SmtpSender::configure()
 {
-    CURL *curl = curl_easy_init();
-    CURLM *multi = curl_multi_init();
+    CURL *curl = m_lib->easy_init();
+    CURLM *multi = m_lib->multi_init();
     if (!curl || !multi) {
-        curl_easy_cleanup(curl);
-        curl_multi_cleanup(multi);
+        m_lib->easy_cleanup(curl);
+        m_lib->multi_cleanup(multi);
         return false;
     }
     m_curl = curl;
     m_multi = multi;
     if (m_stop)
-        m_stop->setWake([multi] { curl_multi_wakeup(multi); });
+        m_stop->setWake([lib = m_lib, multi] { lib->multi_wakeup(multi); });
 
     QString host = m_server.host.trimmed();
     if (host.contains(u':') && !host.startsWith(u'['))
@@ -157,33 +151,33 @@ bool SmtpSender::configure()
     const QString greeting = QString::fromLatin1(QUrl::toPercentEncoding(QSysInfo::machineHostName()));
     const QString url = (m_server.implicitTls() ? u"smtps://"_s : u"smtp://"_s) + host + u':'
                         + QString::number(m_server.port) + u'/' + greeting;
-    curl_easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
+    m_lib->easy_setopt(curl, CURLOPT_URL, url.toUtf8().constData());
     // The password never goes out in clear unless the settings say it may.
     if (!m_server.implicitTls())
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_server.requiresTls() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        m_lib->easy_setopt(curl, CURLOPT_USE_SSL, long(m_server.requiresTls() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!m_server.caFile.trimmed().isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_server.caFile.trimmed().toLocal8Bit().constData());
+        m_lib->easy_setopt(curl, CURLOPT_CAINFO, m_server.caFile.trimmed().toLocal8Bit().constData());
     if (m_server.login) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
-        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        m_lib->easy_setopt(curl, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
+        m_lib->easy_setopt(curl, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
+        m_lib->easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_server.responseTimeoutSeconds));
+    m_lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    m_lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(m_server.connectTimeoutSeconds));
+    m_lib->easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_server.responseTimeoutSeconds));
     // Nothing moving for as long as a reply may take ends the exchange too.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_server.responseTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopRequested);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_stop);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &SmtpSender::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &SmtpSender::onRead);
-    curl_easy_setopt(curl, CURLOPT_READDATA, this);
+    m_lib->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    m_lib->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_server.responseTimeoutSeconds));
+    m_lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    m_lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &stopRequested);
+    m_lib->easy_setopt(curl, CURLOPT_XFERINFODATA, m_stop);
+    m_lib->easy_setopt(curl, CURLOPT_HEADERFUNCTION, &SmtpSender::onHeader);
+    m_lib->easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    m_lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+    m_lib->easy_setopt(curl, CURLOPT_READFUNCTION, &SmtpSender::onRead);
+    m_lib->easy_setopt(curl, CURLOPT_READDATA, this);
     m_errorBuffer.fill('\0', CURL_ERROR_SIZE);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
+    m_lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, m_errorBuffer.data());
     return true;
 }
 
@@ -195,19 +189,19 @@ SmtpResult SmtpSender::perform()
     CURLcode code = CURLE_OK;
     if (m_stop && m_stop->requested()) {
         code = CURLE_ABORTED_BY_CALLBACK;
-    } else if (curl_multi_add_handle(multi, handle(m_curl)) != CURLM_OK) {
+    } else if (m_lib->multi_add_handle(multi, handle(m_curl)) != CURLM_OK) {
         code = CURLE_FAILED_INIT;
     } else {
         // The multi interface rather than curl_easy_perform(): its wait can be woken by a stop.
         for (;;) {
             int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            if (m_lib->multi_perform(multi, &running) != CURLM_OK) {
                 code = CURLE_FAILED_INIT;
                 break;
             }
             bool done = false;
             int left = 0;
-            while (CURLMsg *message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg *message = m_lib->multi_info_read(multi, &left)) {
                 if (message->msg == CURLMSG_DONE) {
                     code = message->data.result;
                     done = true;
@@ -219,9 +213,9 @@ SmtpResult SmtpSender::perform()
                 code = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            curl_multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
+            m_lib->multi_poll(multi, nullptr, 0, kPollMilliseconds, nullptr);
         }
-        curl_multi_remove_handle(multi, handle(m_curl));
+        m_lib->multi_remove_handle(multi, handle(m_curl));
     }
     m_lastCode = code;
     m_lastRefused = false;
@@ -241,7 +235,7 @@ SmtpResult SmtpSender::perform()
         return {false, code == CURLE_LOGIN_DENIED ? QString(failureHint(code) + u"："_s + reply) : reply};
     QString reason = QString::fromUtf8(m_errorBuffer.constData());
     if (reason.isEmpty())
-        reason = QString::fromUtf8(curl_easy_strerror(code));
+        reason = QString::fromUtf8(m_lib->easy_strerror(code));
     const QString hint = failureHint(code);
     return {false, hint.isEmpty() ? reason : QString(hint + u"："_s + reason)};
 }
@@ -251,14 +245,16 @@ SmtpResult SmtpSender::open()
     close();
     if (m_server.host.trimmed().isEmpty())
         return {false, u"SMTP服务器未指定"_s};
+    if (!m_lib)
+        return {false, m_libError};
     if (!configure())
         return {false, u"无法初始化邮件发送组件"_s};
     // A command of its own makes libcurl connect, secure and log in now, so a
     // refused login is known before the first mail.
-    curl_easy_setopt(handle(m_curl), CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, "NOOP");
+    m_lib->easy_setopt(handle(m_curl), CURLOPT_UPLOAD, 0L);
+    m_lib->easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, "NOOP");
     SmtpResult result = perform();
-    curl_easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, nullptr);
+    m_lib->easy_setopt(handle(m_curl), CURLOPT_CUSTOMREQUEST, nullptr);
     if (!result && m_lastCode == CURLE_USE_SSL_FAILED && m_server.requiresTls())
         result.error = u"邮件服务器不支持加密连接（STARTTLS），为保护登录密码，没有登录也没有发送。"
                        u"请改用加密端口（如 465），或确需明文登录时在 comm.ini 的 [comm] 中加入 allowplainlogin=1。"_s;
@@ -274,17 +270,17 @@ SmtpResult SmtpSender::send(const QString &from, const QString &to, const QByteA
     CURL *curl = handle(m_curl);
     const QByteArray sender = '<' + from.trimmed().toUtf8() + '>';
     const QByteArray recipient = '<' + to.trimmed().toUtf8() + '>';
-    curl_slist *recipients = curl_slist_append(nullptr, recipient.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    curl_slist *recipients = m_lib->slist_append(nullptr, recipient.constData());
+    m_lib->easy_setopt(curl, CURLOPT_MAIL_FROM, sender.constData());
+    m_lib->easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    m_lib->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    m_lib->easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
     m_upload = message;
     m_uploadPos = 0;
     const SmtpResult result = perform();
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_slist_free_all(recipients);
+    m_lib->easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+    m_lib->easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    m_lib->slist_free_all(recipients);
     m_upload.clear();
     return result;
 }
@@ -294,11 +290,11 @@ void SmtpSender::close()
     if (m_stop)
         m_stop->setWake({});
     if (m_curl) {
-        curl_easy_cleanup(handle(m_curl));
+        m_lib->easy_cleanup(handle(m_curl));
         m_curl = nullptr;
     }
     if (m_multi) {
-        curl_multi_cleanup(multiHandle(m_multi)); // says QUIT on a live connection
+        m_lib->multi_cleanup(multiHandle(m_multi)); // says QUIT on a live connection
         m_multi = nullptr;
     }
 }

@@ -7,6 +7,7 @@
 namespace quor {
 
 class StopFlag;
+struct CurlLibrary;
 
 struct SmtpServer
 {
@@ -78,6 +79,8 @@ private:
 
     SmtpServer m_server;
     StopFlag *m_stop = nullptr;
+    const CurlLibrary *m_lib = nullptr; // null when libcurl cannot be loaded
+    QString m_libError;
     void *m_multi = nullptr; // CURLM*: waits that a stop can wake
     void *m_curl = nullptr;  // CURL*
     QStringList m_replies;  // reply lines of the current command exchange
