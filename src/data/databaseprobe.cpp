@@ -1,5 +1,7 @@
 #include "databaseprobe.h"
 
+#include "pqlibrary.h"
+
 #include <QAtomicInt>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -47,6 +49,8 @@ QString probeDatabase(const DatabaseUrl &url)
 {
     if (!QSqlDatabase::isDriverAvailable(kServerDriver))
         return u"缺少 PostgreSQL 数据库驱动，请安装 libqt6sql6-psql。"_s;
+    if (QString missing; !pqLibrary(&missing))
+        return missing;
     const QString name = nextProbeName();
     QString failure;
     {

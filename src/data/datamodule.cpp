@@ -2,6 +2,7 @@
 
 #include "newdatabase.h"
 #include "postgresdialect.h"
+#include "pqlibrary.h"
 
 #include "common/messages.h"
 #include "common/numtext.h"
@@ -191,7 +192,9 @@ void TDM::open(Messages &messages, const std::optional<DatabaseUrl> &server)
         m_serverName = server->displayName();
         m_dialect.configure(db, server->text(true), m_access);
         QString failure;
-        if (!db.open()) {
+        if (QString missing; !pqLibrary(&missing)) {
+            failure = failureReason(StoreFailure::ConnectionLost) + u"。\n"_s + missing;
+        } else if (!db.open()) {
             failure = failureReason(StoreFailure::ConnectionLost) + u"。\n"_s + m_serverName + u"\n"_s
                       + db.lastError().databaseText().trimmed();
         } else {
