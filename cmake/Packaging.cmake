@@ -43,6 +43,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no library dependency names them: the SQLite driver,
-# the platform plugins of the desktop and Qt's Chinese texts of standard dialogs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n")
+# the platform plugins of the desktop, Qt's Chinese texts of standard dialogs,
+# and the libraries opened by their SONAME when a command first needs them
+# (libpq.so.5 for a server, libcurl.so.4 for mail).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libpq5, libcurl4")
 include(CPack)

@@ -4,6 +4,7 @@ import argparse
 import configparser
 import os
 import pathlib
+import re
 import sqlite3
 import struct
 import subprocess
@@ -69,13 +70,22 @@ def main():
         # Dependencies: computed from the libraries, and the plugins loaded at run time.
         depends = run(args.dpkg_deb, "-f", str(deb), "Depends").stdout
         for package in ("libc6", "libqt6core6", "libqt6widgets6", "libqt6sql6-sqlite", "libqt6sql6-psql", "libpq5",
-                        "qt6-qpa-plugins",
+                        "libcurl4", "qt6-qpa-plugins",
                         "qt6-translations-l10n"):
             check(package in depends, "Depends lacks %s: %s" % (package, depends.strip()))
         check(run(args.dpkg_deb, "-f", str(deb), "Package").stdout.strip() == "quor", "package name")
 
         root = tmp / "root"
         run(args.dpkg_deb, "-x", str(deb), str(root))
+
+        # The libraries only some commands use are opened when first needed:
+        # the programs start without loading them.
+        for program in ("quor", "quor-cli"):
+            dynamic = run("readelf", "-d", str(root / "usr/bin" / program)).stdout
+            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+            check(bool(needed), "%s: no NEEDED entries read" % program)
+            for late in ("libpq.so", "libcurl.so"):
+                check(not any(name.startswith(late) for name in needed), "%s links %s at start" % (program, late))
 
         # The desktop entry.
         desktop = root / "usr/share/applications/quor.desktop"
