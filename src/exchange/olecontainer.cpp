@@ -1,17 +1,9 @@
 #include "olecontainer.h"
 
+#include "gsflibrary.h"
+
 #include "common/safefile.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-input.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
-
-#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -23,19 +15,6 @@ namespace {
 constexpr int maxDepth = 32;
 constexpr int maxEntries = 20000;
 
-void initGsf()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
-        // A damaged file is reported through the error text; libgsf's own
-        // complaints about it would only reach the terminal.
-        const auto quiet = [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {};
-        for (const char *domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR), quiet, nullptr);
-    });
-}
-
 template<typename T>
 struct GObjectPtr
 {
@@ -44,27 +23,27 @@ struct GObjectPtr
     ~GObjectPtr()
     {
         if (p)
-            g_object_unref(p);
+            gsfLibrary()->object_unref(p); // made by libgsf: it is loaded
     }
     GObjectPtr(const GObjectPtr &) = delete;
     GObjectPtr &operator=(const GObjectPtr &) = delete;
 };
 
-QString takeError(GError *err, const QString &fallback)
+QString takeError(const GsfLibrary &gsf, GError *err, const QString &fallback)
 {
     if (!err)
         return fallback;
     const QString text = QString::fromUtf8(err->message);
-    g_error_free(err);
+    gsf.error_free(err);
     return text;
 }
 
 // "bytesLeft": streams that share sectors (a damaged allocation table) cannot
 // together hold more bytes than the file.
-bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int &count, qint64 &bytesLeft,
+bool readEntries(const GsfLibrary &gsf, GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int &count, qint64 &bytesLeft,
                  QString *error)
 {
-    const int n = gsf_infile_num_children(dir);
+    const int n = gsf.infile_num_children(dir);
     for (int i = 0; i < n; ++i) {
         if (++count > maxEntries || depth > maxDepth) {
             if (error)
@@ -72,20 +51,23 @@ bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int
             return false;
         }
         GError *err = nullptr;
-        GObjectPtr<GsfInput> child(gsf_infile_child_by_index(dir, i));
+        GObjectPtr<GsfInput> child(gsf.infile_child_by_index(dir, i));
         if (!child.p) {
             if (error)
                 *error = u"文件的目录结构已损坏"_s;
             return false;
         }
         CompoundFile::Entry entry;
-        entry.name = QString::fromUtf8(gsf_input_name(child.p));
-        if (GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0) {
+        entry.name = QString::fromUtf8(gsf.input_name(child.p));
+        GsfInfile *storage = gsf.type_check_instance_is_a(reinterpret_cast<GTypeInstance *>(child.p), gsf.infile_get_type())
+                                 ? reinterpret_cast<GsfInfile *>(child.p)
+                                 : nullptr;
+        if (storage && gsf.infile_num_children(storage) >= 0) {
             entry.storage = true;
-            if (!readEntries(GSF_INFILE(child.p), entry.children, depth + 1, count, bytesLeft, error))
+            if (!readEntries(gsf, storage, entry.children, depth + 1, count, bytesLeft, error))
                 return false;
         } else {
-            const gsf_off_t size = gsf_input_size(child.p);
+            const gsf_off_t size = gsf.input_size(child.p);
             if (size < 0 || size > 0x7fffffff || size > bytesLeft) {
                 if (error)
                     *error = u"文件的数据流长度不正确"_s;
@@ -96,10 +78,10 @@ bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int
             gsf_off_t done = 0;
             while (done < size) {
                 const size_t chunk = size_t(std::min<gsf_off_t>(size - done, 1 << 20));
-                if (!gsf_input_read(child.p, chunk,
+                if (!gsf.input_read(child.p, chunk,
                                     reinterpret_cast<guint8 *>(entry.data.data()) + done)) {
                     if (error)
-                        *error = takeError(err, u"文件的数据流已损坏，无法读出"_s);
+                        *error = takeError(gsf, err, u"文件的数据流已损坏，无法读出"_s);
                     return false;
                 }
                 done += gsf_off_t(chunk);
@@ -110,23 +92,23 @@ bool readEntries(GsfInfile *dir, QList<CompoundFile::Entry> &out, int depth, int
     return true;
 }
 
-bool writeEntries(GsfOutfile *dir, const QList<CompoundFile::Entry> &entries)
+bool writeEntries(const GsfLibrary &gsf, GsfOutfile *dir, const QList<CompoundFile::Entry> &entries)
 {
     for (const CompoundFile::Entry &entry : entries) {
         // The child exists before anything is written; closing it hands its
         // bytes to the container, which places them in the mini stream or not.
         GObjectPtr<GsfOutput> child(
-            gsf_outfile_new_child(dir, entry.name.toUtf8().constData(), entry.storage));
+            gsf.outfile_new_child(dir, entry.name.toUtf8().constData(), entry.storage));
         if (!child.p)
             return false;
         bool ok = true;
         if (entry.storage) {
-            ok = writeEntries(GSF_OUTFILE(child.p), entry.children);
+            ok = writeEntries(gsf, reinterpret_cast<GsfOutfile *>(child.p), entry.children);
         } else if (!entry.data.isEmpty()) {
-            ok = gsf_output_write(child.p, size_t(entry.data.size()),
+            ok = gsf.output_write(child.p, size_t(entry.data.size()),
                                   reinterpret_cast<const guint8 *>(entry.data.constData()));
         }
-        if (!gsf_output_close(child.p) || !ok)
+        if (!gsf.output_close(child.p) || !ok)
             return false;
     }
     return true;
@@ -136,23 +118,26 @@ bool writeEntries(GsfOutfile *dir, const QList<CompoundFile::Entry> &entries)
 
 std::optional<CompoundFile> CompoundFile::read(const QByteArray &file, QString *error)
 {
-    initGsf();
-    GObjectPtr<GsfInput> input(gsf_input_memory_new(
+    const GsfLibrary *library = gsfLibrary(error);
+    if (!library)
+        return std::nullopt;
+    const GsfLibrary &gsf = *library;
+    GObjectPtr<GsfInput> input(gsf.input_memory_new(
         reinterpret_cast<const guint8 *>(file.constData()), file.size(), false));
     GError *err = nullptr;
-    GObjectPtr<GsfInfile> ole(gsf_infile_msole_new(input.p, &err));
+    GObjectPtr<GsfInfile> ole(gsf.infile_msole_new(input.p, &err));
     if (!ole.p) {
         if (error)
-            *error = u"不是 Excel 97-2003 工作簿文件（"_s + takeError(err, u"?"_s) + u"）"_s;
+            *error = u"不是 Excel 97-2003 工作簿文件（"_s + takeError(gsf, err, u"?"_s) + u"）"_s;
         return std::nullopt;
     }
     CompoundFile result;
     int count = 0;
     qint64 bytesLeft = file.size();
-    if (!readEntries(ole.p, result.m_entries, 0, count, bytesLeft, error))
+    if (!readEntries(gsf, ole.p, result.m_entries, 0, count, bytesLeft, error))
         return std::nullopt;
     guint8 clsid[16];
-    if (gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(ole.p), clsid))
+    if (gsf.infile_msole_get_class_id(reinterpret_cast<GsfInfileMSOle *>(ole.p), clsid))
         result.m_classId = QByteArray(reinterpret_cast<const char *>(clsid), 16);
     return result;
 }
@@ -179,28 +164,31 @@ void CompoundFile::setStream(const QString &name, const QByteArray &data)
 
 std::optional<QByteArray> CompoundFile::write(QString *error) const
 {
-    initGsf();
-    GObjectPtr<GsfOutput> sink(gsf_output_memory_new());
+    const GsfLibrary *library = gsfLibrary(error);
+    if (!library)
+        return std::nullopt;
+    const GsfLibrary &gsf = *library;
+    GObjectPtr<GsfOutput> sink(gsf.output_memory_new());
     bool ok = false;
     {
-        GObjectPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.p));
+        GObjectPtr<GsfOutfile> ole(gsf.outfile_msole_new(sink.p));
         if (ole.p) {
             if (m_classId.size() == 16)
-                gsf_outfile_msole_set_class_id(
-                    GSF_OUTFILE_MSOLE(ole.p), reinterpret_cast<const guint8 *>(m_classId.constData()));
-            ok = writeEntries(ole.p, m_entries);
+                gsf.outfile_msole_set_class_id(
+                    reinterpret_cast<GsfOutfileMSOle *>(ole.p), reinterpret_cast<const guint8 *>(m_classId.constData()));
+            ok = writeEntries(gsf, ole.p, m_entries);
             // The container's own close writes the directory and allocation
             // tables and closes the sink; closing the sink again is an error.
-            ok = gsf_output_close(GSF_OUTPUT(ole.p)) && ok;
+            ok = gsf.output_close(reinterpret_cast<GsfOutput *>(ole.p)) && ok;
         }
     }
-    if (!ok || !gsf_output_is_closed(sink.p)) {
+    if (!ok || !gsf.output_is_closed(sink.p)) {
         if (error)
             *error = u"无法生成工作簿文件"_s;
         return std::nullopt;
     }
-    const gsf_off_t size = gsf_output_size(sink.p);
-    const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.p));
+    const gsf_off_t size = gsf.output_size(sink.p);
+    const guint8 *bytes = gsf.output_memory_get_bytes(reinterpret_cast<GsfOutputMemory *>(sink.p));
     return QByteArray(reinterpret_cast<const char *>(bytes), qsizetype(size));
 }
 
