@@ -45,7 +45,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so no library dependency names them: the SQLite driver,
 # the platform plugins of the desktop, Qt's Chinese texts of standard dialogs,
 # and the libraries opened by their SONAME when a command first needs them
-# (libpq.so.5 for a server, libcurl.so.4 for mail).
+# (libpq.so.5 for a server, libcurl.so.4 for mail, libgsf-1.so.114 for .xls).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libpq5, libcurl4")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-qpa-plugins, qt6-translations-l10n, libpq5, libcurl4, libgsf-1-114")
 include(CPack)

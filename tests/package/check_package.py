@@ -70,7 +70,7 @@ def main():
         # Dependencies: computed from the libraries, and the plugins loaded at run time.
         depends = run(args.dpkg_deb, "-f", str(deb), "Depends").stdout
         for package in ("libc6", "libqt6core6", "libqt6widgets6", "libqt6sql6-sqlite", "libqt6sql6-psql", "libpq5",
-                        "libcurl4", "qt6-qpa-plugins",
+                        "libcurl4", "libgsf-1-114", "qt6-qpa-plugins",
                         "qt6-translations-l10n"):
             check(package in depends, "Depends lacks %s: %s" % (package, depends.strip()))
         check(run(args.dpkg_deb, "-f", str(deb), "Package").stdout.strip() == "quor", "package name")
@@ -84,7 +84,7 @@ def main():
             dynamic = run("readelf", "-d", str(root / "usr/bin" / program)).stdout
             needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
             check(bool(needed), "%s: no NEEDED entries read" % program)
-            for late in ("libpq.so", "libcurl.so"):
+            for late in ("libpq.so", "libcurl.so", "libgsf-1.so"):
                 check(not any(name.startswith(late) for name in needed), "%s links %s at start" % (program, late))
 
         # The desktop entry.
