@@ -2,8 +2,39 @@
 
 #include "spreadsheet.h"
 
+#include <atomic>
 
 namespace quor {
+
+// Cells shared by the threads that read pieces of one sheet. Each draws them
+// in lots, so that together they never hold more than one reader would.
+class CellPool
+{
+public:
+    explicit CellPool(qint64 cells) : m_left(cells) {}
+
+    // At least "need" cells, up to "lot"; 0 when fewer than "need" are left,
+    // and the pool is dry from then on.
+    qint64 draw(qint64 need, qint64 lot)
+    {
+        qint64 left = m_left.load(std::memory_order_relaxed);
+        for (;;) {
+            if (left < need) {
+                m_dry.store(true, std::memory_order_relaxed);
+                return 0;
+            }
+            const qint64 take = std::min(std::max(need, lot), left);
+            if (m_left.compare_exchange_weak(left, left - take, std::memory_order_relaxed))
+                return take;
+        }
+    }
+    bool dry() const { return m_dry.load(std::memory_order_relaxed); }
+    qint64 left() const { return m_left.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<qint64> m_left;
+    std::atomic<bool> m_dry{false};
+};
 
 // What is left of a workbook's limits while it is read.
 struct ReadBudget
@@ -12,6 +43,8 @@ struct ReadBudget
     qint64 bytes = kMaxWorkbookBytes;
     // Set from another thread to stop the reading: nothing more is granted.
     const StopFlag *stop = nullptr;
+    // Where more cells come from once "cells" is spent (a piece of a sheet).
+    CellPool *pool = nullptr;
 
     bool stopped() const { return stop && stop->requested(); }
     // False (and nothing taken) when that much is more than is left.
@@ -24,8 +57,15 @@ struct ReadBudget
     }
     bool takeCells(qint64 n)
     {
-        if (n < 0 || n > cells || stopped())
+        if (n < 0 || stopped())
             return false;
+        if (n > cells) {
+            // A lot at a time: threads do not meet on the pool for every cell.
+            const qint64 drawn = pool ? pool->draw(n - cells, 4096) : 0;
+            if (drawn == 0)
+                return false;
+            cells += drawn;
+        }
         cells -= n;
         return true;
     }
@@ -78,6 +118,21 @@ public:
 
     // Whether the workbook holds more cells than it may; the reader stops then.
     bool overflowed() const { return m_overflowed; }
+
+    // The cells of a piece read after everything set here, as if they had
+    // been set here in their order (the piece has taken them from the budget).
+    void append(TableBuilder &&piece)
+    {
+        if (!piece.m_cells.isEmpty()) {
+            const SheetCell &first = piece.m_cells.first();
+            m_sorted = m_sorted && piece.m_sorted
+                && (m_cells.isEmpty() || m_cells.last().row < first.row
+                    || (m_cells.last().row == first.row && m_cells.last().column < first.column));
+            m_cells.append(std::move(piece.m_cells));
+        }
+        m_uncomputed.append(std::move(piece.m_uncomputed));
+        m_overflowed = m_overflowed || piece.m_overflowed;
+    }
 
     SheetTable take()
     {

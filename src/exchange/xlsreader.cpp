@@ -4,6 +4,7 @@
 #include "biffsst.h"
 #include "cellformat.h"
 #include "olecontainer.h"
+#include "sheetpieces.h"
 #include "tablebuilder.h"
 
 #include <QHash>
@@ -68,28 +69,29 @@ void setNumber(TableBuilder &out, qsizetype row, qsizetype column, NumberCell ce
     out.set(row, column, std::move(cell.text), cell.number);
 }
 
-// Every record walked is taken from the budget's bytes, so that many sheet
-// entries naming one sheet cannot make the reader walk it again and again.
-bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
-               TableBuilder &out, ReadBudget &budget, QString *error)
+enum class Walk { SheetEnd, RangeEnd, TooLarge };
+
+// The cells of records [from, to) of a sheet, starting outside embedded
+// charts and formulas; up to the sheet's EOF when it comes first. Each record
+// walked is taken from "bytes" when given, so that many sheet entries naming
+// one sheet cannot make the reader walk it again and again.
+Walk readCellRecords(const QList<Record> &records, qsizetype from, qsizetype to, const Globals &g,
+                     TableBuilder &out, ReadBudget *bytes)
 {
     qsizetype pendingRow = -1;
     qsizetype pendingColumn = -1;
     int depth = 1;
-    for (qsizetype i = start + 1; i < records.size(); ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const Record &r = records.at(i);
-        if (out.overflowed() || !budget.takeBytes(r.data.size() + 4)) {
-            if (error)
-                *error = workbookTooLargeMessage();
-            return false;
-        }
+        if (out.overflowed() || (bytes && !bytes->takeBytes(r.data.size() + 4)))
+            return Walk::TooLarge;
         if (r.type == rtBof) {
             ++depth; // an embedded chart: its records are not cells
             continue;
         }
         if (r.type == rtEof) {
             if (--depth == 0)
-                return true;
+                return Walk::SheetEnd;
             continue;
         }
         if (depth != 1)
@@ -175,10 +177,103 @@ bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globa
             break;
         }
     }
+    return Walk::RangeEnd;
+}
+
+// Records after which the next one reads on its own: no formula waiting for
+// its STRING, no CONTINUE, no embedded chart's BOF or EOF.
+bool standsAlone(quint16 type)
+{
+    switch (type) {
+    case rtFormula:
+    case rtString:
+    case rtContinue:
+    case rtShrFmla:
+    case rtArray:
+    case rtTable:
+    case rtBof:
+    case rtEof:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The bounds of at most "count" pieces of about one size of the records from
+// "from" up to the sheet's EOF at "end", each piece starting where no record
+// depends on the one before it.
+QList<qsizetype> pieceBounds(const QList<Record> &records, qsizetype from, qsizetype end, qint64 bytes, int count)
+{
+    QList<qsizetype> bounds{from};
+    qint64 walked = 0;
+    int depth = 1;
+    for (qsizetype i = from; i < end && bounds.size() < count; ++i) {
+        const Record &r = records.at(i);
+        if (i > from && depth == 1 && walked >= bytes * bounds.size() / count && standsAlone(r.type)
+            && standsAlone(records.at(i - 1).type))
+            bounds.append(i);
+        walked += r.data.size() + 4;
+        depth += r.type == rtBof ? 1 : r.type == rtEof ? -1 : 0;
+    }
+    bounds.append(end);
+    return bounds;
+}
+
+bool readSheetRecords(const QList<Record> &records, qsizetype start, const Globals &g, const QString &name,
+                      TableBuilder &out, ReadBudget &budget, QString *error)
+{
+    switch (readCellRecords(records, start + 1, records.size(), g, out, &budget)) {
+    case Walk::SheetEnd:
+        return true;
+    case Walk::TooLarge:
+        if (error)
+            *error = workbookTooLargeMessage();
+        return false;
+    case Walk::RangeEnd:
+        break;
+    }
     if (error)
         *error = u"工作表“%1”不完整（缺少结束记录）"_s.arg(name);
     return false;
 }
+
+// A large sheet read in pieces on several threads; no table when it is small,
+// has no end, is past the budget's bytes or a piece cannot be read so.
+std::optional<SheetTable> readInPieces(const QList<Record> &records, qsizetype start, const Globals &g,
+                                       const QString &name, ReadBudget &budget)
+{
+    qint64 bytes = 0;
+    qsizetype end = -1;
+    int depth = 1;
+    for (qsizetype i = start + 1; i < records.size() && end < 0; ++i) {
+        const Record &r = records.at(i);
+        bytes += r.data.size() + 4;
+        depth += r.type == rtBof ? 1 : r.type == rtEof ? -1 : 0;
+        if (depth == 0)
+            end = i;
+    }
+    const int count = piecesFor(bytes);
+    if (end < 0 || count < 2 || bytes > budget.bytes)
+        return std::nullopt;
+    const QList<qsizetype> bounds = pieceBounds(records, start + 1, end, bytes, count);
+    if (bounds.size() < 3)
+        return std::nullopt;
+    // The pieces stop short of the sheet's EOF, which the budget pays for here.
+    ReadBudget rest = budget;
+    if (!rest.takeBytes(records.at(end).data.size() + 4))
+        return std::nullopt;
+    auto table = readPieces(name, maxColumns, int(bounds.size() - 1), rest,
+                            [&](int piece, TableBuilder &out, ReadBudget &walked) {
+                                // Formats fill caches as they are asked: one copy per thread.
+                                const Globals own = g;
+                                return readCellRecords(records, bounds.at(piece), bounds.at(piece + 1), own, out,
+                                                       &walked) == Walk::RangeEnd;
+                            });
+    if (table)
+        budget = rest;
+    return table;
+}
+
 
 } // namespace
 
@@ -237,6 +332,8 @@ public:
                 *error = u"工作表“%1”的位置不正确，文件已损坏"_s.arg(sheet.name);
             return std::nullopt;
         }
+        if (auto table = readInPieces(records, start, globals, sheet.name, budget))
+            return table;
         TableBuilder table(sheet.name, maxColumns, budget);
         if (!readSheetRecords(records, start, globals, sheet.name, table, budget, error))
             return std::nullopt;

@@ -166,10 +166,15 @@ QString cellText(const RawCell &cell, const QStringList &shared, const NumberFor
 
 void CellCursor::startRow(QByteArrayView r)
 {
+    row = numbered(r) ? r.toLongLong() - 1 : row + 1;
+    column = -1;
+}
+
+bool CellCursor::numbered(QByteArrayView r)
+{
     bool ok = false;
     const qsizetype number = r.isEmpty() ? 0 : r.toLongLong(&ok);
-    row = ok && number > 0 ? number - 1 : row + 1;
-    column = -1;
+    return ok && number > 0;
 }
 
 void CellCursor::nextCell(QByteArrayView ref)

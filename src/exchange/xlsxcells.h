@@ -54,6 +54,9 @@ struct CellCursor
 
     // A <row> with its r attribute (empty when it has none).
     void startRow(QByteArrayView r);
+    // Whether a <row> with that r attribute says where it is; one that does
+    // not follows the row before.
+    static bool numbered(QByteArrayView r);
     // A <c> with its r attribute ("AB12"; empty when it has none).
     void nextCell(QByteArrayView ref);
     bool inSheet() const { return row >= 0 && row < maxRows && column >= 0 && column < maxColumns; }

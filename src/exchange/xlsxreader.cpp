@@ -1,6 +1,7 @@
 #include "xlsxreader.h"
 
 #include "cellformat.h"
+#include "sheetpieces.h"
 #include "tablebuilder.h"
 #include "xlsxcells.h"
 #include "xlsxsheet.h"
@@ -219,6 +220,8 @@ public:
         if (!bytes)
             return std::nullopt;
         if (xmlPath != XlsxXmlPath::StreamReaderOnly) {
+            if (auto table = readInPieces(ref, *bytes, budget))
+                return table;
             // The scanner fills a table of its own: when it gives up, its
             // cells are not counted twice.
             ReadBudget trial = budget;
@@ -239,6 +242,24 @@ public:
         if (!xlsx::streamSheet(*bytes, ref.part, shared, formats, table, error))
             return std::nullopt;
         return table.take();
+    }
+
+    // A large sheet scanned in pieces on several threads; no table when it is
+    // small or a piece cannot be read so.
+    std::optional<SheetTable> readInPieces(const SheetRef &ref, const QByteArray &bytes, ReadBudget &budget) const
+    {
+        const int count = piecesFor(bytes.size());
+        const QList<qsizetype> cuts = count > 1 ? xlsx::sheetCuts(bytes, count) : QList<qsizetype>();
+        if (cuts.isEmpty())
+            return std::nullopt;
+        QList<qsizetype> bounds = cuts;
+        bounds.prepend(0);
+        bounds.append(bytes.size());
+        return readPieces(ref.name, xlsx::maxColumns, int(cuts.size() + 1), budget, [&](int piece, TableBuilder &out, ReadBudget &) {
+            // Formats fill caches as they are asked: one copy per thread.
+            const NumberFormats ownFormats = formats;
+            return xlsx::scanSheetPiece(bytes, bounds.at(piece), bounds.at(piece + 1), shared, ownFormats, out);
+        });
     }
 
     bool readSharedStrings(const QByteArray &bytes, QString *error)

@@ -36,7 +36,7 @@ struct Name
 class XmlScanner
 {
 public:
-    explicit XmlScanner(const QByteArray &bytes) : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size()) {}
+    explicit XmlScanner(QByteArrayView bytes) : m_p(bytes.data()), m_end(bytes.data() + bytes.size()) {}
 
     bool failed() const { return m_failed; }
     void fail() { m_failed = true; }
@@ -320,26 +320,32 @@ bool streamSharedStrings(const QByteArray &bytes, qsizetype maxCount, QStringLis
     return true;
 }
 
-bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberFormats &formats,
-               TableBuilder &out)
+namespace {
+
+enum class ScanEnd { SheetEnd, BytesEnd, GaveUp };
+
+// The rows of worksheet XML from where the scanner stands, inside <sheetData>
+// or before it: to </sheetData>, or to the end of the bytes between rows.
+ScanEnd scanRows(XmlScanner &xml, bool inData, const QStringList &shared, const NumberFormats &formats,
+                 TableBuilder &out)
 {
-    XmlScanner xml(bytes);
     CellCursor at;
-    bool inData = false;
     for (;;) {
         const Name tag = xml.nextTag();
-        if (tag.isEmpty() || xml.failed() || out.overflowed())
-            return false;
+        if (xml.failed() || out.overflowed())
+            return ScanEnd::GaveUp;
+        if (tag.isEmpty())
+            return inData ? ScanEnd::BytesEnd : ScanEnd::GaveUp;
         if (!inData) {
             if (tag == "sheetData") {
                 if (xml.selfClosing())
-                    return true;
+                    return ScanEnd::SheetEnd;
                 inData = true;
             }
             continue;
         }
         if (tag == "/sheetData")
-            return true;
+            return ScanEnd::SheetEnd;
         if (tag == "row") {
             at.startRow(xml.attribute("r"));
         } else if (tag == "c") {
@@ -351,7 +357,7 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                 for (;;) {
                     const Name inner = xml.nextTag();
                     if (inner.isEmpty() || xml.failed())
-                        return false;
+                        return ScanEnd::GaveUp;
                     if (inner == "/c")
                         break;
                     cell.hasFormula = cell.hasFormula || inner == "f";
@@ -372,10 +378,10 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                         cell.inlineText = xml.richText("/is");
                         cell.hasInline = true;
                     } else {
-                        return false;
+                        return ScanEnd::GaveUp;
                     }
                     if (xml.failed())
-                        return false;
+                        return ScanEnd::GaveUp;
                 }
             }
             if (at.inSheet() && isUncomputedFormula(cell)) {
@@ -386,9 +392,50 @@ bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberF
                 out.set(at.row, at.column, std::move(text), number);
             }
         } else if (tag != "/row") {
-            return false;
+            return ScanEnd::GaveUp;
         }
     }
+}
+
+} // namespace
+
+bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberFormats &formats,
+               TableBuilder &out)
+{
+    return scanSheetPiece(bytes, 0, bytes.size(), shared, formats, out);
+}
+
+bool scanSheetPiece(const QByteArray &bytes, qsizetype from, qsizetype to, const QStringList &shared,
+                    const NumberFormats &formats, TableBuilder &out)
+{
+    XmlScanner xml(QByteArrayView(bytes).sliced(from, to - from));
+    const ScanEnd end = scanRows(xml, from > 0, shared, formats, out);
+    return end == (to == bytes.size() ? ScanEnd::SheetEnd : ScanEnd::BytesEnd);
+}
+
+QList<qsizetype> sheetCuts(const QByteArray &bytes, int count)
+{
+    QList<qsizetype> cuts;
+    const qsizetype open = bytes.indexOf("<sheetData>");
+    const qsizetype close = open < 0 ? -1 : bytes.indexOf("</sheetData>", open);
+    if (close < 0)
+        return cuts;
+    const qsizetype first = open + qsizetype(sizeof("<sheetData>") - 1);
+    const qsizetype span = close - first;
+    for (int k = 1; k < count; ++k) {
+        const qsizetype limit = first + span * (k + 1) / count;
+        qsizetype at = std::max(first + span * k / count, cuts.isEmpty() ? first : cuts.last() + 1);
+        while ((at = bytes.indexOf("<row", at)) >= 0 && at < limit) {
+            // A row that says its number: the piece need not know the rows before.
+            XmlScanner xml(QByteArrayView(bytes).sliced(at, close - at));
+            if (xml.nextTag() == "row" && !xml.failed() && CellCursor::numbered(xml.attribute("r"))) {
+                cuts.append(at);
+                break;
+            }
+            at += 4;
+        }
+    }
+    return cuts;
 }
 
 bool streamSheet(const QByteArray &bytes, const QString &partName, const QStringList &shared,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,17 @@ bool streamSharedStrings(const QByteArray &bytes, qsizetype maxCount, QStringLis
 // into "out" is to be thrown away then).
 bool scanSheet(const QByteArray &bytes, const QStringList &shared, const NumberFormats &formats,
                TableBuilder &out);
+// The cells of bytes [from, to) of a worksheet part, read on their own: a
+// piece after the first starts at a <row> inside <sheetData>, one before the
+// last ends between rows. False when the scanner gave up or the piece does
+// not end so.
+bool scanSheetPiece(const QByteArray &bytes, qsizetype from, qsizetype to, const QStringList &shared,
+                    const NumberFormats &formats, TableBuilder &out);
+// Where a worksheet part may be cut into at most "count" pieces of about one
+// size: before <row> tags inside <sheetData> that give their row number
+// (the rows of a piece need not follow one it has not read). Fewer cuts
+// where rows leave their number out; none for parts without <sheetData>.
+QList<qsizetype> sheetCuts(const QByteArray &bytes, int count);
 // The same through QXmlStreamReader; "error" names a damaged part.
 bool streamSheet(const QByteArray &bytes, const QString &partName, const QStringList &shared,
                  const NumberFormats &formats, TableBuilder &out, QString *error);

@@ -3,6 +3,9 @@
 #include "exchange/docproperties.h"
 #include "exchange/olecontainer.h"
 #include "exchange/slipgenerator.h"
+#include "exchange/tablebuilder.h"
+#include "exchange/xlsreader.h"
+#include "exchange/xlsxreader.h"
 #include "exchange/xlseditor.h"
 
 #include <QDir>
@@ -361,6 +364,32 @@ QByteArray xlsWithSheetEntries(int entries, int rows)
     quor::CompoundFile ole;
     ole.setStream(u"Workbook"_s, stream);
     return ole.write().value_or(QByteArray());
+}
+
+SheetRead readFirstSheet(const QByteArray &file, quor::PieceRule rule, qint64 cells, qint64 bytes)
+{
+    SheetRead read;
+    const auto format = quor::detectSpreadsheetFormat(file.left(8));
+    const auto source = format == quor::SpreadsheetFormat::Xls ? quor::openXls(file, &read.error)
+                                                                : quor::openXlsx(file, &read.error);
+    if (!source)
+        return read;
+    quor::ReadBudget budget = source->left;
+    if (cells >= 0)
+        budget.cells = cells;
+    if (bytes >= 0)
+        budget.bytes = bytes;
+    const quor::PieceRule before = quor::pieceRule();
+    quor::setPieceRule(rule);
+    const qint64 pieced = quor::sheetsReadInPieces();
+    const qint64 bytesBefore = budget.bytes;
+    read.table = source->readSheet(0, budget, &read.error);
+    read.inPieces = quor::sheetsReadInPieces() > pieced;
+    quor::setPieceRule(before);
+    read.cellsLeft = budget.cells;
+    read.bytesLeft = budget.bytes;
+    read.bytesTaken = bytesBefore - budget.bytes;
+    return read;
 }
 
 } // namespace exchangetest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/recordimport.h"
+#include "exchange/sheetpieces.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 // Helpers of the spreadsheet tests: fixtures, the independent readers and
@@ -98,5 +100,22 @@ QByteArray sstData(const QStringList &strings);
 // An .xls whose "entries" sheet entries (S, S, …) all point at one sheet that
 // holds a number in each of the first "rows" rows of column A.
 QByteArray xlsWithSheetEntries(int entries, int rows);
+
+// The first sheet of an .xls or .xlsx read under a rule for pieces, with a
+// budget of "cells" cells (the workbook's own when negative): the table or
+// the error, what the budget has left, and whether pieces were read.
+struct SheetRead
+{
+    std::optional<quor::SheetTable> table;
+    QString error;
+    qint64 cellsLeft = 0;
+    qint64 bytesLeft = 0;
+    qint64 bytesTaken = 0;
+    bool inPieces = false;
+};
+SheetRead readFirstSheet(const QByteArray &file, quor::PieceRule rule, qint64 cells = -1, qint64 bytes = -1);
+// The rules that read every sheet whole, and in three pieces whatever its size.
+constexpr quor::PieceRule wholeSheets{std::numeric_limits<qint64>::max(), 1};
+constexpr quor::PieceRule threePieces{0, 3};
 
 } // namespace exchangetest

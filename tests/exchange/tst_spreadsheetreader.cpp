@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace exchangetest;
 
@@ -26,6 +28,8 @@ private Q_SLOTS:
     void handBuiltRecords();
     void refused_data();
     void refused();
+    void piecesReadAsOneThread_data();
+    void piecesReadAsOneThread();
 };
 
 namespace {
@@ -331,6 +335,111 @@ void TestSpreadsheetReader::refused()
     QString error;
     QVERIFY(!quor::readWorkbookData(file, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+namespace {
+
+// The records of rows 0..count-1, each made by "row" from its number.
+QList<Rec> rows(int count, const std::function<QList<Rec>(quint16)> &row)
+{
+    QList<Rec> records;
+    for (int r = 0; r < count; ++r)
+        records += row(quint16(r));
+    return records;
+}
+
+Rec stringRecord(const QString &text)
+{
+    return Rec{0x0207, xlString(text, true)};
+}
+
+} // namespace
+
+void TestSpreadsheetReader::piecesReadAsOneThread_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The budget: the cells and bytes the sheet needs less these; the workbook's own when 0.
+    QTest::addColumn<qint64>("cellsShort");
+    QTest::addColumn<qint64>("bytesShort");
+    QTest::addColumn<bool>("inPieces");
+    QTest::addColumn<QString>("error");
+
+    // Style 16 shows dates.
+    const QList<Rec> globals = styles(0) + QList<Rec>{Rec{0x00E0, le16(0) + le16(14) + le16(1) + QByteArray(14, 0)}};
+    const QList<QByteArray> sst{sstData({u"甲"_s, u"乙"_s, u"丙"_s})};
+    const auto book = [&](const QList<Rec> &records) { return oneSheet(records, sst, globals); };
+    const auto add = [](const char *name, const BiffBook &b, qint64 cellsShort, qint64 bytesShort, bool inPieces,
+                        const QString &error = {}) {
+        QTest::newRow(name) << b.file() << cellsShort << bytesShort << inPieces << error;
+    };
+    const QList<Rec> mixed = rows(90, [](quint16 r) {
+        return QList<Rec>{labelSst(r, 0, r % 3), number(r, 1, r * 100.5), number(r, 2, 45000 + r, 16),
+                          rk(r, 3, quint32(r) << 2 | 2), label(r, 4, u"名%1"_s.arg(r)), boolErr(r, 5, 1, false)};
+    });
+    add("shared strings, labels, numbers and dates", book(mixed), 0, 0, true);
+    // Text results of formulas wait for the STRING record after them, past
+    // SHRFMLA and CONTINUE records.
+    add("FORMULA and STRING pairs throughout", book(rows(90, [](quint16 r) {
+            QList<Rec> row{formula(r, 0, result(0, 0))};
+            if (r % 3 == 1)
+                row.append(Rec{0x04BC, QByteArray(10, 0)});
+            if (r % 3 == 2)
+                row += {Rec{0x0207, le16(6) + QByteArray(1, 1) + le16(u'合') + le16(u'计')},
+                        Rec{0x003C, QByteArray(1, 0) + QByteArray::number(r % 100).rightJustified(4, '0')}};
+            else
+                row.append(stringRecord(u"结果%1"_s.arg(r)));
+            return row + QList<Rec>{number(r, 1, r), number(r, 2, -r), formula(r, 3, le64(r / 4.0))};
+        })), 0, 0, true);
+    add("nowhere to cut between FORMULA and STRING",
+        book(rows(90, [](quint16 r) { return QList<Rec>{formula(r, 0, result(0, 0)), stringRecord(u"仅%1"_s.arg(r))}; })),
+        0, 0, false);
+    // A chart inside the sheet: its records are no cells.
+    add("embedded charts", book(rows(90, [](quint16 r) {
+            QList<Rec> row{number(r, 0, r), number(r, 1, r)};
+            if (r % 7 == 0)
+                row += {Rec{0x0809, le16(0x0600) + le16(0x0020) + QByteArray(12, 0)}, number(r, 5, 99), number(r, 6, 98),
+                        Rec{0x000A, {}}};
+            return row;
+        })), 0, 0, true);
+    const QString tooLarge = quor::workbookTooLargeMessage();
+    add("cells running out in the last piece", book(mixed), 3, 0, false, tooLarge);
+    add("bytes running out at the end", book(mixed), 0, 1, false, tooLarge);
+    QList<Rec> lastOutOfOrder = mixed;
+    lastOutOfOrder.append(number(0, 0, 7)); // written again at the end: this one counts
+    add("rows out of order", book(lastOutOfOrder), 0, 0, true);
+}
+
+void TestSpreadsheetReader::piecesReadAsOneThread()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, cellsShort);
+    QFETCH(qint64, bytesShort);
+    QFETCH(bool, inPieces);
+    QFETCH(QString, error);
+    qint64 cells = -1;
+    qint64 bytes = -1;
+    if (cellsShort > 0 || bytesShort > 0) {
+        const SheetRead all = readFirstSheet(file, wholeSheets);
+        QVERIFY2(all.table, qPrintable(all.error));
+        cells = all.table->cells().size() - cellsShort;
+        bytes = all.bytesTaken - bytesShort;
+    }
+    const SheetRead whole = readFirstSheet(file, wholeSheets, cells, bytes);
+    const SheetRead split = readFirstSheet(file, threePieces, cells, bytes);
+    QVERIFY(!whole.inPieces);
+    QCOMPARE(split.inPieces, inPieces);
+    QCOMPARE(split.table.has_value(), whole.table.has_value());
+    if (whole.table) {
+        QVERIFY(whole.table->rowCount() >= 90);
+        QCOMPARE(split.table->cells(), whole.table->cells());
+        QCOMPARE(*split.table, *whole.table);
+        QVERIFY(error.isEmpty());
+    } else {
+        QVERIFY2(whole.error.contains(error), qPrintable(whole.error));
+    }
+    QCOMPARE(split.error, whole.error);
+    QCOMPARE(split.cellsLeft, whole.cellsLeft);
+    QCOMPARE(split.bytesLeft, whole.bytesLeft);
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheetReader)

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void hostileXlsxRefused_data();
     void hostileXlsxRefused();
     void xlsSheetEntriesNamingOneSheet();
+    void piecesReadAsOneThread_data();
+    void piecesReadAsOneThread();
 
 private:
     QByteArray zip(const QMap<QString, QByteArray> &parts);
@@ -360,6 +362,102 @@ void TestXlsxReader::xlsSheetEntriesNamingOneSheet()
     QCOMPARE(last->cells().size(), 2000);
     QVERIFY(!opened->readAll(&error));
     QCOMPARE(error, quor::workbookTooLargeMessage());
+}
+
+namespace {
+
+// Rows 1..count of a sheet, each made by "row" from its number.
+QByteArray rows(int count, const std::function<QByteArray(int)> &row)
+{
+    QByteArray xml;
+    for (int r = 1; r <= count; ++r)
+        xml += row(r);
+    return xml;
+}
+
+// A row of five cells: a shared string, an inline string, a number, a date
+// and a boolean; "numbered" rows and cells give their places.
+QByteArray mixedRow(int r, bool numbered = true)
+{
+    const QByteArray n = QByteArray::number(r);
+    const auto at = [&](const char *column) { return numbered ? " r=\"" + QByteArray(column) + n + "\"" : QByteArray(); };
+    return (numbered ? "<row r=\"" + n + "\">" : QByteArray("<row>")) + "<c" + at("A") + " t=\"s\"><v>" +
+           QByteArray::number(r % 3) + "</v></c><c" + at("B") + " t=\"inlineStr\"><is><t>名" + n + "</t></is></c><c" +
+           at("C") + "><v>" + QByteArray::number(r * 100.5) + "</v></c><c" + at("D") + " s=\"1\"><v>" +
+           QByteArray::number(45000 + r) + "</v></c><c" + at("E") + " t=\"b\"><v>1</v></c></row>\n";
+}
+
+} // namespace
+
+void TestXlsxReader::piecesReadAsOneThread_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The budget: the cells the sheet needs less these; the workbook's own when 0.
+    QTest::addColumn<qint64>("cellsShort");
+    QTest::addColumn<bool>("inPieces");
+    QTest::addColumn<QString>("error");
+
+    const auto add = [this](const char *name, const QByteArray &sheetRows, qint64 cellsShort, bool inPieces,
+                            const QString &error = {}) {
+        QMap<QString, QByteArray> parts = package();
+        parts[u"book/sheets/one.xml"_s] = sheetXml(sheetRows);
+        QTest::newRow(name) << zip(parts) << cellsShort << inPieces << error;
+    };
+    const QByteArray mixed = rows(90, [](int r) { return mixedRow(r); });
+    add("shared and inline strings, numbers and dates", mixed, 0, true);
+    add("rows without r attributes", rows(90, [](int r) { return mixedRow(r, r % 10 == 1); }), 0, true);
+    add("no row gives its number", rows(90, [](int r) { return mixedRow(r, false); }), 0, false);
+    add("uncomputed formulas at every row start",
+        rows(90, [](int r) -> QByteArray { return "<row r=\"" + QByteArray::number(r) + "\"><c><f>B1*2</f></c><c><v>1</v></c></row>"; }), 0,
+        true);
+    add("rows out of order, a place written twice",
+        rows(90, [](int r) { return mixedRow(91 - r); }) + R"(<row r="1"><c r="A1"><v>7</v></c></row>)", 0, true);
+    const QString tooLarge = quor::workbookTooLargeMessage();
+    add("budget running out in the last piece", mixed, 3, false, tooLarge);
+    // Cells past the budget that are formulas without a value are left out, not refused.
+    add("budget spent with only formulas left",
+        mixed + rows(10, [](int r) -> QByteArray { return "<row r=\"" + QByteArray::number(100 + r) + "\"><c><f>1</f></c></row>"; }), 8,
+        false);
+    QByteArray damaged = mixed;
+    damaged.replace(R"(<c r="C80"><v>8040</v></c>)", R"(<c r="C80"><v>8040</c>)");
+    add("damaged XML in a later piece", damaged, 0, false, u"损坏"_s);
+    QByteArray comment = mixed;
+    comment.replace(R"(<row r="80">)", R"(<!-- 注释 --><row r="80">)");
+    add("a comment in a later piece", comment, 0, false);
+    // Not well-formed, yet the scanner reads it: the pieces must not start inside a tag.
+    add("row tags inside attributes",
+        rows(90, [](int r) { return mixedRow(r).replace("<c r=", "<c x=\"<row r='5'>\" r="); }), 0, false);
+}
+
+void TestXlsxReader::piecesReadAsOneThread()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, cellsShort);
+    QFETCH(bool, inPieces);
+    QFETCH(QString, error);
+    qint64 cells = -1;
+    if (cellsShort > 0) {
+        const SheetRead all = readFirstSheet(file, wholeSheets);
+        QVERIFY2(all.table, qPrintable(all.error));
+        cells = all.table->cells().size() + all.table->uncomputedFormulas.size() - cellsShort;
+    }
+    const SheetRead whole = readFirstSheet(file, wholeSheets, cells);
+    const SheetRead split = readFirstSheet(file, threePieces, cells);
+    QVERIFY(!whole.inPieces);
+    QCOMPARE(split.inPieces, inPieces);
+    QCOMPARE(split.table.has_value(), whole.table.has_value());
+    if (whole.table) {
+        QVERIFY(!whole.table->cells().isEmpty());
+        QCOMPARE(split.table->cells(), whole.table->cells());
+        QCOMPARE(split.table->uncomputedFormulas, whole.table->uncomputedFormulas);
+        QCOMPARE(*split.table, *whole.table);
+        QVERIFY(error.isEmpty());
+    } else {
+        QVERIFY2(whole.error.contains(error), qPrintable(whole.error));
+    }
+    QCOMPARE(split.error, whole.error);
+    QCOMPARE(split.cellsLeft, whole.cellsLeft);
+    QCOMPARE(split.bytesLeft, whole.bytesLeft);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)
