@@ -6,6 +6,7 @@
 // rows); filling one slip template with the string editor. Medians of 5 runs.
 #include "exchange/listexport.h"
 #include "exchange/recordimport.h"
+#include "exchange/sheetpieces.h"
 #include "exchange/spreadsheet.h"
 #include "exchange/xlseditor.h"
 #include "data/monthops.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -44,6 +46,14 @@ int main(int argc, char *argv[])
     std::printf("  write .xlsx  %8.1f ms\n", medianMs([&] { quor::writeWorkbook(xlsx, sheet); }));
     std::printf("  read .xls    %8.1f ms\n", medianMs([&] { quor::readWorkbook(xls); }));
     std::printf("  read .xlsx   %8.1f ms\n", medianMs([&] { quor::readWorkbook(xlsx); }));
+    {
+        // What reading in pieces on the cores saves: the same files on one thread.
+        const quor::PieceRule pieces = quor::pieceRule();
+        quor::setPieceRule({std::numeric_limits<qint64>::max(), 1});
+        std::printf("  read .xls on one thread   %8.1f ms\n", medianMs([&] { quor::readWorkbook(xls); }));
+        std::printf("  read .xlsx on one thread  %8.1f ms\n", medianMs([&] { quor::readWorkbook(xlsx); }));
+        quor::setPieceRule(pieces);
+    }
 
     // Import: the same 20 columns mapped onto wage record fields.
     const QList<quor::ImportTarget> &targets = rows.targets;

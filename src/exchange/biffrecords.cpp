@@ -9,6 +9,11 @@ namespace quor::biff {
 QList<Record> splitRecords(const QByteArray &stream, bool *truncated)
 {
     QList<Record> records;
+    // Counted first: a sheet of 200,000 cells is as many records, grown once.
+    qsizetype count = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size(); at += 4 + u16(stream.constData() + at + 2))
+        ++count;
+    records.reserve(count);
     qsizetype pos = 0;
     if (truncated)
         *truncated = false;

@@ -51,6 +51,12 @@ struct Record
     QByteArray data;
 };
 
+} // namespace quor::biff
+
+Q_DECLARE_TYPEINFO(quor::biff::Record, Q_RELOCATABLE_TYPE);
+
+namespace quor::biff {
+
 // The records of a stream in order, up to a record that runs past the end of
 // the stream ("truncated" says whether there was one; bytes too short for a
 // header at the very end do not count).

@@ -128,7 +128,10 @@ public:
             m_sorted = m_sorted && piece.m_sorted
                 && (m_cells.isEmpty() || m_cells.last().row < first.row
                     || (m_cells.last().row == first.row && m_cells.last().column < first.column));
-            m_cells.append(std::move(piece.m_cells));
+            if (m_cells.isEmpty())
+                m_cells = std::move(piece.m_cells);
+            else
+                m_cells.append(std::move(piece.m_cells));
         }
         m_uncomputed.append(std::move(piece.m_uncomputed));
         m_overflowed = m_overflowed || piece.m_overflowed;

@@ -13,7 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 using namespace exchangetest;
 
 // Corrupt, truncated and random input against the readers and the editor:
-// each gives a workbook or an error, never a crash or a hang. Seeds are fixed
+// each gives a workbook or an error, never a crash or a hang, and the same
+// one when sheets are read in pieces. Seeds are fixed
 // so a failure repeats; the case number is printed.
 class TestSpreadsheetFuzz : public QObject
 {
@@ -84,6 +85,15 @@ void TestSpreadsheetFuzz::check(const QByteArray &file, int caseNumber)
     const auto book = quor::readWorkbookData(file, &error);
     if (!book && error.isEmpty())
         QFAIL(qPrintable(u"case %1: failure without a message"_s.arg(caseNumber)));
+    // Read in pieces on several threads: the same sheets or the same error.
+    const quor::PieceRule rule = quor::pieceRule();
+    quor::setPieceRule(threePieces);
+    QString piecesError;
+    const auto inPieces = quor::readWorkbookData(file, &piecesError);
+    quor::setPieceRule(rule);
+    QVERIFY2(inPieces.has_value() == book.has_value() && piecesError == error
+                 && (!book || inPieces->sheets == book->sheets),
+             qPrintable(u"case %1: read in pieces: %2"_s.arg(caseNumber).arg(piecesError)));
     if (quor::detectSpreadsheetFormat(file.left(8)) == quor::SpreadsheetFormat::Xls) {
         quor::XlsStringEditor editor;
         if (editor.openData(file, &error)) {
