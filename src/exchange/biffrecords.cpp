@@ -6,7 +6,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace quor::biff {
 
-QList<Record> splitRecords(const QByteArray &stream, bool *truncated)
+namespace {
+
+QList<Record> records(const QByteArray &stream, bool *truncated, bool copies)
 {
     QList<Record> records;
     // Counted first: a sheet of 200,000 cells is as many records, grown once.
@@ -25,10 +27,24 @@ QList<Record> splitRecords(const QByteArray &stream, bool *truncated)
                 *truncated = true;
             break;
         }
-        records.append(Record{type, pos, stream.mid(pos + 4, size)});
+        records.append(Record{type, pos,
+                              copies ? stream.mid(pos + 4, size)
+                                     : QByteArray::fromRawData(stream.constData() + pos + 4, size)});
         pos += 4 + size;
     }
     return records;
+}
+
+} // namespace
+
+QList<Record> splitRecords(const QByteArray &stream, bool *truncated)
+{
+    return records(stream, truncated, true);
+}
+
+QList<Record> recordsOf(const QByteArray &stream)
+{
+    return records(stream, nullptr, false);
 }
 
 double f64(const char *p)

@@ -61,6 +61,9 @@ namespace quor::biff {
 // the stream ("truncated" says whether there was one; bytes too short for a
 // header at the very end do not count).
 QList<Record> splitRecords(const QByteArray &stream, bool *truncated = nullptr);
+// The same without a copy of each record's data: it refers to the bytes of
+// "stream", which must outlive the records unchanged.
+QList<Record> recordsOf(const QByteArray &stream);
 
 inline quint16 u16(const char *p)
 {

@@ -311,6 +311,7 @@ namespace {
 class XlsSource final : public WorkbookSource
 {
 public:
+    QByteArray stream; // the bytes the records refer to
     QList<Record> records;
     Globals globals;
     QHash<qint64, qsizetype> bofAt; // record index by stream offset
@@ -351,7 +352,8 @@ public:
 std::shared_ptr<const WorkbookSource> openBiffWorkbook(const QByteArray &stream, QString *error)
 {
     auto source = std::make_shared<XlsSource>();
-    source->records = splitRecords(stream);
+    source->stream = stream;
+    source->records = recordsOf(source->stream);
     const QList<Record> &records = source->records;
     if (const QString refusal = biffRefusal(records); !refusal.isEmpty()) {
         if (error)
