@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTest>
 
 #include <freexl.h>
 
@@ -390,6 +391,27 @@ SheetRead readFirstSheet(const QByteArray &file, quor::PieceRule rule, qint64 ce
     read.bytesLeft = budget.bytes;
     read.bytesTaken = bytesBefore - budget.bytes;
     return read;
+}
+
+void compareWithWholeRead(const QByteArray &file, qint64 cells, qint64 bytes, bool inPieces, const QString &error)
+{
+    const SheetRead whole = readFirstSheet(file, wholeSheets, cells, bytes);
+    const SheetRead split = readFirstSheet(file, threePieces, cells, bytes);
+    QVERIFY(!whole.inPieces);
+    QCOMPARE(split.inPieces, inPieces);
+    QCOMPARE(split.table.has_value(), whole.table.has_value());
+    if (whole.table) {
+        QVERIFY(!whole.table->cells().isEmpty());
+        QCOMPARE(split.table->cells(), whole.table->cells());
+        QCOMPARE(split.table->uncomputedFormulas, whole.table->uncomputedFormulas);
+        QCOMPARE(*split.table, *whole.table);
+        QVERIFY(error.isEmpty());
+    } else {
+        QVERIFY2(whole.error.contains(error), qPrintable(whole.error));
+    }
+    QCOMPARE(split.error, whole.error);
+    QCOMPARE(split.cellsLeft, whole.cellsLeft);
+    QCOMPARE(split.bytesLeft, whole.bytesLeft);
 }
 
 } // namespace exchangetest

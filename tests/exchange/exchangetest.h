@@ -117,5 +117,11 @@ SheetRead readFirstSheet(const QByteArray &file, quor::PieceRule rule, qint64 ce
 // The rules that read every sheet whole, and in three pieces whatever its size.
 constexpr quor::PieceRule wholeSheets{std::numeric_limits<qint64>::max(), 1};
 constexpr quor::PieceRule threePieces{0, 3};
+// Reads the first sheet whole and in three pieces within the same budget and
+// compares: the same table (cells, formulas without a value) or the same
+// error, the same budget left; "inPieces" whether the pieces were read, not
+// given up for the whole sheet. "error" is part of the error expected; empty
+// when a table is.
+void compareWithWholeRead(const QByteArray &file, qint64 cells, qint64 bytes, bool inPieces, const QString &error);
 
 } // namespace exchangetest

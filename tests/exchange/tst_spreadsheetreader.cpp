@@ -424,22 +424,7 @@ void TestSpreadsheetReader::piecesReadAsOneThread()
         cells = all.table->cells().size() - cellsShort;
         bytes = all.bytesTaken - bytesShort;
     }
-    const SheetRead whole = readFirstSheet(file, wholeSheets, cells, bytes);
-    const SheetRead split = readFirstSheet(file, threePieces, cells, bytes);
-    QVERIFY(!whole.inPieces);
-    QCOMPARE(split.inPieces, inPieces);
-    QCOMPARE(split.table.has_value(), whole.table.has_value());
-    if (whole.table) {
-        QVERIFY(whole.table->rowCount() >= 90);
-        QCOMPARE(split.table->cells(), whole.table->cells());
-        QCOMPARE(*split.table, *whole.table);
-        QVERIFY(error.isEmpty());
-    } else {
-        QVERIFY2(whole.error.contains(error), qPrintable(whole.error));
-    }
-    QCOMPARE(split.error, whole.error);
-    QCOMPARE(split.cellsLeft, whole.cellsLeft);
-    QCOMPARE(split.bytesLeft, whole.bytesLeft);
+    compareWithWholeRead(file, cells, bytes, inPieces, error);
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheetReader)

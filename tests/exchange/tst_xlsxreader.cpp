@@ -441,23 +441,7 @@ void TestXlsxReader::piecesReadAsOneThread()
         QVERIFY2(all.table, qPrintable(all.error));
         cells = all.table->cells().size() + all.table->uncomputedFormulas.size() - cellsShort;
     }
-    const SheetRead whole = readFirstSheet(file, wholeSheets, cells);
-    const SheetRead split = readFirstSheet(file, threePieces, cells);
-    QVERIFY(!whole.inPieces);
-    QCOMPARE(split.inPieces, inPieces);
-    QCOMPARE(split.table.has_value(), whole.table.has_value());
-    if (whole.table) {
-        QVERIFY(!whole.table->cells().isEmpty());
-        QCOMPARE(split.table->cells(), whole.table->cells());
-        QCOMPARE(split.table->uncomputedFormulas, whole.table->uncomputedFormulas);
-        QCOMPARE(*split.table, *whole.table);
-        QVERIFY(error.isEmpty());
-    } else {
-        QVERIFY2(whole.error.contains(error), qPrintable(whole.error));
-    }
-    QCOMPARE(split.error, whole.error);
-    QCOMPARE(split.cellsLeft, whole.cellsLeft);
-    QCOMPARE(split.bytesLeft, whole.bytesLeft);
+    compareWithWholeRead(file, cells, -1, inPieces, error);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)
