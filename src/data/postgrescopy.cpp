@@ -20,7 +20,8 @@ namespace {
 
 // Rows are sent to the server in batches of about this size, each in a COPY
 // of its own behind a savepoint, so that a refused row costs only its batch.
-constexpr qsizetype copyBatchBytes = 256 * 1024;
+// Each batch waits for the server's answer: a megabyte keeps those waits few.
+constexpr qsizetype copyBatchBytes = 1024 * 1024;
 // A batch's COPY is opened with its first row and its rows are sent as they
 // come, this much at a time: the server reads them while the next are made.
 constexpr qsizetype copySendBytes = 32 * 1024;
