@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -206,35 +207,25 @@ bool PostgresBulkInserter::storeBatch()
     // A COPY that fails inside a transaction spoils it: each runs behind a
     // savepoint. Outside one, a failed COPY keeps nothing by itself.
     const bool guarded = m_copying ? m_guarded : m_pq->transactionStatus(m_conn) == PQTRANS_INTRANS;
+    // The whole batch went into the COPY opened with its first row (and its
+    // savepoint): that COPY's answer is the first attempt.
+    bool streamed = std::exchange(m_copying, false);
     QList<std::pair<qsizetype, qsizetype>> pending;
-    if (m_copying) {
-        // The batch went into the COPY opened with it: its answer decides
-        // whether the rows must be tried again in parts.
-        m_copying = false;
-        QByteArray state;
-        qsizetype line = 0;
-        const bool sent = sendBatch();
-        if (endCopy(sent, &state, &line)) {
-            if (guarded && !exec("RELEASE SAVEPOINT quor_copy"))
-                return false;
-        } else {
-            if (!sent || (guarded && !exec("ROLLBACK TO SAVEPOINT quor_copy; RELEASE SAVEPOINT quor_copy")))
-                return false;
-            const bool rowsFault = state.startsWith("22") || state.startsWith("23") || state == "P0001";
-            if (!rowsFault)
-                return false;
-            pending.append({0, rows});
-        }
-    } else if (rows > 0) {
+    if (rows > 0)
         pending.append({0, rows});
-    }
     while (!pending.isEmpty()) {
         const auto [first, end] = pending.takeFirst();
-        if (guarded && !exec("SAVEPOINT quor_copy"))
-            return false;
         QByteArray state;
         qsizetype line = 0;
-        if (copyRows(first, end, &state, &line)) {
+        bool stored = false;
+        if (std::exchange(streamed, false)) {
+            stored = endCopy(sendBatch(), &state, &line);
+        } else {
+            if (guarded && !exec("SAVEPOINT quor_copy"))
+                return false;
+            stored = copyRows(first, end, &state, &line);
+        }
+        if (stored) {
             if (guarded && !exec("RELEASE SAVEPOINT quor_copy"))
                 return false;
             continue;

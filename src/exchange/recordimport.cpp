@@ -4,15 +4,12 @@
 
 #include "calc/detailrecord.h"
 #include "common/numtext.h"
+#include "common/parallel.h"
 #include "data/idnumber.h"
 #include "data/datamodule.h"
 #include "data/wageitems.h"
 
 #include <QRegularExpression>
-#include <QThread>
-
-#include <future>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -186,29 +183,6 @@ bool isBlank(QStringView text)
     return text.trimmed().isEmpty();
 }
 
-// The cells of one row looked up by column.
-class RowCells
-{
-public:
-    RowCells(const SheetTable &sheet, qsizetype row) : m_cells(sheet.cells())
-    {
-        std::tie(m_first, m_last) = sheet.rowSpan(row);
-    }
-    const SheetCell *at(qsizetype column) const
-    {
-        const auto begin = m_cells.cbegin() + m_first;
-        const auto end = m_cells.cbegin() + m_last;
-        const auto found = std::lower_bound(begin, end, column,
-                                            [](const SheetCell &cell, qsizetype c) { return cell.column < c; });
-        return found != end && found->column == column ? &*found : nullptr;
-    }
-
-private:
-    const QList<SheetCell> &m_cells;
-    qsizetype m_first = 0;
-    qsizetype m_last = 0;
-};
-
 // The ID document of a row as the tax declaration wants it: without blanks
 // around, the resident identity card for an empty type or its short name, and
 // a resident number that is not well formed named for the clerk to check.
@@ -234,9 +208,9 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
     ImportedRow result;
     const qsizetype tableRow = plan.firstDataRow + dataRow;
     result.sheetRow = int(tableRow) + 1;
-    const RowCells cells(sheet, tableRow);
+    const std::pair<qsizetype, qsizetype> cells = sheet.rowSpan(tableRow);
     const bool totals = std::any_of(plan.nameColumns.cbegin(), plan.nameColumns.cend(), [&](int column) {
-        const SheetCell *cell = cells.at(column);
+        const SheetCell *cell = sheet.cellIn(cells, column);
         return cell && isTotalsText(cell->text);
     });
     if (totals) {
@@ -255,7 +229,7 @@ ImportedRow RecordImport::convert(const SheetTable &sheet, qsizetype dataRow, co
             result.reason = u"工作表中没有“%1”列"_s.arg(m_mapping.value(t));
             return result;
         }
-        const SheetCell *cell = cells.at(index);
+        const SheetCell *cell = sheet.cellIn(cells, index);
         const qsizetype at = plan.slots.at(t);
         if (!cell || cell->text.isEmpty()) {
             values[at] = QVariant();
@@ -328,17 +302,11 @@ QList<ImportedRow> RecordImport::convertAll(const SheetTable &sheet) const
     // Each row converts on its own: a large sheet is shared among the cores
     // (the sheet, the plan and the mapping are only read).
     ImportedRow *const out = rows.data();
-    const auto convertRange = [&](qsizetype from, qsizetype to) {
-        for (qsizetype r = from; r < to; ++r)
+    const int parts = count < 4096 ? 1 : coreParts();
+    runParts(parts, [&](int part) {
+        for (qsizetype r = count * part / parts; r < count * (part + 1) / parts; ++r)
             out[r] = convert(sheet, r, plan);
-    };
-    const qsizetype parts = count < 4096 ? 1 : std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4);
-    std::vector<std::future<void>> others;
-    for (qsizetype part = 1; part < parts; ++part)
-        others.push_back(std::async(std::launch::async, convertRange, count * part / parts, count * (part + 1) / parts));
-    convertRange(0, count / parts);
-    for (std::future<void> &other : others)
-        other.get();
+    });
     return rows;
 }
 

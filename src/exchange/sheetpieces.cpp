@@ -1,12 +1,10 @@
 #include "sheetpieces.h"
 
-#include <QThread>
+#include "common/parallel.h"
 
 #include <atomic>
-#include <future>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 namespace quor {
@@ -52,7 +50,7 @@ int piecesFor(qint64 bytes)
     const PieceRule rule = pieceRule();
     if (bytes < rule.minBytes)
         return 1;
-    return std::max(1, rule.maxPieces > 0 ? rule.maxPieces : std::min(QThread::idealThreadCount(), 4));
+    return std::max(1, rule.maxPieces > 0 ? rule.maxPieces : coreParts());
 }
 
 std::optional<SheetTable> readPieces(const QString &name, qsizetype maxColumns, int count, ReadBudget &budget,
@@ -62,18 +60,7 @@ std::optional<SheetTable> readPieces(const QString &name, qsizetype maxColumns, 
     std::vector<std::unique_ptr<Piece>> pieces;
     for (int i = 0; i < count; ++i)
         pieces.push_back(std::make_unique<Piece>(name, maxColumns, budget, pool));
-    const auto run = [&](int i) { pieces[i]->read = read(i, pieces[i]->table, pieces[i]->budget); };
-    std::vector<std::future<void>> others;
-    for (int i = 1; i < count; ++i) {
-        try {
-            others.push_back(std::async(std::launch::async, run, i));
-        } catch (const std::system_error &) {
-            run(i); // no thread to be had: this one reads it
-        }
-    }
-    run(0);
-    for (std::future<void> &other : others)
-        other.get();
+    runParts(count, [&](int i) { pieces[i]->read = read(i, pieces[i]->table, pieces[i]->budget); });
 
     qint64 unused = pool.left();
     qint64 bytes = 0;

@@ -54,12 +54,17 @@ std::pair<qsizetype, qsizetype> SheetTable::rowSpan(qsizetype row) const
     return {first - m_cells.cbegin(), last - m_cells.cbegin()};
 }
 
+const SheetCell *SheetTable::cellIn(std::pair<qsizetype, qsizetype> span, qsizetype column) const
+{
+    const auto end = m_cells.cbegin() + span.second;
+    const auto at = std::lower_bound(m_cells.cbegin() + span.first, end, column,
+                                     [](const SheetCell &cell, qsizetype c) { return cell.column < c; });
+    return at != end && at->column == column ? &*at : nullptr;
+}
+
 const SheetCell *SheetTable::cellAt(qsizetype row, qsizetype column) const
 {
-    const auto [first, last] = rowSpan(row);
-    const auto at = std::lower_bound(m_cells.cbegin() + first, m_cells.cbegin() + last, column,
-                                     [](const SheetCell &cell, qsizetype c) { return cell.column < c; });
-    return at != m_cells.cbegin() + last && at->column == column ? &*at : nullptr;
+    return cellIn(rowSpan(row), column);
 }
 
 QString SheetTable::cell(qsizetype row, qsizetype column) const

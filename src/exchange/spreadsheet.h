@@ -66,6 +66,8 @@ public:
     const SheetCell *cellAt(qsizetype row, qsizetype column) const;
     // The cells of a row, by column, as [first, last) of cells().
     std::pair<qsizetype, qsizetype> rowSpan(qsizetype row) const;
+    // The cell of a column among the cells of a row (rowSpan); null when none.
+    const SheetCell *cellIn(std::pair<qsizetype, qsizetype> span, qsizetype column) const;
     qsizetype rowCount() const { return m_cells.isEmpty() ? 0 : m_cells.last().row + 1; }
     // One past the last column with text in any row.
     qsizetype columnCount() const { return m_columns; }
